@@ -1,0 +1,18 @@
+# The shared library exports exactly the ten entry points.
+execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[ \t][TtDdBbRrVvWwiu] [^\n]+" lines "${out}")
+set(names "")
+foreach(l ${lines})
+  string(REGEX REPLACE "^[ \t]. " "" n "${l}")
+  list(APPEND names ${n})
+endforeach()
+list(SORT names)
+set(expected VX_BevelAndEmboss VX_DropShadow VX_FillWithColor VX_FillWithGradient VX_FillWithPattern
+             VX_GetAlphaChannel VX_GetCurveTable VX_Gloss VX_InnerShadow VX_Stroke)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports differ:\n got: ${names}\n want: ${expected}")
+endif()
+message(STATUS "exports: ${names}")
