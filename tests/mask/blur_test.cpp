@@ -108,8 +108,9 @@ TEST(ExpBlur, MatchesDefinitionForEveryResidueAndChannelCount) {
                     ASSERT_EQ(out, want) << "ch " << ch << " w " << w << " h " << h << " r " << radius;
                     // In place, and as the two passes run one after the other.
                     Bytes inPlace = src;
-                    for (size_t i = 0; i < src.size(); ++i)
+                    for (size_t i = 0; i < src.size(); ++i) {
                         if ((i % stride) >= static_cast<size_t>(ch * w)) inPlace[i] = before[i];
+                    }
                     Bytes twoPasses = inPlace;
                     ASSERT_EQ(ExpBlur(inPlace.data(), inPlace.data(), w, h, stride, radius), VX_STATUS_OK);
                     ASSERT_EQ(inPlace, want);
