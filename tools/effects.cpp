@@ -119,7 +119,7 @@ const std::vector<EffectEntry>& Table() {
           {"noise", OptionKind::Integer, "0", "noise in percent, 0..100"}, ContourOption("linear")},
          RenderStroke,
          {{"outside", {"--size", "4", "--color", "#ffd040"}},
-          {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#2050ff"}},
+          {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#fff4b0"}},
           {"center", {"--size", "3", "--position", "center", "--color", "#101010"}}}},
         {"alpha-channel", "VX_GetAlphaChannel", "the picture's alpha channel as an opaque grey picture",
          {},

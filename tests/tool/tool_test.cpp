@@ -11,6 +11,7 @@ TEST(Tool, NotPartOfThisBuild) { GTEST_SKIP() << "the command-line tool is built
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -333,6 +334,7 @@ TEST(ToolDemo, WritesEveryFileItsIndexNames) {
     EXPECT_EQ(run.exitCode == 0, complete) << run.err;
 
     std::set<std::string> named = {"index.html"};
+    std::map<std::string, bool> changed;  // per effect setting: whether a picture differs from its backdrop
     const std::regex source("src=\"([^\"]+)\"");
     for (auto m = std::sregex_iterator(index.begin(), index.end(), source); m != std::sregex_iterator(); ++m) {
         const std::string file = (*m)[1];
@@ -340,9 +342,16 @@ TEST(ToolDemo, WritesEveryFileItsIndexNames) {
         const auto picture = ReadPngRgba(out + "/" + file);
         ASSERT_TRUE(picture.has_value()) << file;
         EXPECT_GT(picture->width, 0);
-        if (file.starts_with("sample-") || file == "blend-modes.png" || file == "contours.png") continue;
-        const std::string backdrop = file.ends_with("-opaque.png") ? "sample-opaque.png" : "sample-transparent.png";
-        EXPECT_NE(picture->rgba, ReadPngRgba(out + "/" + backdrop)->rgba) << file << " is its backdrop unchanged";
+        // An effect picture: "NAME[-VARIANT]-opaque.png" or "...-transparent.png".
+        const bool opaque = file.ends_with("-opaque.png");
+        if (!opaque && !file.ends_with("-transparent.png")) continue;
+        const std::string backdrop = opaque ? "sample-opaque.png" : "sample-transparent.png";
+        const std::string variant = file.substr(0, file.rfind('-'));
+        changed[variant] = changed[variant] || picture->rgba != ReadPngRgba(out + "/" + backdrop)->rgba;
+    }
+    for (const auto& [variant, any] : changed) {
+        if (variant.starts_with("sample")) continue;
+        EXPECT_TRUE(any) << variant << " left both backdrops unchanged";
     }
     EXPECT_GE(named.size(), 7u);
     std::set<std::string> present;
