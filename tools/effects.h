@@ -1,6 +1,10 @@
 // The effects table: one entry per entry point the tool can run, each with its
 // options (one per argument), its renderer and the settings the gallery shows.
-// Adding an effect is one entry here and one renderer in effects.cpp.
+// Adding an effect is one entry in effects.cpp and one renderer beside it:
+// the option kinds cover every argument type of the entry points (numbers,
+// switches, colours with their --*-blue/green/red components, blend modes,
+// contours, stroke positions, gradient styles and presets, pattern pictures),
+// and the gallery and the help pick the new entry up from the table.
 #pragma once
 
 #include <cstdint>

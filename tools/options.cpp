@@ -7,6 +7,7 @@
 #include "error.h"
 #include "names.h"
 #include "png_io.h"
+#include "sample.h"
 #include "tessary.h"
 
 namespace tessary::cli {
@@ -189,7 +190,7 @@ Settings ParseSettings(std::span<const OptionSpec> Specs, std::span<const std::s
                 break;
             }
             case OptionKind::Picture:
-                value.picture = ReadPng(text).image;
+                value.picture = text == kBuiltinTiles ? MakeTiles() : ReadPng(text).image;
                 break;
         }
     };
@@ -241,7 +242,11 @@ std::string OptionHelp(std::span<const OptionSpec> Specs) {
         if (left.size() < 34) left.resize(34, ' ');
         out += left + " " + spec.meaning;
         const auto names = NamesOf(spec.kind);
-        if (!names.empty()) out += "; " + JoinNames(names);
+        if (names.size() > 8) {
+            out += "; a name or number from tessary list";
+        } else if (!names.empty()) {
+            out += "; " + JoinNames(names);
+        }
         out += std::string(" (default ") + spec.fallback + ")\n";
     }
     return out;

@@ -22,8 +22,12 @@ enum class OptionKind {
     StrokePosition,  // outside/inside/center or any integer (the library refuses others)
     GradientStyle,   // a style name or 0..3
     GradientPreset,  // a preset name or 0..6
-    Picture,         // a PNG file, read as BGRA
+    Picture,         // a PNG file, read as BGRA, or kBuiltinTiles
 };
+
+// The name of the built-in tile picture, usable wherever a Picture option is
+// expected (a default, a gallery setting) so no file is needed.
+inline constexpr const char* kBuiltinTiles = "@tiles";
 
 struct OptionSpec {
     const char* name;      // "blend-mode", for the argument BlendMode

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace tessary::cli {
@@ -152,6 +153,20 @@ void CrossOut(Image& Canvas) {
     const double w = Canvas.width - 1, h = Canvas.height - 1;
     Line(Canvas, 0, 0, w, h, 60, 60, 60);
     Line(Canvas, 0, h, w, 0, 60, 60, 60);
+}
+
+Image MakeTiles() {
+    constexpr int32_t kSize = 24;
+    Image tile(kSize, kSize);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const bool dark = ((x / 12) + (y / 12)) % 2 == 0;
+            const bool diagonal = std::abs(x - y) < 2;
+            Put(tile, x, y, diagonal ? 240 : dark ? 120 : 60, diagonal ? 240 : dark ? 60 : 160,
+                diagonal ? 240 : dark ? 40 : 220, 255);
+        }
+    }
+    return tile;
 }
 
 Image PlotCurve(const uint8_t* Table, int32_t Size) {

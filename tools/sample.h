@@ -32,6 +32,9 @@ void Clear(Image& Canvas, uint8_t Blue, uint8_t Green, uint8_t Red);
 // Marks a picture that could not be rendered: grey with a dark cross.
 void CrossOut(Image& Canvas);
 
+// A small opaque two-colour tile with a diagonal, for pattern options.
+Image MakeTiles();
+
 // A plot of a 256-entry table: input across, output up.
 Image PlotCurve(const uint8_t* Table, int32_t Size);
 
