@@ -10,19 +10,19 @@ namespace tessary::cli {
 namespace {
 
 // The arguments most effects share, with the meanings the library gives them.
-OptionSpec BlendModeOption(const char* Fallback) {
+OptionDef BlendModeOption(const char* Fallback) {
     return {"blend-mode", OptionKind::BlendMode, Fallback, "how the effect colour combines with the image"};
 }
-OptionSpec OpacityOption(const char* Fallback) {
+OptionDef OpacityOption(const char* Fallback) {
     return {"opacity", OptionKind::Integer, Fallback, "percent; clamped to 0..100"};
 }
-OptionSpec ColorOption(const char* Fallback) {
+OptionDef ColorOption(const char* Fallback) {
     return {"color", OptionKind::Color, Fallback, "effect colour; or set --blue, --green, --red 0..255"};
 }
-OptionSpec AngleOption(const char* Fallback) {
+OptionDef AngleOption(const char* Fallback) {
     return {"angle", OptionKind::Number, Fallback, "light direction in degrees, 0 from the right, 90 from the top"};
 }
-OptionSpec ContourOption(const char* Fallback) {
+OptionDef ContourOption(const char* Fallback) {
     return {"contour", OptionKind::Contour, Fallback, "contour preset (alias --curve-table)"};
 }
 

@@ -38,7 +38,7 @@ struct EffectEntry {
     const char* name;        // "drop-shadow"
     const char* entryPoint;  // "VX_DropShadow", named in messages
     const char* summary;
-    std::vector<OptionSpec> options;
+    std::vector<OptionDef> options;
     Renderer render;
     std::vector<DemoVariant> demo;
 };

@@ -146,7 +146,7 @@ std::string Settings::Describe() const {
     return out;
 }
 
-Settings ParseSettings(std::span<const OptionSpec> Specs, std::span<const std::string> Args) {
+Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::string> Args) {
     Settings settings;
     auto assign = [&](Settings::Value& value, const std::string& name, const std::string& text) {
         value.text = text;
@@ -195,11 +195,11 @@ Settings ParseSettings(std::span<const OptionSpec> Specs, std::span<const std::s
         }
     };
 
-    for (const OptionSpec& spec : Specs) {
+    for (const OptionDef& def : Defs) {
         Settings::Value value;
-        value.kind = spec.kind;
-        assign(value, spec.name, spec.fallback);
-        settings.values_.emplace_back(spec.name, std::move(value));
+        value.kind = def.kind;
+        assign(value, def.name, def.fallback);
+        settings.values_.emplace_back(def.name, std::move(value));
     }
     auto lookup = [&](const std::string& name) -> Settings::Value* {
         for (auto& [n, v] : settings.values_) {
@@ -235,19 +235,19 @@ Settings ParseSettings(std::span<const OptionSpec> Specs, std::span<const std::s
     return settings;
 }
 
-std::string OptionHelp(std::span<const OptionSpec> Specs) {
+std::string OptionHelp(std::span<const OptionDef> Defs) {
     std::string out;
-    for (const OptionSpec& spec : Specs) {
-        std::string left = std::string("  --") + spec.name + " " + Placeholder(spec.kind);
+    for (const OptionDef& def : Defs) {
+        std::string left = std::string("  --") + def.name + " " + Placeholder(def.kind);
         if (left.size() < 34) left.resize(34, ' ');
-        out += left + " " + spec.meaning;
-        const auto names = NamesOf(spec.kind);
+        out += left + " " + def.meaning;
+        const auto names = NamesOf(def.kind);
         if (names.size() > 8) {
             out += "; a name or number from tessary list";
         } else if (!names.empty()) {
             out += "; " + JoinNames(names);
         }
-        out += std::string(" (default ") + spec.fallback + ")\n";
+        out += std::string(" (default ") + def.fallback + ")\n";
     }
     return out;
 }

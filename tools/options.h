@@ -29,7 +29,7 @@ enum class OptionKind {
 // expected (a default, a gallery setting) so no file is needed.
 inline constexpr const char* kBuiltinTiles = "@tiles";
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;      // "blend-mode", for the argument BlendMode
     OptionKind kind;
     const char* fallback;  // the default, spelled as on the command line
@@ -50,11 +50,11 @@ public:
     const uint8_t* Curve(const char* Name) const;  // 256 bytes
     const Image& PictureOf(const char* Name) const;
 
-    // The settings as options, in the order of the specs: "--opacity 75 --color #000000 ...".
+    // The settings as options, in the order of the definitions: "--opacity 75 --color #000000 ...".
     std::string Describe() const;
 
 private:
-    friend Settings ParseSettings(std::span<const OptionSpec>, std::span<const std::string>);
+    friend Settings ParseSettings(std::span<const OptionDef>, std::span<const std::string>);
     struct Value {
         OptionKind kind = OptionKind::Integer;
         std::string text;
@@ -68,13 +68,13 @@ private:
     std::vector<std::pair<std::string, Value>> values_;
 };
 
-// Starts from every default of Specs and applies Args, pairs of "--name" and
+// Starts from every default of Defs and applies Args, pairs of "--name" and
 // a value. Throws UsageError for an unknown option, a missing value or a value
 // of the wrong type, and RunError when a contour table or picture cannot be had.
-Settings ParseSettings(std::span<const OptionSpec> Specs, std::span<const std::string> Args);
+Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::string> Args);
 
 // "  --distance INT   offset in pixels; clamped to 0..250 (default 5)", one line per option.
-std::string OptionHelp(std::span<const OptionSpec> Specs);
+std::string OptionHelp(std::span<const OptionDef> Defs);
 
 // Fills a 256-byte table for a contour preset. The library reports nothing
 // when it writes no table, so the table is filled over two different patterns

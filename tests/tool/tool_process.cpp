@@ -58,8 +58,7 @@ RunResult RunTool(const std::vector<std::string>& Args) {
 }
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessary-tool-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-tool-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
