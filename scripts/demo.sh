@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the library and the tessary tool, then renders the effects gallery:
+#   bash scripts/demo.sh [--out DIR]   renders into DIR (default: gallery)
+#   bash scripts/demo.sh --docs        refreshes the README pictures in docs/gallery
+# On a fresh Debian or Ubuntu machine, run as root to have the compiler,
+# CMake and libpng installed when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make g++ libpng-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  if [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null; then
+    echo "demo.sh: missing packages: ${missing[*]} (install them, or run this script as root)" >&2
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=build/demo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target tessary_cli -j"$(nproc)"
+
+if [[ "${1:-}" == "--docs" ]]; then
+  "$build/bin/tessary" demo --out "$build/gallery"
+  mkdir -p docs/gallery
+  for f in drop-shadow-1-transparent inner-shadow-opaque stroke-1-opaque gloss-transparent color-fill-opaque \
+           blend-modes contours; do
+    cp "$build/gallery/$f.png" docs/gallery/
+  done
+  echo "refreshed docs/gallery"
+  exit 0
+fi
+args=("$@")
+[[ ${#args[@]} -eq 0 ]] && args=(--out gallery)
+"$build/bin/tessary" demo "${args[@]}"

@@ -1,0 +1,142 @@
+#ifdef TESSARY_CLI_PATH
+
+#include "tool_process.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tessary::tooltest {
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Bytes) {
+    std::ofstream out(Path, std::ios::binary);
+    out << Bytes;
+}
+
+RunResult RunTool(const std::vector<std::string>& Args) {
+    TempDir capture;
+    const std::string outPath = capture / "stdout", errPath = capture / "stderr";
+    std::vector<char*> argv;
+    std::string program = TESSARY_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = Args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-tool-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> TempDir::List() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WritePng8(const std::string& Path, int32_t Width, int32_t Height, int Channels,
+               const std::vector<uint8_t>& Samples) {
+    static constexpr png_uint_32 kFormats[] = {PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(Width);
+    image.height = static_cast<png_uint_32>(Height);
+    image.format = kFormats[Channels - 1];
+    if (!png_image_write_to_file(&image, Path.c_str(), 0, Samples.data(), 0, nullptr)) {
+        throw std::runtime_error("cannot write test picture " + Path);
+    }
+}
+
+namespace {
+
+void OnError(png_structp Png, png_const_charp) { std::longjmp(png_jmpbuf(Png), 1); }
+
+}  // namespace
+
+void WritePngGreyAlpha16(const std::string& Path, int32_t Width, int32_t Height,
+                         const std::vector<uint16_t>& Samples) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t s : Samples) {
+        bytes.push_back(static_cast<uint8_t>(s >> 8));
+        bytes.push_back(static_cast<uint8_t>(s & 255));
+    }
+    std::FILE* file = std::fopen(Path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, nullptr);
+    png_infop info = png_create_info_struct(png);
+    volatile bool ok = false;
+    if (file && png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, Width, Height, 16, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int32_t y = 0; y < Height; ++y) png_write_row(png, bytes.data() + static_cast<std::size_t>(y) * Width * 4);
+        png_write_end(png, info);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (file) std::fclose(file);
+    if (!ok) throw std::runtime_error("cannot write test picture " + Path);
+}
+
+std::optional<RgbaPicture> ReadPngRgba(const std::string& Path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, Path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaPicture picture;
+    picture.width = static_cast<int32_t>(image.width);
+    picture.height = static_cast<int32_t>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+}  // namespace tessary::tooltest
+
+#endif  // TESSARY_CLI_PATH

@@ -1,0 +1,371 @@
+// End-to-end tests of the tessary program: apply against the library called
+// directly on the same pixels, every kind of bad input, and the gallery.
+#include <gtest/gtest.h>
+
+#ifndef TESSARY_CLI_PATH
+
+TEST(Tool, NotPartOfThisBuild) { GTEST_SKIP() << "the command-line tool is built only natively"; }
+
+#else
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+
+#include "tessary.h"
+#include "tool_process.h"
+
+namespace tessary::tooltest {
+namespace {
+
+const char* const kStatusNames[] = {"VX_STATUS_OK", "VX_STATUS_INVALID_PARAMETER", "VX_STATUS_OUT_OF_MEMORY",
+                                    "VX_STATUS_NULL_REFERENCE", "VX_STATUS_NOT_SINGLE_CHANNEL",
+                                    "VX_STATUS_UNSUPPORTED_CHANNELS"};
+
+// The contour table of a preset, or nullopt when the library writes none
+// (it reports nothing, so two different pre-fills must come out the same).
+std::optional<std::vector<uint8_t>> CurveOf(int32_t Preset) {
+    std::vector<uint8_t> a(256, 0x00), b(256, 0xff);
+    VX_GetCurveTable(Preset, a.data());
+    VX_GetCurveTable(Preset, b.data());
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+// A small picture with odd sizes (so both the grouped and the one-at-a-time
+// pixels of a row are used), random colours and a shape whose alpha runs
+// from 0 through soft edges to 255.
+struct Fixture {
+    int32_t width = 13, height = 9;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> Bgra() const {
+        std::vector<uint8_t> out(rgba.size());
+        for (std::size_t k = 0; k < rgba.size(); k += 4) {
+            out[k] = rgba[k + 2];
+            out[k + 1] = rgba[k + 1];
+            out[k + 2] = rgba[k];
+            out[k + 3] = rgba[k + 3];
+        }
+        return out;
+    }
+    std::vector<uint8_t> Alpha() const {
+        std::vector<uint8_t> out;
+        for (std::size_t k = 3; k < rgba.size(); k += 4) out.push_back(rgba[k]);
+        return out;
+    }
+};
+
+Fixture MakeFixture(uint32_t Seed) {
+    Fixture f;
+    std::mt19937 random(Seed);
+    for (int32_t y = 0; y < f.height; ++y) {
+        for (int32_t x = 0; x < f.width; ++x) {
+            const int distance = std::abs(x - 6) + std::abs(y - 4);
+            const int alpha = std::clamp(400 - 70 * distance, 0, 255);
+            for (int c = 0; c < 3; ++c) f.rgba.push_back(static_cast<uint8_t>(random() & 255));
+            f.rgba.push_back(static_cast<uint8_t>(alpha));
+        }
+    }
+    return f;
+}
+
+std::vector<uint8_t> BgraToRgba(std::vector<uint8_t> Pixels) {
+    for (std::size_t k = 0; k < Pixels.size(); k += 4) std::swap(Pixels[k], Pixels[k + 2]);
+    return Pixels;
+}
+
+// The library call an apply command should amount to: Dest starts as a copy
+// of Src, Curve is null for effects without a contour.
+using DirectCall = std::function<VX_Status(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                           int32_t Height, const uint8_t* Curve)>;
+
+// Runs apply and checks it did what the direct call does on the same pixels:
+// the same bytes in OUT, or the same failure and no OUT.
+void ExpectApplyMatches(const std::vector<std::string>& Args, const std::string& OutPath,
+                        const std::vector<uint8_t>& SrcBgra, const std::vector<uint8_t>& Mask, int32_t Width,
+                        int32_t Height, int32_t Contour, const DirectCall& Direct) {
+    const RunResult run = RunTool(Args);
+    std::optional<std::vector<uint8_t>> curve;
+    if (Contour >= 0) {
+        curve = CurveOf(Contour);
+        if (!curve) {
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_NE(run.err.find("VX_GetCurveTable wrote no table"), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(OutPath));
+            return;
+        }
+    }
+    std::vector<uint8_t> dest = SrcBgra;
+    std::srand(1);  // a fresh process's generator, for the noise options
+    const VX_Status status = Direct(SrcBgra.data(), dest.data(), Mask.data(), Width, Height,
+                                    curve ? curve->data() : nullptr);
+    if (status != VX_STATUS_OK) {
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(std::string("returned ") + std::to_string(status) + " (" + kStatusNames[status] + ")"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(OutPath));
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto written = ReadPngRgba(OutPath);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->width, Width);
+    EXPECT_EQ(written->height, Height);
+    EXPECT_EQ(written->rgba, BgraToRgba(dest));
+}
+
+struct ApplyCase {
+    std::vector<std::string> args;  // effect and options
+    int32_t contour;                // preset the call takes, -1 for none
+    DirectCall direct;
+};
+
+TEST(ToolApply, EffectsMatchTheLibraryOnTheSamePixels) {
+    const ApplyCase cases[] = {
+        {{"color-fill", "--blend-mode", "multiply", "--opacity", "60", "--color", "#3366cc"}, -1,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto) {
+             return VX_FillWithColor(s, d, a, w, h, 4 * w, VX_BLEND_MULTIPLY, 60, 0xcc, 0x66, 0x33);
+         }},
+        // The documented defaults: opacity 100, colour #d03020; blend mode by number.
+        {{"color-fill", "--blend-mode", "14"}, -1,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto) {
+             return VX_FillWithColor(s, d, a, w, h, 4 * w, VX_BLEND_HARD_LIGHT, 100, 0x20, 0x30, 0xd0);
+         }},
+        {{"drop-shadow", "--angle", "45", "--distance", "3", "--spread", "30", "--size", "4", "--contour", "peak",
+          "--color", "#102030", "--opacity", "80"},
+         VX_CURVE_PEAK,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto c) {
+             return VX_DropShadow(s, d, a, w, h, 4 * w, 0, 80, 0x30, 0x20, 0x10, 45.0f, 3, 30, 4, 0, c);
+         }},
+        {{"inner-shadow", "--blend-mode", "Screen", "--angle", "-30.5", "--distance", "2", "--choke", "20", "--size",
+          "3", "--noise", "15", "--contour", "s_shape"},
+         VX_CURVE_S_SHAPE,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto c) {
+             return VX_InnerShadow(s, d, a, w, h, 4 * w, VX_BLEND_SCREEN, 75, 0, 0, 0, -30.5f, 2, 20, 3, 15, c);
+         }},
+        {{"gloss", "--angle", "200", "--distance", "3", "--size", "2", "--invert", "no", "--contour", "7", "--blue",
+          "200", "--green", "10", "--red", "90"},
+         VX_CURVE_WAVE,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto c) {
+             return VX_Gloss(s, d, a, w, h, 4 * w, VX_BLEND_MULTIPLY, 50, 200, 10, 90, 200.0f, 3, 2, 0, c);
+         }},
+        {{"stroke", "--size", "2", "--position", "center", "--soften", "1", "--noise", "10", "--curve-table",
+          "fast-rise", "--blend-mode", "overlay"},
+         VX_CURVE_FAST_RISE,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto c) {
+             return VX_Stroke(s, d, a, w, h, 4 * w, VX_BLEND_OVERLAY, 100, 0, 0, 255, 2, VX_STROKE_CENTER, 1, 0, 10,
+                              c);
+         }},
+        {{"alpha-channel"}, -1,
+         [](auto s, auto d, auto, int32_t w, int32_t h, auto) {
+             std::vector<uint8_t> levels(static_cast<std::size_t>(w) * h);
+             const VX_Status status = VX_GetAlphaChannel(s, levels.data(), w, h, 4 * w);
+             for (std::size_t k = 0; k < levels.size(); ++k) {
+                 d[4 * k] = d[4 * k + 1] = d[4 * k + 2] = levels[k];
+                 d[4 * k + 3] = 255;
+             }
+             return status;
+         }},
+    };
+    TempDir dir;
+    const Fixture f = MakeFixture(7);
+    WritePng8(dir / "in.png", f.width, f.height, 4, f.rgba);
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        std::filesystem::remove(dir / "out.png");
+        std::vector<std::string> args = {"apply", dir / "in.png", dir / "out.png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ExpectApplyMatches(args, dir / "out.png", f.Bgra(), f.Alpha(), f.width, f.height, c.contour, c.direct);
+    }
+}
+
+// A picture without alpha is all shape unless --mask gives one; a mask file
+// gives its alpha, or its grey level when it has none; 16-bit samples are
+// scaled to 8 bits; OUT may replace IN when spelled the same.
+TEST(ToolApply, MaskSourcesAndPictureFormats) {
+    TempDir dir;
+    const Fixture f = MakeFixture(11);
+    std::vector<uint8_t> rgb, grey, opaqueBgra = f.Bgra();
+    for (std::size_t k = 0; k < f.rgba.size(); k += 4) {
+        rgb.insert(rgb.end(), {f.rgba[k], f.rgba[k + 1], f.rgba[k + 2]});
+        grey.push_back(f.rgba[k + 3]);
+        opaqueBgra[k + 3] = 255;
+    }
+    WritePng8(dir / "rgb.png", f.width, f.height, 3, rgb);
+    WritePng8(dir / "mask.png", f.width, f.height, 1, grey);
+    const DirectCall fill = [](auto s, auto d, auto a, int32_t w, int32_t h, auto) {
+        return VX_FillWithColor(s, d, a, w, h, 4 * w, VX_BLEND_DIFFERENCE, 70, 10, 200, 30);
+    };
+    const std::vector<std::string> fillArgs = {"color-fill", "--blend-mode", "difference", "--opacity", "70",
+                                               "--color", "#1ec80a"};
+    auto applyArgs = [&](const std::string& in, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"apply", dir / in, dir / "out.png"};
+        args.insert(args.end(), fillArgs.begin(), fillArgs.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+
+    const RunResult noted = RunTool(applyArgs("rgb.png", {}));
+    EXPECT_NE(noted.err.find("has no alpha channel"), std::string::npos) << noted.err;
+    std::filesystem::remove(dir / "out.png");
+    ExpectApplyMatches(applyArgs("rgb.png", {}), dir / "out.png", opaqueBgra,
+                       std::vector<uint8_t>(grey.size(), 255), f.width, f.height, -1, fill);
+    std::filesystem::remove(dir / "out.png");
+    ExpectApplyMatches(applyArgs("rgb.png", {"--mask", dir / "mask.png"}), dir / "out.png", opaqueBgra, grey,
+                       f.width, f.height, -1, fill);
+
+    // 16-bit grey and alpha: every sample scaled to 8 bits with rounding.
+    std::vector<uint16_t> samples;
+    std::vector<uint8_t> expected;
+    for (int k = 0; k < 6 * 5; ++k) {
+        const uint16_t level = static_cast<uint16_t>(k * 2259 + 128), alpha = static_cast<uint16_t>(65535 - k * 2113);
+        samples.insert(samples.end(), {level, alpha});
+        const uint8_t a8 = static_cast<uint8_t>((alpha * 255u + 32895u) >> 16);
+        expected.insert(expected.end(), {a8, a8, a8, 255});
+    }
+    WritePngGreyAlpha16(dir / "deep.png", 6, 5, samples);
+    std::filesystem::remove(dir / "out.png");
+    const RunResult deep = RunTool({"apply", dir / "deep.png", dir / "out.png", "alpha-channel"});
+    ASSERT_EQ(deep.exitCode, 0) << deep.err;
+    EXPECT_EQ(ReadPngRgba(dir / "out.png")->rgba, expected);
+
+    // Replacing the input in place when asked for by the same path.
+    const RunResult inPlace = RunTool({"apply", dir / "deep.png", dir / "deep.png", "alpha-channel"});
+    ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_EQ(ReadPngRgba(dir / "deep.png")->rgba, expected);
+}
+
+struct BadCase {
+    const char* what;
+    std::vector<std::string> args;  // after "apply"; {dir} is replaced by the directory
+    std::string message;            // the part the error line must contain
+};
+
+TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
+    TempDir dir;
+    const Fixture f = MakeFixture(3);
+    WritePng8(dir / "in.png", f.width, f.height, 4, f.rgba);
+    WritePng8(dir / "small.png", 4, 4, 1, std::vector<uint8_t>(16, 200));
+    const std::string good = ReadFile(dir / "in.png");
+    WriteFile(dir / "truncated.png", good.substr(0, good.size() / 2));
+    WriteFile(dir / "text.png", "not a picture at all\n");
+    std::filesystem::create_directory(dir / "taken");
+    const std::vector<std::string> before = dir.List();
+
+    // A library status other than 0: the stroke refuses a position outside 0..2
+    // (reached once the contour table can be had).
+    const std::string refused = CurveOf(VX_CURVE_LINEAR) ? "VX_Stroke returned 1 (VX_STATUS_INVALID_PARAMETER)"
+                                                         : "VX_GetCurveTable wrote no table";
+    const BadCase cases[] = {
+        {"missing input", {"{dir}/absent.png", "{dir}/out.png", "color-fill"}, "absent.png"},
+        {"not a PNG", {"{dir}/text.png", "{dir}/out.png", "color-fill"}, "text.png is not a PNG file"},
+        {"corrupt PNG", {"{dir}/truncated.png", "{dir}/out.png", "color-fill"}, "truncated.png is a corrupt PNG"},
+        {"unknown effect", {"{dir}/in.png", "{dir}/out.png", "sharpen"}, "unknown effect 'sharpen'"},
+        {"unknown option", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "3"}, "unknown option '--spread'"},
+        {"integer expected", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--opacity", "high"}, "--opacity"},
+        {"integer overflow", {"{dir}/in.png", "{dir}/out.png", "stroke", "--size", "99999999999"}, "--size"},
+        {"number expected", {"{dir}/in.png", "{dir}/out.png", "drop-shadow", "--angle", "12deg"}, "--angle"},
+        {"number not finite", {"{dir}/in.png", "{dir}/out.png", "gloss", "--angle", "nan"}, "--angle"},
+        {"bad colour", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--color", "#12345g"}, "--color"},
+        {"level out of range", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--red", "256"}, "--red"},
+        {"unknown blend mode", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--blend-mode", "23"}, "--blend-mode"},
+        {"unknown contour", {"{dir}/in.png", "{dir}/out.png", "stroke", "--contour", "zigzag"}, "--contour"},
+        {"value missing", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--opacity"}, "--opacity needs a value"},
+        {"mask of another size", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/small.png"},
+         "is 4x4 but"},
+        {"missing mask", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/nomask.png"},
+         "nomask.png"},
+        {"output folder missing", {"{dir}/in.png", "{dir}/none/out.png", "alpha-channel"}, "cannot write"},
+        {"output is a folder", {"{dir}/in.png", "{dir}/taken", "alpha-channel"}, "cannot write"},
+        {"input under another name", {"{dir}/in.png", "{dir}/./in.png", "alpha-channel"}, "under another name"},
+        {"library status", {"{dir}/in.png", "{dir}/out.png", "stroke", "--position", "7"}, refused},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"apply"};
+        for (std::string a : c.args) {
+            if (a.starts_with("{dir}")) a = dir.path() + a.substr(5);
+            args.push_back(a);
+        }
+        const RunResult run = RunTool(args);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_TRUE(run.err.starts_with("tessary: error: ")) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(dir.List(), before) << "a file was written or left behind";
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "taken"));
+        EXPECT_EQ(ReadFile(dir / "in.png"), good);
+    }
+}
+
+TEST(ToolInfo, ListAndEffectHelp) {
+    const RunResult list = RunTool({"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    for (const char* line : {"   0  normal\n", "  22  divide\n", "   7  wave\n", "   6  transparent-rainbow\n",
+                             "   3  reflected\n", "   2  center\n"}) {
+        EXPECT_NE(list.out.find(line), std::string::npos) << line;
+    }
+    const RunResult help = RunTool({"apply", "drop-shadow", "--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    for (const char* option : {"--blend-mode NAME", "--opacity INT", "--color #RRGGBB", "--angle NUMBER",
+                               "--distance INT", "--spread INT", "--size INT", "--noise INT", "--contour NAME"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(help.out.find("clamped to 0..250 (default 5)"), std::string::npos) << help.out;
+}
+
+// Every file the contact sheet names exists and decodes, nothing else is
+// left in the folder, every effect of the list has its section, and every
+// effect picture differs from the picture it was applied to.
+TEST(ToolDemo, WritesEveryFileItsIndexNames) {
+    TempDir dir;
+    const std::string out = dir / "gallery";
+    const RunResult run = RunTool({"demo", "--out", out});
+    const std::string index = ReadFile(out + "/index.html");
+    ASSERT_FALSE(index.empty()) << run.err;
+    const bool complete = index.find("not rendered") == std::string::npos;
+    EXPECT_EQ(run.exitCode == 0, complete) << run.err;
+
+    std::set<std::string> named = {"index.html"};
+    std::map<std::string, bool> changed;  // per effect setting: whether a picture differs from its backdrop
+    const std::regex source("src=\"([^\"]+)\"");
+    for (auto m = std::sregex_iterator(index.begin(), index.end(), source); m != std::sregex_iterator(); ++m) {
+        const std::string file = (*m)[1];
+        named.insert(file);
+        const auto picture = ReadPngRgba(out + "/" + file);
+        ASSERT_TRUE(picture.has_value()) << file;
+        EXPECT_GT(picture->width, 0);
+        // An effect picture: "NAME[-VARIANT]-opaque.png" or "...-transparent.png".
+        const bool opaque = file.ends_with("-opaque.png");
+        if (!opaque && !file.ends_with("-transparent.png")) continue;
+        const std::string backdrop = opaque ? "sample-opaque.png" : "sample-transparent.png";
+        const std::string variant = file.substr(0, file.rfind('-'));
+        changed[variant] = changed[variant] || picture->rgba != ReadPngRgba(out + "/" + backdrop)->rgba;
+    }
+    for (const auto& [variant, any] : changed) {
+        if (variant.starts_with("sample")) continue;
+        EXPECT_TRUE(any) << variant << " left both backdrops unchanged";
+    }
+    EXPECT_GE(named.size(), 7u);
+    std::set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) present.insert(entry.path().filename());
+    EXPECT_EQ(present, named);
+
+    const RunResult list = RunTool({"list"});
+    const std::regex effect("\n  ([a-z-]+) +VX_");
+    for (auto m = std::sregex_iterator(list.out.begin(), list.out.end(), effect); m != std::sregex_iterator(); ++m) {
+        EXPECT_NE(index.find("<h2>" + (*m)[1].str() + "</h2>"), std::string::npos) << (*m)[1];
+    }
+}
+
+}  // namespace
+}  // namespace tessary::tooltest
+
+#endif  // TESSARY_CLI_PATH

@@ -1,0 +1,115 @@
+#include <filesystem>
+#include <iostream>
+
+#include "commands.h"
+#include "effects.h"
+#include "error.h"
+#include "names.h"
+#include "png_io.h"
+#include "tessary.h"
+
+namespace tessary::cli {
+
+namespace {
+
+// The alpha channel of a picture, taken by the library; all 255 for a file
+// without alpha, whose alpha bytes were filled in as opaque.
+Mask AlphaOf(const Image& Img, const std::string& Path) {
+    Mask mask{Img.width, Img.height, std::vector<uint8_t>(static_cast<std::size_t>(Img.width) * Img.height)};
+    const int32_t status =
+        VX_GetAlphaChannel(Img.pixels.data(), mask.levels.data(), Img.width, Img.height, Img.stride());
+    if (status != VX_STATUS_OK) {
+        throw RunError("VX_GetAlphaChannel returned " + std::to_string(status) + " (" + StatusName(status) +
+                       ") for " + Path);
+    }
+    return mask;
+}
+
+// The shape of a mask file: its alpha channel if it has one, else its grey
+// level (for a colour file, the mean of its three channels).
+Mask MaskFromPicture(const PngPicture& Picture, const std::string& Path) {
+    if (Picture.hasAlpha) return AlphaOf(Picture.image, Path);
+    const Image& img = Picture.image;
+    Mask mask{img.width, img.height, std::vector<uint8_t>(static_cast<std::size_t>(img.width) * img.height)};
+    for (std::size_t k = 0; k < mask.levels.size(); ++k) {
+        const uint8_t* p = &img.pixels[4 * k];
+        mask.levels[k] = static_cast<uint8_t>((p[0] + p[1] + p[2] + 1) / 3);
+    }
+    return mask;
+}
+
+// OUT may replace an input only when it is spelled exactly as that input.
+void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const char* Role) {
+    std::error_code ec;
+    if (Out != In && std::filesystem::equivalent(Out, In, ec)) {
+        throw UsageError("output " + Out + " is the " + std::string(Role) + " file " + In +
+                         " under another name; give the same path twice to overwrite it");
+    }
+}
+
+}  // namespace
+
+void RunApply(const std::vector<std::string>& Args) {
+    std::vector<std::string> positional, options;
+    std::string maskPath;
+    bool help = false;
+    for (std::size_t i = 0; i < Args.size(); ++i) {
+        const std::string& a = Args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a.starts_with("--")) {
+            if (i + 1 >= Args.size()) throw UsageError("option " + a + " needs a value");
+            if (a == "--mask") {
+                maskPath = Args[++i];
+            } else {
+                options.push_back(a);
+                options.push_back(Args[++i]);
+            }
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (help) {
+        for (const std::string& p : positional) {
+            if (FindEffect(p)) return RunHelp({p});
+        }
+        return RunHelp({});
+    }
+    if (positional.size() != 3) {
+        throw UsageError("apply takes IN.png OUT.png EFFECT [--option value ...]; see tessary apply --help");
+    }
+    const std::string& inPath = positional[0];
+    const std::string& outPath = positional[1];
+    const EffectEntry* effect = FindEffect(positional[2]);
+    if (!effect) throw UsageError("unknown effect '" + positional[2] + "'; tessary list shows the effects");
+    const Settings settings = ParseSettings(effect->options, options);
+
+    RefuseHiddenOverwrite(outPath, inPath, "input");
+    if (!maskPath.empty()) RefuseHiddenOverwrite(outPath, maskPath, "mask");
+
+    const PngPicture input = ReadPng(inPath);
+    Mask shape;
+    if (!maskPath.empty()) {
+        shape = MaskFromPicture(ReadPng(maskPath), maskPath);
+        if (shape.width != input.image.width || shape.height != input.image.height) {
+            throw RunError("mask " + maskPath + " is " + std::to_string(shape.width) + "x" +
+                           std::to_string(shape.height) + " but " + inPath + " is " +
+                           std::to_string(input.image.width) + "x" + std::to_string(input.image.height));
+        }
+    } else {
+        if (!input.hasAlpha) {
+            std::cerr << "tessary: note: " << inPath << " has no alpha channel; the whole picture is the shape\n";
+        }
+        shape = AlphaOf(input.image, inPath);
+    }
+
+    Image result = input.image;
+    const int32_t status = effect->render(settings, Layer{input.image, shape}, result);
+    if (status != VX_STATUS_OK) {
+        throw RunError(std::string(effect->entryPoint) + " returned " + std::to_string(status) + " (" +
+                       StatusName(status) + ")");
+    }
+    WritePng(outPath, result);
+}
+
+}  // namespace tessary::cli

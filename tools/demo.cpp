@@ -1,0 +1,230 @@
+#include <filesystem>
+#include <iostream>
+
+#include "atomic_file.h"
+#include "commands.h"
+#include "effects.h"
+#include "error.h"
+#include "names.h"
+#include "png_io.h"
+#include "sample.h"
+#include "tessary.h"
+
+namespace tessary::cli {
+
+namespace {
+
+std::string Html(const std::string& Text) {
+    std::string out;
+    for (char c : Text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The contact sheet, written as the gallery is rendered. A picture that
+// could not be rendered is named with its reason and no file.
+class Gallery {
+public:
+    explicit Gallery(std::string Dir) : dir_(std::move(Dir)) {}
+
+    void Heading(const std::string& Title, const std::string& Note) {
+        html_ += "<h2>" + Html(Title) + "</h2>\n<p>" + Html(Note) + "</p>\n";
+    }
+    void Text(const std::string& Line) { html_ += "<p>" + Html(Line) + "</p>\n"; }
+    void Raw(const std::string& Markup) { html_ += Markup; }
+
+    // Writes Picture as File and shows it with Caption.
+    void Picture(const std::string& File, const Image& Pic, const std::string& Caption, bool Transparent) {
+        WritePng((std::filesystem::path(dir_) / File).string(), Pic);
+        html_ += "<figure><img src=\"" + Html(File) + "\" class=\"" + (Transparent ? "checker" : "plain") +
+                 "\" alt=\"" + Html(Caption) + "\"><figcaption>" + Html(Caption) + "</figcaption></figure>\n";
+    }
+    void Failure(const std::string& Caption, const std::string& Reason) {
+        ++failures_;
+        html_ += "<figure class=\"failed\"><figcaption>" + Html(Caption) + ": not rendered: " + Html(Reason) +
+                 "</figcaption></figure>\n";
+        std::cerr << "tessary: demo: " << Caption << ": " << Reason << "\n";
+    }
+    int failures() const { return failures_; }
+
+    void Finish() {
+        const std::string page =
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tessary effects gallery</title>\n"
+            "<style>body{font-family:sans-serif;margin:2em;max-width:70em}figure{display:inline-block;margin:0 "
+            "1em 1em 0;vertical-align:top}code{background:#eee;padding:0 .3em}table{border-collapse:collapse}"
+            "td{padding:.2em .6em;font-size:90%}.checker{background:repeating-conic-gradient(#ccc 0 25%,#fff 0 "
+            "50%) 0 0/16px 16px}.failed figcaption{color:#b00}</style></head><body>\n"
+            "<h1>Tessary effects gallery</h1>\n"
+            "<p>Every effect over the built-in sample: a rounded rectangle and a star with hard anti-aliased "
+            "edges and a ring with a soft edge, on a coloured opaque picture and alone on a transparent one. "
+            "Each caption gives the options; any setting not named has its default "
+            "(<code>tessary apply EFFECT --help</code>).</p>\n" +
+            html_ + "</body></html>\n";
+        WriteTextFile((std::filesystem::path(dir_) / "index.html").string(), page);
+    }
+
+private:
+    std::string dir_;
+    std::string html_;
+    int failures_ = 0;
+};
+
+std::string Failed(const char* EntryPoint, int32_t Status) {
+    return std::string(EntryPoint) + " returned " + std::to_string(Status) + " (" + StatusName(Status) + ")";
+}
+
+void RenderEffects(Gallery& G, const Sample& S) {
+    G.Heading("Sample", "the shape mask and the two pictures every effect below is applied to");
+    Image shapeView(S.shape.width, S.shape.height);
+    for (std::size_t k = 0; k < S.shape.levels.size(); ++k) {
+        shapeView.pixels[4 * k] = shapeView.pixels[4 * k + 1] = shapeView.pixels[4 * k + 2] = S.shape.levels[k];
+        shapeView.pixels[4 * k + 3] = 255;
+    }
+    G.Picture("sample-shape.png", shapeView, "shape mask", false);
+    G.Picture("sample-opaque.png", S.opaque, "opaque picture", false);
+    G.Picture("sample-transparent.png", S.transparent, "transparent picture", true);
+
+    struct Backdrop {
+        const char* name;
+        const Image& picture;
+        bool transparent;
+    };
+    const Backdrop backdrops[] = {{"opaque", S.opaque, false}, {"transparent", S.transparent, true}};
+    for (const EffectEntry& e : Effects()) {
+        G.Heading(e.name, std::string(e.entryPoint) + ": " + e.summary);
+        for (std::size_t v = 0; v < e.demo.size(); ++v) {
+            const DemoVariant& variant = e.demo[v];
+            std::string settingsText;
+            Settings settings;
+            try {
+                settings = ParseSettings(e.options, variant.args);
+                settingsText = settings.Describe();
+            } catch (const std::exception& failure) {
+                G.Failure(std::string(e.name) + ", " + variant.label, failure.what());
+                continue;
+            }
+            G.Raw("<p><b>" + Html(variant.label) + "</b>: <code>tessary apply IN.png OUT.png " + Html(e.name) +
+                  (settingsText.empty() ? "" : " ") + Html(settingsText) + "</code></p>\n");
+            for (const Backdrop& b : backdrops) {
+                const std::string caption = std::string(e.name) + ", " + variant.label + ", " + b.name;
+                Image result = b.picture;
+                const int32_t status = e.render(settings, Layer{b.picture, S.shape}, result);
+                if (status != VX_STATUS_OK) {
+                    G.Failure(caption, Failed(e.entryPoint, status));
+                    continue;
+                }
+                std::string file = e.name;
+                if (e.demo.size() > 1) file += '-' + std::to_string(v + 1);
+                file += std::string("-") + b.name + ".png";
+                G.Picture(file, result, caption, b.transparent);
+            }
+        }
+    }
+}
+
+// The 23 blend modes as one grid: the same colour filled through the same
+// shape over a colour ramp, one cell per mode in number order.
+void RenderBlendGrid(Gallery& G) {
+    constexpr int32_t kCell = 96, kGap = 4, kColumns = 6;
+    const auto modes = BlendModeNames();
+    const int32_t rows = static_cast<int32_t>((modes.size() + kColumns - 1) / kColumns);
+    Image grid(kColumns * (kCell + kGap) + kGap, rows * (kCell + kGap) + kGap);
+    Clear(grid, 48, 48, 48);
+    const Image plate = MakeRampPlate(kCell, kCell);
+    const Mask shape = MakeInsetShape(kCell, kCell, 14);
+    constexpr uint8_t kBlue = 0x30, kGreen = 0x8a, kRed = 0xe0;
+    std::string failures;
+    std::string table = "<table>";
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        Image cell = plate;
+        const int32_t status =
+            VX_FillWithColor(plate.pixels.data(), cell.pixels.data(), shape.levels.data(), kCell, kCell,
+                             plate.stride(), modes[m].value, 100, kBlue, kGreen, kRed);
+        if (status != VX_STATUS_OK) {
+            CrossOut(cell);
+            failures += std::string(failures.empty() ? "" : ", ") + modes[m].name;
+        }
+        const int32_t col = static_cast<int32_t>(m % kColumns), row = static_cast<int32_t>(m / kColumns);
+        Paste(grid, cell, kGap + col * (kCell + kGap), kGap + row * (kCell + kGap));
+        if (col == 0) table += "<tr>";
+        table += "<td>" + std::to_string(modes[m].value) + " " + modes[m].name + "</td>";
+        if (col == kColumns - 1 || m + 1 == modes.size()) table += "</tr>";
+    }
+    table += "</table>\n";
+    G.Heading("Blend modes",
+              "color-fill with --color #e08a30 --opacity 100 over a colour ramp, through a rounded rectangle; "
+              "cells left to right, top to bottom:");
+    G.Picture("blend-modes.png", grid, "the 23 blend modes", false);
+    G.Raw(table);
+    if (!failures.empty()) G.Failure("blend modes " + failures, "VX_FillWithColor did not return 0; crossed out");
+}
+
+// The 8 contour presets plotted: input level across, output level up.
+void RenderContours(Gallery& G) {
+    constexpr int32_t kCell = 136, kGap = 4, kColumns = 4;
+    const auto presets = ContourNames();
+    const int32_t rows = static_cast<int32_t>((presets.size() + kColumns - 1) / kColumns);
+    Image grid(kColumns * (kCell + kGap) + kGap, rows * (kCell + kGap) + kGap);
+    Clear(grid, 48, 48, 48);
+    std::string failures;
+    std::string table = "<table>";
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+        Image cell(kCell, kCell);
+        try {
+            const std::vector<uint8_t> curve = BuildCurve(presets[p].value);
+            cell = PlotCurve(curve.data(), kCell);
+        } catch (const RunError&) {
+            CrossOut(cell);
+            failures += std::string(failures.empty() ? "" : ", ") + presets[p].name;
+        }
+        const int32_t col = static_cast<int32_t>(p % kColumns), row = static_cast<int32_t>(p / kColumns);
+        Paste(grid, cell, kGap + col * (kCell + kGap), kGap + row * (kCell + kGap));
+        if (col == 0) table += "<tr>";
+        table += "<td>" + std::to_string(presets[p].value) + " " + presets[p].name + "</td>";
+        if (col == kColumns - 1 || p + 1 == presets.size()) table += "</tr>";
+    }
+    table += "</table>\n";
+    G.Heading("Contours", "the tables of VX_GetCurveTable (--contour NAME), input across, output up:");
+    G.Picture("contours.png", grid, "the 8 contour presets", false);
+    G.Raw(table);
+    if (!failures.empty()) G.Failure("contours " + failures, "VX_GetCurveTable wrote no table; crossed out");
+}
+
+}  // namespace
+
+void RunDemo(const std::vector<std::string>& Args) {
+    std::string dir = "gallery";
+    for (std::size_t i = 0; i < Args.size(); ++i) {
+        if (Args[i] == "--out" && i + 1 < Args.size()) {
+            dir = Args[++i];
+        } else if (Args[i] == "--out") {
+            throw UsageError("option --out needs a value");
+        } else {
+            throw UsageError("unknown demo argument '" + Args[i] + "'; demo takes [--out DIR]");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        throw RunError("cannot create directory " + dir + (ec ? ": " + ec.message() : ""));
+    }
+    Gallery gallery(dir);
+    RenderEffects(gallery, MakeSample());
+    RenderBlendGrid(gallery);
+    RenderContours(gallery);
+    gallery.Finish();
+    const std::string index = (std::filesystem::path(dir) / "index.html").string();
+    if (gallery.failures() > 0) {
+        throw RunError("demo: " + std::to_string(gallery.failures()) + " pictures not rendered; see " + index);
+    }
+    std::cout << "wrote " << index << "\n";
+}
+
+}  // namespace tessary::cli

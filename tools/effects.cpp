@@ -1,0 +1,154 @@
+#include "effects.h"
+
+#include <cstring>
+
+#include "names.h"
+#include "tessary.h"
+
+namespace tessary::cli {
+
+namespace {
+
+// The arguments most effects share, with the meanings the library gives them.
+OptionDef BlendModeOption(const char* Fallback) {
+    return {"blend-mode", OptionKind::BlendMode, Fallback, "how the effect colour combines with the image"};
+}
+OptionDef OpacityOption(const char* Fallback) {
+    return {"opacity", OptionKind::Integer, Fallback, "percent; clamped to 0..100"};
+}
+OptionDef ColorOption(const char* Fallback) {
+    return {"color", OptionKind::Color, Fallback, "effect colour; or set --blue, --green, --red 0..255"};
+}
+OptionDef AngleOption(const char* Fallback) {
+    return {"angle", OptionKind::Number, Fallback, "light direction in degrees, 0 from the right, 90 from the top"};
+}
+OptionDef ContourOption(const char* Fallback) {
+    return {"contour", OptionKind::Contour, Fallback, "contour preset (alias --curve-table)"};
+}
+
+int32_t RenderColorFill(const Settings& S, const Layer& In, Image& Dest) {
+    const Color c = S.ColorOf("color");
+    return VX_FillWithColor(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                            In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"),
+                            c.blue, c.green, c.red);
+}
+
+int32_t RenderDropShadow(const Settings& S, const Layer& In, Image& Dest) {
+    const Color c = S.ColorOf("color");
+    return VX_DropShadow(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                         In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"), c.blue,
+                         c.green, c.red, S.Number("angle"), S.Integer("distance"), S.Integer("spread"),
+                         S.Integer("size"), S.Integer("noise"), S.Curve("contour"));
+}
+
+int32_t RenderInnerShadow(const Settings& S, const Layer& In, Image& Dest) {
+    const Color c = S.ColorOf("color");
+    return VX_InnerShadow(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                          In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"), c.blue,
+                          c.green, c.red, S.Number("angle"), S.Integer("distance"), S.Integer("choke"),
+                          S.Integer("size"), S.Integer("noise"), S.Curve("contour"));
+}
+
+int32_t RenderGloss(const Settings& S, const Layer& In, Image& Dest) {
+    const Color c = S.ColorOf("color");
+    return VX_Gloss(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                    In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"), c.blue, c.green,
+                    c.red, S.Number("angle"), S.Integer("distance"), S.Integer("size"), S.Integer("invert"),
+                    S.Curve("contour"));
+}
+
+int32_t RenderStroke(const Settings& S, const Layer& In, Image& Dest) {
+    const Color c = S.ColorOf("color");
+    return VX_Stroke(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                     In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"), c.blue,
+                     c.green, c.red, S.Integer("size"), S.Integer("position"), S.Integer("soften"),
+                     S.Integer("invert-stroke"), S.Integer("noise"), S.Curve("contour"));
+}
+
+// The picture's own alpha as an opaque grey picture: what apply takes as the
+// shape when no --mask is given.
+int32_t RenderAlphaChannel(const Settings&, const Layer& In, Image& Dest) {
+    std::vector<uint8_t> levels(static_cast<std::size_t>(In.src.width) * In.src.height);
+    const int32_t status =
+        VX_GetAlphaChannel(In.src.pixels.data(), levels.data(), In.src.width, In.src.height, In.src.stride());
+    if (status != VX_STATUS_OK) return status;
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        std::memset(&Dest.pixels[4 * k], levels[k], 3);
+        Dest.pixels[4 * k + 3] = 255;
+    }
+    return VX_STATUS_OK;
+}
+
+const std::vector<EffectEntry>& Table() {
+    static const std::vector<EffectEntry> table = {
+        {"color-fill", "VX_FillWithColor", "paints one colour over the shape",
+         {BlendModeOption("normal"), OpacityOption("100"), ColorOption("#d03020")},
+         RenderColorFill,
+         {{"multiply, 80%", {"--blend-mode", "multiply", "--opacity", "80", "--color", "#e07020"}}}},
+        {"drop-shadow", "VX_DropShadow", "a soft, offset copy of the shape behind the image (hidden where the image is opaque)",
+         {{"blend-mode", OptionKind::BlendMode, "normal", "accepted and not used: the shadow lies behind"},
+          OpacityOption("75"), ColorOption("#000000"), AngleOption("120"),
+          {"distance", OptionKind::Integer, "5", "offset in pixels; clamped to 0..250"},
+          {"spread", OptionKind::Integer, "0", "percent of --size grown before the blur; clamped to 0..100"},
+          {"size", OptionKind::Integer, "5", "softness in pixels; clamped to 0..100"},
+          {"noise", OptionKind::Integer, "0", "noise in percent; clamped to 0..100"}, ContourOption("linear")},
+         RenderDropShadow,
+         {{"soft", {"--distance", "8", "--size", "10"}},
+          {"hard, spread", {"--distance", "6", "--spread", "60", "--size", "6", "--color", "#203080"}}}},
+        {"inner-shadow", "VX_InnerShadow", "a shadow inside the shape along the edges facing the light",
+         {BlendModeOption("multiply"), OpacityOption("75"), ColorOption("#000000"), AngleOption("120"),
+          {"distance", OptionKind::Integer, "5", "offset in pixels; clamped to 1..250"},
+          {"choke", OptionKind::Integer, "0", "percent of --size grown before the blur; clamped to 0..100"},
+          {"size", OptionKind::Integer, "5", "softness in pixels; clamped to 0..100"},
+          {"noise", OptionKind::Integer, "0", "noise in percent, 0..100"}, ContourOption("linear")},
+         RenderInnerShadow,
+         {{"soft", {"--distance", "6", "--size", "9"}}}},
+        {"gloss", "VX_Gloss", "soft bands inside the shape from two opposite offsets",
+         {BlendModeOption("multiply"), OpacityOption("50"), ColorOption("#000000"), AngleOption("19"),
+          {"distance", OptionKind::Integer, "11", "offset in pixels; clamped to 1..250"},
+          {"size", OptionKind::Integer, "14", "blur radius in pixels; clamped to 0..100"},
+          {"invert", OptionKind::Switch, "yes", "invert the mask after the contour (only 1 inverts)"},
+          ContourOption("linear")},
+         RenderGloss,
+         {{"satin", {"--opacity", "60", "--color", "#201040"}}}},
+        {"stroke", "VX_Stroke", "an outline outside, inside or centred on the edge",
+         {BlendModeOption("normal"), OpacityOption("100"), ColorOption("#ff0000"),
+          {"size", OptionKind::Integer, "3", "stroke width in pixels; clamped to 1..250"},
+          {"position", OptionKind::StrokePosition, "outside", "where the stroke lies (the library refuses other numbers)"},
+          {"soften", OptionKind::Integer, "0", "blur radius in pixels; clamped to 0..100"},
+          {"invert-stroke", OptionKind::Switch, "no", "inside stroke: paint the core instead of the band"},
+          {"noise", OptionKind::Integer, "0", "noise in percent, 0..100"}, ContourOption("linear")},
+         RenderStroke,
+         {{"outside", {"--size", "4", "--color", "#ffd040"}},
+          {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#fff4b0"}},
+          {"center", {"--size", "3", "--position", "center", "--color", "#101010"}}}},
+        {"alpha-channel", "VX_GetAlphaChannel", "the picture's alpha channel as an opaque grey picture",
+         {},
+         RenderAlphaChannel,
+         {{"shape mask", {}}}},
+    };
+    return table;
+}
+
+std::string Squash(std::string_view Name) {
+    std::string out;
+    for (char c : NormalizeName(Name)) {
+        if (c != '-') out += c;
+    }
+    if (out.starts_with("vx")) out.erase(0, 2);
+    return out;
+}
+
+}  // namespace
+
+std::span<const EffectEntry> Effects() { return Table(); }
+
+const EffectEntry* FindEffect(std::string_view Name) {
+    const std::string wanted = Squash(Name);
+    for (const EffectEntry& e : Table()) {
+        if (wanted == Squash(e.name) || wanted == Squash(e.entryPoint)) return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace tessary::cli
