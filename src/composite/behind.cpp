@@ -126,7 +126,7 @@ void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, int32_t Width,
                           int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue, int32_t Green,
                           int32_t Red) {
-    if (VX_Status s = CheckPointers(Src, EffectMask)) return s;
+    if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
     const int32_t color[3] = {Saturate(Blue), Saturate(Green), Saturate(Red)};

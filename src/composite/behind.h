@@ -1,6 +1,10 @@
 // Shadow-behind compositing: one colour laid under the image, weighted per
 // pixel by an effect mask and the opacity. No blend mode, no table and no
 // allocation; only Dest is written.
+//
+// Checks: Src, Dest or EffectMask null -> 3; Width or Height below 1 -> 1;
+// Stride / Width != 4 -> 1. Opacity is clamped to 0..100 and the colour
+// levels to 0..255. Dest may equal Src.
 #pragma once
 
 #include <cstdint>
