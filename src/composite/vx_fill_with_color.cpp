@@ -1,10 +1,7 @@
-#include "status.h"
+#include "composite/fill_color.h"
 
-using namespace tessary;
-
-// Not built yet: runs the entry checks, then refuses.
-extern "C" VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    if (VX_Status s = CheckPointers(Src, Dest, Alpha)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    return VX_STATUS_INVALID_PARAMETER;
+extern "C" VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                              int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                              int32_t Blue, int32_t Green, int32_t Red) {
+    return tessary::FillColor(Src, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue, Green, Red);
 }

@@ -1,0 +1,106 @@
+#include "composite/blend_modes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace tessary {
+namespace {
+
+// x / 255 rounded down, for x up to 65025.
+inline int32_t Div255(int32_t x) { return (x + (x >> 8) + 1) >> 8; }
+
+inline int32_t Clamp255(int32_t x) { return std::min(255, std::max(0, x)); }
+
+int32_t SoftLightCell(int32_t t, int32_t b) {
+    const int32_t s = 2 * t - 255;
+    if (t <= 127) return b - (b - b * b / 255) * (-s) / 255;
+    // Upper half in double precision, in this order; truncated.
+    const double root = std::sqrt(256.0 * b);
+    const double v = ((root - b) * s) * 0.00392156862745098 + b;
+    return static_cast<int32_t>(v);
+}
+
+// Dissolve: one draw per cell, row by row. The generator's values are taken
+// as 15 bits whatever the runtime's range; the cell is the effect level when
+// r / 32768 > 0.5.
+void BuildDissolveTable(uint8_t* Table) {
+    std::srand(static_cast<unsigned>(static_cast<uint32_t>(std::time(nullptr))));
+    for (int32_t t = 0; t < 256; ++t)
+        for (int32_t b = 0; b < 256; ++b) {
+            const int32_t r = std::rand() & 0x7FFF;
+            Table[t * 256 + b] = static_cast<uint8_t>(r > 16384 ? t : b);
+        }
+}
+
+}  // namespace
+
+int32_t BlendCell(int32_t Mode, int32_t t, int32_t b) {
+    switch (Mode) {
+    case kBlendNormal: return t;
+    case kBlendDarken: return std::min(t, b);
+    case kBlendMultiply: return t * b / 255;
+    case kBlendColorBurn: return t == 0 ? 0 : std::max(0, b - (255 - t) * (255 - b) / t);
+    case kBlendLinearBurn: return std::max(0, t + b - 255);
+    case kBlendLighten: return std::max(t, b);
+    case kBlendScreen: return t + b - t * b / 255;
+    case kBlendColorDodge: return t == 255 ? 255 : std::min(255, 255 * b / (255 - t));
+    case kBlendLinearDodge: return std::min(255, t + b);
+    case kBlendOverlay:
+        return b < 128 ? (t * b + 64) >> 7 : 255 - (((255 - t) * (255 - b) + 64) >> 7);
+    case kBlendSoftLight: return SoftLightCell(t, b);
+    case kBlendHardLight:
+        return t < 128 ? (t * b + 64) >> 7 : 255 - (((255 - t) * (255 - b) + 64) >> 7);
+    case kBlendVividLight:
+        if (t == 0) return 0;
+        if (t <= 127) return std::max(0, 255 - 255 * (255 - b) / (2 * t));
+        if (t <= 254) return std::min(255, 255 * b / (2 * (255 - t)));
+        return 255;
+    case kBlendLinearLight: return Clamp255(b + 2 * t - 255);
+    case kBlendPinLight: return t < 128 ? std::min(b, 2 * t) : std::max(b, 2 * t - 256);
+    case kBlendHardMix: return t + b >= 256 ? 255 : 0;
+    case kBlendDifference: return std::abs(t - b);
+    case kBlendExclusion: return t + b - ((t * b) >> 7);
+    case kBlendSubtract: return std::max(0, b - t);
+    case kBlendDivide:
+        if (b == 0) return 0;
+        if (t == 0) return 255;
+        return std::min(255, 255 * b / t);
+    default: return 0;
+    }
+}
+
+int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b) {
+    switch (Mode) {
+    case kBlendMultiply: return Div255(t * b);
+    case kBlendColorBurn:
+        if (t == 0) return 0;
+        return Clamp255(RoundHalfEven(static_cast<float>(255 * (t + b - 255)) / static_cast<float>(t)));
+    case kBlendScreen: return t + b - Div255(t * b);
+    case kBlendColorDodge:
+        if (t == 255) return 255;
+        return std::min(255, b + RoundHalfEven(static_cast<float>(t * b) / static_cast<float>(255 - t)));
+    case kBlendOverlay:
+        return b <= 128 ? (t * b + 64) >> 7 : (255 * (t + b) - t * b - 32385 - 64) >> 7;
+    case kBlendHardLight:
+        return t <= 128 ? (t * b + 64) >> 7 : (255 * (t + b) - t * b - 32385 - 64) >> 7;
+    case kBlendDivide:
+        if (b == 0) return 0;
+        if (t == 0) return 255;
+        return std::min(255, RoundHalfEven(static_cast<float>(255 * b) / static_cast<float>(t)));
+    default: return BlendCell(Mode, t, b);
+    }
+}
+
+void BuildBlendTable(int32_t Mode, uint8_t* Table) {
+    if (!IsBlendMode(Mode) || IsWholePixelMode(Mode)) return;
+    if (Mode == kBlendDissolve) {
+        BuildDissolveTable(Table);
+        return;
+    }
+    for (int32_t t = 0; t < 256; ++t)
+        for (int32_t b = 0; b < 256; ++b) Table[t * 256 + b] = static_cast<uint8_t>(BlendCell(Mode, t, b));
+}
+
+}  // namespace tessary

@@ -1,0 +1,121 @@
+// The per-pixel compositing arithmetic shared by every blending compositor.
+// For one pixel with image alpha As, image level Cs, effect level Ce, blend
+// value Bl and coverage cov (0..65025):
+//   P = As x cov / 255 (the usual shift approximation), D = 255 As + cov - P,
+//   N = 255 As Cs + cov Ce - P (Cs + Ce - Bl).
+// One-at-a-time pixels write floor(N / D); grouped pixels divide in single
+// precision and round to the nearest integer, halves to even.
+//
+// The scalar functions serve the tail pixels and the plain statement of the
+// grouped arithmetic; the Sse2 functions compute four pixels in lanes.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "composite/blend_modes.h"
+
+namespace tessary {
+
+// x / 255 rounded down for x up to 65025 (a product of two levels).
+inline int32_t MulDiv255(int32_t x) { return (x + (x >> 8) + 1) >> 8; }
+
+struct CompositeWeights {
+    int32_t P;  // the part of the pixel both image and effect cover
+    int32_t D;  // the combined coverage, 255 x the output weight
+};
+
+inline CompositeWeights WeightsFor(int32_t As, int32_t Cov) {
+    const int32_t x = As * Cov;
+    const int32_t P = (x + (x >> 8) + 1) >> 8;
+    return {P, 255 * As + Cov - P};
+}
+
+inline int32_t CompositeNumerator(int32_t As, int32_t Cov, CompositeWeights W, int32_t Cs, int32_t Ce,
+                                  int32_t Bl) {
+    return 255 * As * Cs + Cov * Ce - W.P * (Cs + Ce - Bl);
+}
+
+// One-at-a-time pixels: the quotient truncated.
+inline int32_t TailLevel(int32_t N, int32_t D) { return N / D; }
+
+// Grouped pixels: single-precision quotient rounded half to even, before the
+// limit to 0..255 (the bevel keeps it unlimited between its two layers).
+inline int32_t GroupedQuotient(int32_t N, int32_t D) {
+    return RoundHalfEven(static_cast<float>(N) / static_cast<float>(D));
+}
+
+inline int32_t LimitLevel(int32_t v) { return std::min(255, std::max(0, v)); }
+
+// Output alpha of a compositor whose effect may paint outside the image.
+inline int32_t CoveredAlpha(int32_t D) { return (D + (D >> 8) + 1) >> 8; }
+
+// ---- four pixels in lanes -------------------------------------------------
+
+// 32-bit lanes: the product of two lanes whose values are below 65536 and
+// whose product is below 2^32 (here a level times a coverage).
+inline __m128i MulU16x16Sse2(__m128i a, __m128i b) {
+    const __m128i lo = _mm_mullo_epi16(a, b);
+    const __m128i hi = _mm_mulhi_epu16(a, b);
+    return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
+}
+
+// Product of lanes whose values are both below 256.
+inline __m128i MulBytesSse2(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
+
+inline __m128i MulDiv255Sse2(__m128i x) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
+}
+
+// Four BGRA pixels split into channel lanes (lane i = pixel i).
+struct PixelLanes {
+    __m128i c[3];
+    __m128i alpha;
+};
+
+inline PixelLanes SplitPixelsSse2(__m128i px) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    return {{_mm_and_si128(px, byte), _mm_and_si128(_mm_srli_epi32(px, 8), byte),
+             _mm_and_si128(_mm_srli_epi32(px, 16), byte)},
+            _mm_srli_epi32(px, 24)};
+}
+
+struct WeightLanes {
+    __m128i P, D;
+};
+
+inline WeightLanes WeightsForSse2(__m128i As, __m128i Cov) {
+    const __m128i x = MulU16x16Sse2(As, Cov);
+    const __m128i P = MulDiv255Sse2(x);
+    const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), Cov), P);
+    return {P, D};
+}
+
+// Rounded quotients N / D for the three channels, unlimited. N is formed in
+// single precision as (255 As - P) Cs + (cov - P) Ce + P Bl: every product and
+// partial sum is an integer below 2^24, so it is exactly the integer N.
+inline void GroupedQuotientsSse2(__m128i As, __m128i Cov, WeightLanes W, const __m128i Cs[3],
+                                 const __m128i Ce[3], const __m128i Bl[3], __m128i Out[3]) {
+    const __m128 fImage = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), W.P));
+    const __m128 fEffect = _mm_cvtepi32_ps(_mm_sub_epi32(Cov, W.P));
+    const __m128 fBoth = _mm_cvtepi32_ps(W.P);
+    const __m128 fD = _mm_cvtepi32_ps(W.D);
+    for (int c = 0; c < 3; ++c) {
+        __m128 n = _mm_add_ps(_mm_mul_ps(fImage, _mm_cvtepi32_ps(Cs[c])), _mm_mul_ps(fEffect, _mm_cvtepi32_ps(Ce[c])));
+        n = _mm_add_ps(n, _mm_mul_ps(fBoth, _mm_cvtepi32_ps(Bl[c])));
+        Out[c] = _mm_cvtps_epi32(_mm_div_ps(n, fD));  // round to nearest, halves to even
+    }
+}
+
+// Three level lanes and an alpha lane, each limited to 0..255, back to four
+// BGRA pixels.
+inline __m128i PackPixelsSse2(const __m128i Level[3], __m128i Alpha) {
+    const __m128i v = _mm_packus_epi16(_mm_packs_epi32(Level[0], Level[1]), _mm_packs_epi32(Level[2], Alpha));
+    // v = b0..b3 g0..g3 r0..r3 a0..a3: transpose to b0 g0 r0 a0 b1 ...
+    const __m128i br = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));  // b0 r0 b1 r1 .. g0 a0 g1 a1 ..
+    return _mm_unpacklo_epi8(br, _mm_srli_si128(br, 8));
+}
+
+}  // namespace tessary

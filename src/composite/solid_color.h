@@ -1,0 +1,50 @@
+// One solid colour composited through a blend mode with a per-pixel
+// coverage: the engine behind the colour fill and the masked-colour
+// compositor. Coverage is Mask x Op, or (Mask x Clip / 255) x Op when a clip
+// plane is given; the output alpha is the image's, or the combined coverage
+// when GrowAlpha is set.
+#pragma once
+
+#include <cstdint>
+
+#include "tessary.h"
+
+namespace tessary {
+
+struct SolidColorTarget {
+    const uint8_t* Src;
+    uint8_t* Dest;
+    const uint8_t* Mask;
+    const uint8_t* Clip;  // nullptr: no clip plane
+    int32_t Width, Height, Stride;
+    bool GrowAlpha;
+};
+
+// Runs after the caller's entry checks: refuses a BlendMode outside 0..22 with
+// 1, allocates the blend table and the three colour rows (2 on failure), then
+// paints every row. Opacity is clamped to 0..100, colour levels to 0..255.
+VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
+                              int32_t Blue, int32_t Green, int32_t Red);
+
+// The per-call constants the pixel kernels read.
+struct SolidColorPass {
+    int32_t Mode;
+    int32_t Op;
+    int32_t Ce[3];           // colour levels for bytes 0, 1, 2
+    const uint8_t* Row[3];   // table rows Ce[0], Ce[1], Ce[2]
+    bool HasClip;
+    bool GrowAlpha;
+};
+
+// Four pixels at Src / Dest, mask bytes at Mask (and Clip when HasClip).
+// The two forms give identical bytes.
+void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                         const uint8_t* Mask, const uint8_t* Clip);
+void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                           const uint8_t* Mask, const uint8_t* Clip);
+
+// One pixel processed alone (table form, truncated quotient).
+void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask,
+                     int32_t Clip);
+
+}  // namespace tessary
