@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "alloc.h"
+#include "mask/blur.h"
+#include "mask/blur_kernels.h"
+#include "test_support.h"
+
+namespace tessary {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The blur written out line by line from its definition: rows forward and
+// backward (single-channel rows after the last complete group of 16
+// continue, all others restart), then columns down and up.
+void ReferenceLine(std::vector<int>& line, int a, bool restart) {
+    const int n = static_cast<int>(line.size());
+    std::vector<int> f(n);
+    int s = line[0] * 128;
+    for (int k = 0; k < n; ++k) {
+        s += ((line[k] * 128 - s) * a) >> 16;
+        f[k] = s >> 7;
+    }
+    if (restart) s = f[n - 1] * 128;
+    for (int k = n - 1; k >= 0; --k) {
+        s += ((f[k] * 128 - s) * a) >> 16;
+        line[k] = s >> 7;
+    }
+}
+
+Bytes ReferenceBlur(const Bytes& src, Bytes dest, int w, int h, int stride, int radius) {
+    const int ch = stride / w, a = BlurWeight(radius);
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < ch; ++c) {
+            std::vector<int> line(w);
+            for (int x = 0; x < w; ++x) line[x] = src[y * stride + x * ch + c];
+            ReferenceLine(line, a, ch != 1 || y < h / 16 * 16);
+            for (int x = 0; x < w; ++x) dest[y * stride + x * ch + c] = static_cast<uint8_t>(line[x]);
+        }
+    for (int j = 0; j < ch * w; ++j) {
+        int st = dest[j] * 128;
+        for (int y = 0; y < h; ++y) {
+            st += ((dest[y * stride + j] * 128 - st) * a) >> 16;
+            dest[y * stride + j] = static_cast<uint8_t>(st >> 7);
+        }
+        for (int y = h - 1; y >= 0; --y) {
+            st += ((dest[y * stride + j] * 128 - st) * a) >> 16;
+            dest[y * stride + j] = static_cast<uint8_t>(st >> 7);
+        }
+    }
+    return dest;
+}
+
+TEST(BlurWeight, StatedValues) {
+    const struct { int r, a; } cases[] = {{1, 32767},   {2, 32767},  {3, 28658}, {4, 24164},
+                                          {5, 20867},   {10, 12365}, {20, 6798}, {50, 2889},
+                                          {100, 1475},  {250, 597},  {151100, 0}, {2147483647, 0}};
+    for (const auto& c : cases) EXPECT_EQ(BlurWeight(c.r), c.a) << "radius " << c.r;
+}
+
+TEST(BlurStep, SettlesShortOfBrighterPlateauButReachesDarker) {
+    const int a = BlurWeight(250);
+    int s = 0;
+    for (int k = 0; k < 20000; ++k) s = BlurStep(s, 200, a);
+    EXPECT_EQ(s, 25491);
+    EXPECT_EQ(s >> 7, 199);
+    s = 255 * 128;
+    for (int k = 0; k < 20000; ++k) s = BlurStep(s, 100, a);
+    EXPECT_EQ(s, 100 * 128);
+}
+
+TEST(ExpBlur, RowStartDependsOnPositionInGroup) {
+    const Bytes row = {0, 0, 0, 255, 0, 0, 0};
+    const Bytes restarted = {10, 21, 42, 84, 42, 22, 15};
+    const Bytes continued = {10, 21, 42, 85, 43, 23, 15};
+    for (int h : {1, 15, 16, 17, 33}) {
+        Bytes img;
+        for (int y = 0; y < h; ++y) img.insert(img.end(), row.begin(), row.end());
+        // Mixed heights blend the two kinds of row in the vertical pass, so
+        // the whole blur is checked only where all rows are of one kind.
+        for (auto op : {ExpBlurHorizontal, ExpBlur}) {
+            if (op == ExpBlur && h != 1 && h != 16) continue;
+            Bytes out(img.size());
+            ASSERT_EQ(op(img.data(), out.data(), 7, h, 7, 1), VX_STATUS_OK);
+            for (int y = 0; y < h; ++y) {
+                const Bytes got(out.begin() + y * 7, out.begin() + y * 7 + 7);
+                EXPECT_EQ(got, y < h / 16 * 16 ? restarted : continued) << "height " << h << " row " << y;
+            }
+        }
+    }
+}
+
+TEST(ExpBlur, MatchesDefinitionForEveryResidueAndChannelCount) {
+    uint32_t seed = 1;
+    for (int ch : {1, 3, 4})
+        for (int w : {1, 2, 7, 15, 16, 17, 31, 33, 40})
+            for (int h : {1, 3, 4, 5, 15, 16, 17, 35})
+                for (int radius : {1, 3, 20}) {
+                    const int stride = ch * w + (w > 1 ? (w - 1) * (seed % 2) : 0);
+                    const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed++);
+                    const Bytes before = test::RandomBytes(src.size(), seed++);
+                    const Bytes want = ReferenceBlur(src, before, w, h, stride, radius);
+                    Bytes out = before;
+                    ASSERT_EQ(ExpBlur(src.data(), out.data(), w, h, stride, radius), VX_STATUS_OK);
+                    ASSERT_EQ(out, want) << "ch " << ch << " w " << w << " h " << h << " r " << radius;
+                    // In place, and as the two passes run one after the other.
+                    Bytes inPlace = src;
+                    for (size_t i = 0; i < src.size(); ++i) {
+                        if ((i % stride) >= static_cast<size_t>(ch * w)) inPlace[i] = before[i];
+                    }
+                    Bytes twoPasses = inPlace;
+                    ASSERT_EQ(ExpBlur(inPlace.data(), inPlace.data(), w, h, stride, radius), VX_STATUS_OK);
+                    ASSERT_EQ(inPlace, want);
+                    ASSERT_EQ(ExpBlurHorizontal(twoPasses.data(), twoPasses.data(), w, h, stride, radius), 0);
+                    ASSERT_EQ(ExpBlurVertical(twoPasses.data(), twoPasses.data(), w, h, stride, radius), 0);
+                    ASSERT_EQ(twoPasses, want);
+                }
+}
+
+TEST(ExpBlur, ConstantImageUnchangedAndRadiusOneEqualsTwo) {
+    for (int ch : {1, 3, 4})
+        for (int radius : {1, 2, 5, 37, 250, 100000, 2147483647}) {
+            const int w = 21, h = 19, stride = ch * w;
+            const Bytes img(static_cast<size_t>(stride) * h, 173);
+            Bytes out(img.size());
+            ASSERT_EQ(ExpBlur(img.data(), out.data(), w, h, stride, radius), VX_STATUS_OK);
+            EXPECT_EQ(out, img) << "ch " << ch << " radius " << radius;
+        }
+    const Bytes src = test::RandomBytes(45 * 37, 7);
+    Bytes one(src.size()), two(src.size());
+    ASSERT_EQ(ExpBlur(src.data(), one.data(), 45, 37, 45, 1), VX_STATUS_OK);
+    ASSERT_EQ(ExpBlur(src.data(), two.data(), 45, 37, 45, 2), VX_STATUS_OK);
+    EXPECT_EQ(one, two);
+}
+
+TEST(ExpBlur, ZeroWeightSpreadsTopLeftPixel) {
+    for (int ch : {1, 3, 4}) {
+        const int w = 19, h = 18, stride = ch * w;
+        const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, 40 + ch);
+        Bytes out(src.size());
+        ASSERT_EQ(ExpBlur(src.data(), out.data(), w, h, stride, 200000), VX_STATUS_OK);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < ch; ++c) ASSERT_EQ(out[y * stride + x * ch + c], src[c]);
+    }
+}
+
+TEST(ExpBlur, WidthOneRowsAndHeightOneColumnsPassUnchanged) {
+    const Bytes column = test::RandomBytes(23, 3);
+    Bytes out(23);
+    ASSERT_EQ(ExpBlurHorizontal(column.data(), out.data(), 1, 23, 1, 4), VX_STATUS_OK);
+    EXPECT_EQ(out, column);
+    const Bytes row = test::RandomBytes(4 * 23, 4);
+    out.assign(row.size(), 0);
+    ASSERT_EQ(ExpBlurVertical(row.data(), out.data(), 23, 1, 4 * 23, 4), VX_STATUS_OK);
+    EXPECT_EQ(out, row);
+}
+
+TEST(ExpBlur, StatusesInOrderAndDestUntouched) {
+    uint8_t src[64] = {}, dest[64];
+    const struct { const uint8_t* s; uint8_t* d; int w, h, stride, r; VX_Status want; } cases[] = {
+        {nullptr, dest, 0, 0, 0, 0, VX_STATUS_NULL_REFERENCE},
+        {src, nullptr, 4, 4, 4, 1, VX_STATUS_NULL_REFERENCE},
+        {src, dest, 0, 4, 4, 1, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 0, 4, 1, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 4, 4, 0, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 4, 8, -3, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 4, 8, 1, VX_STATUS_UNSUPPORTED_CHANNELS},
+        {src, dest, 4, 4, 3, 1, VX_STATUS_UNSUPPORTED_CHANNELS},
+        {src, dest, 4, 4, 20, 1, VX_STATUS_UNSUPPORTED_CHANNELS},
+        {src, dest, 4, 4, -4, 1, VX_STATUS_UNSUPPORTED_CHANNELS},
+    };
+    using Op = VX_Status (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
+    for (Op op : {Op(ExpBlur), Op(ExpBlurHorizontal), Op(ExpBlurVertical)}) {
+        for (const auto& c : cases) {
+            std::memset(dest, 0x5A, sizeof dest);
+            EXPECT_EQ(op(c.s, c.d, c.w, c.h, c.stride, c.r), c.want);
+            for (uint8_t v : dest) ASSERT_EQ(v, 0x5A);
+        }
+    }
+}
+
+TEST(ExpBlur, TouchesOnlyRowBytesAndEndsAtGuardPage) {
+    const struct { int ch, extra; } cases[] = {{1, 0}, {1, 16}, {3, 0}, {3, 16}, {4, 0}, {4, 16}};
+    for (const auto& c : cases) {
+        const int w = 17, h = 18, stride = c.ch * w + c.extra;
+        const size_t bytes = static_cast<size_t>(stride) * (h - 1) + c.ch * w;
+        test::GuardedBuffer src(bytes), dest(bytes);
+        src.assign(test::RandomBytes(bytes, 11));
+        const Bytes before = test::RandomBytes(bytes, 12);
+        dest.assign(before);
+        ASSERT_EQ(ExpBlur(src.data(), dest.data(), w, h, stride, 6), VX_STATUS_OK);
+        for (size_t i = 0; i < bytes; ++i) {
+            if (i % stride >= static_cast<size_t>(c.ch * w)) {
+                ASSERT_EQ(dest[i], before[i]) << "byte " << i;
+            }
+        }
+    }
+}
+
+TEST(ExpBlur, AllocationFailuresReturnTwoAndFreeEverything) {
+    const int w = 19, h = 20;
+    const Bytes src = test::RandomBytes(w * h, 5);
+    const Bytes before(w * h, 0x33);
+    Bytes dest = before;
+    auto untouched = [&] { EXPECT_EQ(dest, before); };
+    EXPECT_EQ(test::SweepAllocationFailures(
+                  [&] {
+                      dest = before;
+                      return ExpBlurHorizontal(src.data(), dest.data(), w, h, w, 3);
+                  },
+                  untouched),
+              1);
+    EXPECT_EQ(test::SweepAllocationFailures(
+                  [&] {
+                      dest = before;
+                      return ExpBlurVertical(src.data(), dest.data(), w, h, w, 3);
+                  },
+                  untouched),
+              1);
+    // The horizontal result stays in Dest when only the vertical pass fails.
+    EXPECT_EQ(test::SweepAllocationFailures([&] { return ExpBlur(src.data(), dest.data(), w, h, w, 3); }), 2);
+}
+
+TEST(BlurKernels, Sse2AndScalarAgree) {
+    uint32_t seed = 100;
+    for (int w : {1, 2, 15, 16, 17, 32, 33, 50}) {
+        for (int radius : {1, 4, 30, 250}) {
+            const int a = BlurWeight(radius);
+            const ptrdiff_t stride = 4 * w + 3;
+            const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * 16, seed++);
+            Scratch<int16_t> s1 = AllocScratch<int16_t>(16 * w), s2 = AllocScratch<int16_t>(16 * w);
+            Bytes d1(src.size(), 9), d2(src.size(), 9);
+            BlurRowGroupSse2(src.data(), d1.data(), w, stride, s1.get(), a);
+            BlurRowGroupScalar(src.data(), d2.data(), w, stride, s2.get(), a);
+            ASSERT_EQ(d1, d2) << "rows, width " << w;
+            for (int ch : {3, 4}) {
+                BlurPixelRowGroupSse2(src.data(), d1.data(), w, stride, ch, s1.get(), a);
+                BlurPixelRowGroupScalar(src.data(), d2.data(), w, stride, ch, s2.get(), a);
+                ASSERT_EQ(d1, d2) << "pixel rows, ch " << ch << " width " << w;
+            }
+            const int count = w / 16 * 16;
+            if (count == 0) continue;
+            Scratch<int16_t> st1 = AllocScratch<int16_t>(count), st2 = AllocScratch<int16_t>(count);
+            for (int j = 0; j < count; ++j) st1[j] = st2[j] = static_cast<int16_t>(src[j + count] * 128);
+            BlurColumnsSse2(src.data(), d1.data(), st1.get(), count, a);
+            BlurColumnsScalar(src.data(), d2.data(), st2.get(), count, a);
+            ASSERT_EQ(d1, d2);
+            ASSERT_EQ(0, std::memcmp(st1.get(), st2.get(), count * sizeof(int16_t)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessary

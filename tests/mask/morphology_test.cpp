@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "alloc.h"
+#include "mask/disc_filter.h"
+#include "mask/morphology.h"
+#include "test_support.h"
+
+namespace tessary {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Op = VX_Status (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
+
+struct Filter {
+    Op op;
+    bool max;
+    uint8_t neutral;
+    const char* name;
+};
+const Filter kFilters[] = {{DilateMask, true, 0, "dilate"}, {ErodeMask, false, 255, "erode"}};
+
+int HalfHeight(int r, int dx) { return static_cast<int>(std::lround(std::sqrt(double(r) * r - double(dx) * dx))); }
+
+// Extreme over the digital disc taken pixel by pixel.
+Bytes BruteForce(const Filter& f, const Bytes& src, int w, int h, int stride, int r, Bytes out) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int acc = f.neutral;
+            for (int dx = -r; dx <= r; ++dx)
+                for (int dy = -HalfHeight(r, dx); dy <= HalfHeight(r, dx); ++dy) {
+                    const int xx = x + dx, yy = y + dy;
+                    const int v = (xx < 0 || yy < 0 || xx >= w || yy >= h) ? f.neutral : src[yy * stride + xx];
+                    acc = f.max ? std::max(acc, v) : std::min(acc, v);
+                }
+            out[y * stride + x] = static_cast<uint8_t>(acc);
+        }
+    return out;
+}
+
+// Blobs of 0 and 255 with soft noise, so both extremes matter near edges.
+Bytes Mask(size_t n, uint32_t seed) {
+    Bytes m = test::RandomBytes(n, seed);
+    for (uint8_t& v : m) v = v < 100 ? 0 : v > 200 ? 255 : v;
+    return m;
+}
+
+TEST(DiscFilter, HalfHeightsShapeTheDisc) {
+    const int table[7][13] = {{0},
+                              {0, 1, 0},
+                              {0, 2, 2, 2, 0},
+                              {0, 2, 3, 3, 3, 2, 0},
+                              {0, 3, 3, 4, 4, 4, 3, 3, 0},
+                              {0, 3, 4, 5, 5, 5, 5, 5, 4, 3, 0},
+                              {0, 3, 4, 5, 6, 6, 6, 6, 6, 5, 4, 3, 0}};
+    const int n = 31, c = 15;
+    for (const Filter& f : kFilters)
+        for (int r = 0; r <= 6; ++r) {
+            // One pixel of the opposite level in a neutral mask grows into the disc.
+            const uint8_t mark = static_cast<uint8_t>(255 - f.neutral);
+            Bytes img(n * n, f.neutral);
+            img[c * n + c] = mark;
+            ASSERT_EQ(f.op(img.data(), img.data(), n, n, n, r), VX_STATUS_OK);
+            int marked = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const int dx = x - c, dy = y - c;
+                    const bool inside = std::abs(dx) <= r && std::abs(dy) <= table[r][dx + r];
+                    ASSERT_EQ(img[y * n + x] == mark, inside) << f.name << " r " << r << " at " << dx << "," << dy;
+                    marked += inside;
+                }
+            if (r == 2) {
+                EXPECT_EQ(marked, 17);
+            }
+        }
+}
+
+TEST(DiscFilter, MatchesBruteForceIncludingInPlaceAndBorders) {
+    uint32_t seed = 1;
+    for (const Filter& f : kFilters)
+        for (int r = 0; r <= 12; ++r)
+            for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 47})
+                for (int h : {1, 2, 9, 20}) {
+                    const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
+                    const Bytes src = Mask(static_cast<size_t>(stride) * h, seed++);
+                    const Bytes before = test::RandomBytes(src.size(), seed++);
+                    const Bytes want = BruteForce(f, src, w, h, stride, r, before);
+                    Bytes out = before;
+                    ASSERT_EQ(f.op(src.data(), out.data(), w, h, stride, r), VX_STATUS_OK);
+                    ASSERT_EQ(out, want) << f.name << " r " << r << " w " << w << " h " << h << " stride " << stride;
+                    Bytes inPlace = src;
+                    for (size_t i = 0; i < src.size(); ++i) {
+                        if (i % stride >= static_cast<size_t>(w)) inPlace[i] = before[i];
+                    }
+                    ASSERT_EQ(f.op(inPlace.data(), inPlace.data(), w, h, stride, r), VX_STATUS_OK);
+                    ASSERT_EQ(inPlace, want) << f.name << " in place";
+                }
+}
+
+TEST(DiscFilter, UniformMasksStayUniform) {
+    for (const Filter& f : kFilters)
+        for (uint8_t level : {uint8_t(0), uint8_t(255)})
+            for (int w : {1, 16, 37}) {
+                Bytes m(w * 13, level);
+                ASSERT_EQ(f.op(m.data(), m.data(), w, 13, w, 9), VX_STATUS_OK);
+                for (uint8_t v : m) ASSERT_EQ(v, level) << f.name;
+            }
+}
+
+TEST(DiscFilter, EndsAtGuardPage) {
+    for (const Filter& f : kFilters) {
+        const int w = 35, h = 21, stride = 2 * w - 1;
+        const size_t bytes = static_cast<size_t>(stride) * (h - 1) + w;
+        test::GuardedBuffer src(bytes), dest(bytes);
+        const Bytes mask = Mask(bytes, 77);
+        src.assign(mask);
+        dest.assign(Bytes(bytes, 0x5A));
+        ASSERT_EQ(f.op(src.data(), dest.data(), w, h, stride, 7), VX_STATUS_OK);
+        Bytes want = BruteForce(f, mask, w, h, stride, 7, Bytes(bytes, 0x5A));
+        EXPECT_EQ(dest.copy(), want) << f.name;
+    }
+}
+
+TEST(DiscFilter, StatusesInOrderAndDestUntouched) {
+    uint8_t src[64] = {}, dest[64];
+    const struct { const uint8_t* s; uint8_t* d; int w, h, stride, r; VX_Status want; } cases[] = {
+        {nullptr, dest, 0, 0, 0, -1, VX_STATUS_NULL_REFERENCE},
+        {src, nullptr, 4, 4, 4, 1, VX_STATUS_NULL_REFERENCE},
+        {src, dest, 0, 4, 4, 1, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 0, 8, 1, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 4, 8, 1, VX_STATUS_NOT_SINGLE_CHANNEL},
+        {src, dest, 4, 4, 3, 1, VX_STATUS_NOT_SINGLE_CHANNEL},
+        {src, dest, 4, 4, -4, -1, VX_STATUS_NOT_SINGLE_CHANNEL},
+        {src, dest, 4, 4, 4, -1, VX_STATUS_INVALID_PARAMETER},
+        {src, dest, 4, 4, 7, INT32_MIN, VX_STATUS_INVALID_PARAMETER},
+    };
+    for (const Filter& f : kFilters)
+        for (const auto& c : cases) {
+            std::memset(dest, 0x5A, sizeof dest);
+            tessary::testing::ResetAllocationCounters();
+            EXPECT_EQ(f.op(c.s, c.d, c.w, c.h, c.stride, c.r), c.want) << f.name;
+            EXPECT_EQ(tessary::testing::AllocationAttempts(), 0);
+            for (uint8_t v : dest) ASSERT_EQ(v, 0x5A);
+        }
+}
+
+TEST(DiscFilter, AllocationFailuresReturnTwoAndFreeEverything) {
+    const int w = 23, h = 11;
+    const Bytes src = Mask(w * h, 9), before(w * h, 0x5A);
+    Bytes dest;
+    for (const Filter& f : kFilters) {
+        EXPECT_EQ(test::SweepAllocationFailures(
+                      [&] {
+                          dest = before;
+                          return f.op(src.data(), dest.data(), w, h, w, 4);
+                      },
+                      [&] { EXPECT_EQ(dest, before); }),
+                  3);
+        // Scratch too large to exist is refused, not wrapped.
+        EXPECT_EQ(f.op(src.data(), dest.data(), w, h, w, INT32_MAX), VX_STATUS_OUT_OF_MEMORY);
+    }
+}
+
+template <typename Level>
+void CompareKernels() {
+    uint32_t seed = 500;
+    for (int r : {0, 1, 3, 12}) {
+        const ptrdiff_t pitch = 64 + 2 * r;
+        const int count = 64, taps = 2 * r + 1;
+        const Bytes window = test::RandomBytes(pitch * (r + 1), seed++);
+        const Bytes below = test::RandomBytes(pitch * (r + 1), seed++);
+        std::vector<ptrdiff_t> offsets(taps);
+        for (int k = 0; k < taps; ++k) offsets[k] = (seed++ * 7 % (r + 1)) * pitch + k;
+        Bytes o1(count), o2(count);
+        DiscOutputSse2<Level>(window.data(), offsets.data(), taps, o1.data(), count);
+        DiscOutputScalar<Level>(window.data(), offsets.data(), taps, o2.data(), count);
+        ASSERT_EQ(o1, o2);
+        Bytes w1 = window, w2 = window;
+        DiscWindowStepSse2<Level>(w1.data(), below.data(), pitch, r, count);
+        DiscWindowStepScalar<Level>(w2.data(), below.data(), pitch, r, count);
+        ASSERT_EQ(w1, w2);
+    }
+}
+
+TEST(DiscFilter, Sse2AndScalarKernelsAgree) {
+    CompareKernels<MaxLevel>();
+    CompareKernels<MinLevel>();
+}
+
+}  // namespace
+}  // namespace tessary
