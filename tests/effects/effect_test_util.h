@@ -27,6 +27,13 @@ inline Plane RectMask(int Width, int Height, int X0, int Y0, int X1, int Y1) {
     return m;
 }
 
+// 1 on the rectangle, 0 elsewhere (the shape of PaintedPixels).
+inline Plane RectRegion(int Width, int Height, int X0, int Y0, int X1, int Y1) {
+    Plane m = RectMask(Width, Height, X0, Y0, X1, Y1);
+    for (auto& v : m) v = v ? 1 : 0;
+    return m;
+}
+
 // Opaque image with a pattern in the colour bytes.
 inline Plane OpaqueImage(int Width, int Height, int Stride) {
     Plane img(static_cast<std::size_t>(Stride) * Height, 0x5A);
@@ -82,6 +89,21 @@ inline void ReferenceNoise(Plane& Mask, int Width, int Height, int n) {
             m = static_cast<uint8_t>(std::clamp(m + q, 0, 255));
         }
     }
+}
+
+}  // namespace tessary::effects_test
+
+namespace tessary::effects_test {
+
+// Pixels of Dest that differ from Src, as a 0/1 plane.
+inline Plane PaintedPixels(const Plane& Src, const Plane& Dest, int Width, int Height, int Stride) {
+    Plane painted(static_cast<std::size_t>(Width) * Height, 0);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y) * Stride + 4 * x;
+            painted[y * Width + x] = std::equal(&Src[p], &Src[p] + 4, &Dest[p]) ? 0 : 1;
+        }
+    return painted;
 }
 
 }  // namespace tessary::effects_test
