@@ -25,6 +25,25 @@ inline BehindWeights WeighPixel(int32_t ImageAlpha, int32_t Coverage) {
     return w;
 }
 
+enum class GroupShortcut { None, Copy };
+
+// Groups whose result is known to be the source itself: four transparent
+// pixels under no colour, or four opaque pixels (the colour's visible weight
+// is then 0 or 1 of 65026, which moves no quotient off the image's level and
+// leaves the alpha at 255).
+inline GroupShortcut ClassifyGroup(const uint8_t* Src, const uint8_t* Mask, int32_t Op) {
+    uint64_t lo, hi;
+    uint32_t mask4;
+    std::memcpy(&lo, Src, 8);
+    std::memcpy(&hi, Src + 8, 8);
+    std::memcpy(&mask4, Mask, 4);
+    const uint64_t alphaBytes = 0xFF000000FF000000ull;
+    const uint64_t aLo = lo & alphaBytes, aHi = hi & alphaBytes;
+    if (aLo == alphaBytes && aHi == alphaBytes) return GroupShortcut::Copy;
+    if ((aLo | aHi) == 0 && (mask4 == 0 || Op == 0)) return GroupShortcut::Copy;
+    return GroupShortcut::None;
+}
+
 }  // namespace
 
 void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
@@ -111,18 +130,14 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
         for (; x < grouped; x += 4) {
-            // Four transparent pixels under no colour: copied whole.
-            uint32_t mask4;
-            std::memcpy(&mask4, m + x, 4);
-            if ((mask4 == 0 || op == 0) && s[4 * x + 3] == 0 && s[4 * x + 7] == 0 &&
-                s[4 * x + 11] == 0 && s[4 * x + 15] == 0) {
+            const GroupShortcut shortcut = ClassifyGroup(s + 4 * x, m + x, op);
+            if (shortcut == GroupShortcut::Copy) {
                 std::memmove(d + 4 * x, s + 4 * x, 16);
-                continue;
-            }
-            if constexpr (kUseSse2Groups)
+            } else if constexpr (kUseSse2Groups) {
                 CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color);
-            else
+            } else {
                 CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color);
+            }
         }
         for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
     }

@@ -1,5 +1,7 @@
 #include "effects/plane_ops.h"
 
+#include <cstring>
+
 #include "simd.h"
 
 namespace tessary {
@@ -70,7 +72,20 @@ void SubtractPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size
 }
 
 void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) {
-    for (std::size_t i = 0; i < Count; ++i) Plane[i] = CurveTable[Plane[i]];
+    // The identity contour changes nothing.
+    bool identity = true;
+    for (int k = 0; k < 256 && identity; ++k) identity = CurveTable[k] == k;
+    if (identity) return;
+    // Eight lookups per 64-bit load and store.
+    std::size_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, Plane + i, 8);
+        uint64_t r = 0;
+        for (int k = 0; k < 8; ++k) r |= static_cast<uint64_t>(CurveTable[(v >> (8 * k)) & 0xFF]) << (8 * k);
+        std::memcpy(Plane + i, &r, 8);
+    }
+    for (; i < Count; ++i) Plane[i] = CurveTable[Plane[i]];
 }
 
 }  // namespace tessary

@@ -141,6 +141,12 @@ TEST(CompositeBehind, PixelRules) {
         }
         ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
         EXPECT_EQ(dest, src) << "opaque, mask " << level;
+        // The kernels give the same when run on such a group themselves.
+        uint8_t sse[16], scalar[16];
+        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        CompositeBehindGroupScalar(src.data(), scalar, mask.data(), 255, color);
+        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
+        EXPECT_EQ(std::memcmp(scalar, src.data(), 16), 0) << level;
         // No coverage: every pixel is copied, whatever its alpha.
         for (int x = 0; x < width; ++x) src[4 * x + 3] = static_cast<uint8_t>(level + x);
         std::fill(mask.begin(), mask.end(), 0);
