@@ -1,12 +1,27 @@
 #include "effects/offset_mask.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "fmath.h"
 
 namespace tessary {
+
+namespace {
+
+// A component taken toward zero. An angle that is not a number (an infinite
+// one included) gives no direction: the copy is moved beyond every plane, as
+// the processor's own "indefinite" conversion would, but by an amount that
+// can still be negated.
+inline int32_t TruncateComponent(float v) {
+    if (std::isnan(v)) return INT32_MIN / 2;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
 
 MaskOffset LightOffset(float Angle, int32_t Distance) {
     const float degree = 0.0055555557f;  // 1/180 in single precision
@@ -15,7 +30,7 @@ MaskOffset LightOffset(float Angle, int32_t Distance) {
     const float half = 0.499999f;
     const float x = d * CosF(theta) + half;
     const float y = d * -SinF(theta) + half;
-    return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    return {TruncateComponent(x), TruncateComponent(y)};
 }
 
 void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,

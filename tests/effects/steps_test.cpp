@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -23,6 +24,19 @@ TEST(LightOffset, NegativeComponentsComeOutOneShort) {
         const MaskOffset o = LightOffset(c.angle, c.distance);
         EXPECT_EQ(o.dx, c.dx) << c.angle << " " << c.distance;
         EXPECT_EQ(o.dy, c.dy) << c.angle << " " << c.distance;
+    }
+}
+
+TEST(LightOffset, AnAngleThatIsNotANumberMovesTheCopyOutOfThePlane) {
+    const int width = 6, height = 4;
+    const Plane alpha(width * height, 255);
+    for (float angle : {std::nanf(""), INFINITY, -INFINITY}) {
+        const MaskOffset o = LightOffset(angle, 5);
+        for (int sign : {1, -1}) {  // the gloss also takes the negated offset
+            Plane out(alpha.size(), 0xEE);
+            OffsetMask(alpha.data(), out.data(), width, height, sign * o.dx, sign * o.dy);
+            EXPECT_EQ(out, Plane(alpha.size(), 0)) << angle;
+        }
     }
 }
 
