@@ -64,7 +64,7 @@ TEST(ApplyNoise, AmplitudeFromPercent) {
 }
 
 TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
-    for (int width : {1, 5, 15, 16, 17, 31, 32, 33, 47, 100}) {
+    for (int width = 1; width <= 50; ++width) {  // every residue of 16, with 0 to 3 whole groups
         for (int n : {2, 127, 254}) {
             const int height = 6;
             Plane mask = test::RandomBytes(width * height, width + n);
