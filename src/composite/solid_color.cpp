@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "alloc.h"
 #include "composite/blend_lanes.h"
@@ -83,8 +84,14 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
     for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
 }
 
-void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                         const uint8_t* Clip) {
+namespace {
+
+// The grouped kernel with the mode fixed at compile time; Ce holds the colour
+// in lanes.
+template <int32_t Mode>
+inline __attribute__((always_inline)) void GroupSse2(const SolidColorPass& Pass, const __m128i Ce[3], __m128i Op,
+                                                     const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                                                     const uint8_t* Clip) {
     // A pixel without coverage comes out as it went in (N / D = Cs exactly and
     // the covered alpha of D = 255 As is As), so such groups are copied.
     uint32_t maskWord, clipWord = 1;
@@ -100,7 +107,7 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
         const __m128i clip = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(clipWord)), zero), zero);
         level = MulDiv255Sse2(MulBytesSse2(level, clip));
     }
-    const __m128i cov = MulBytesSse2(level, _mm_set1_epi32(Pass.Op));
+    const __m128i cov = MulBytesSse2(level, Op);
     const __m128i clear = _mm_cmpeq_epi32(cov, zero);
     if (_mm_movemask_epi8(clear) == 0xFFFF) {
         CopyGroup(Src, Dest);
@@ -109,23 +116,77 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
 
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
     const PixelLanes image = SplitPixelsSse2(px);
-    const __m128i ce[3] = {_mm_set1_epi32(Pass.Ce[0]), _mm_set1_epi32(Pass.Ce[1]), _mm_set1_epi32(Pass.Ce[2])};
     __m128i bl[3];
-    if (IsWholePixelMode(Pass.Mode))
-        WholePixelGroupSse2(Pass.Mode, image.c, ce, bl);
-    else if (GroupsReadTable(Pass.Mode))
+    if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
+        WholePixelGroupSse2(Mode, image.c, Ce, bl);
+    } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
+                         Mode == kBlendPinLight) {
         RowLookupsSse2(Pass, Src, bl);
-    else
-        for (int c = 0; c < 3; ++c) bl[c] = BlendDirectSse2(Pass.Mode, ce[c], image.c[c]);
+    } else {
+        for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(Ce[c], image.c[c]);
+    }
 
     WeightLanes w = WeightsForSse2(image.alpha, cov);
     w.D = _mm_or_si128(w.D, _mm_and_si128(clear, _mm_set1_epi32(1)));  // uncovered lanes are replaced below
     __m128i q[3];
-    GroupedQuotientsSse2(image.alpha, cov, w, image.c, ce, bl, q);
+    GroupedQuotientsSse2(image.alpha, cov, w, image.c, Ce, bl, q);
     const __m128i alpha = Pass.GrowAlpha ? MulDiv255Sse2(w.D) : image.alpha;
     __m128i out = PackPixelsSse2(q, alpha);
     out = _mm_or_si128(_mm_and_si128(clear, px), _mm_andnot_si128(clear, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), out);
+}
+
+inline bool WordIsZero(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
+// The grouped pixels of one row. Runs of groups without mask (or clip) are
+// copied in one piece.
+template <int32_t Mode>
+void GroupedRowSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                    const uint8_t* Clip, int32_t GroupEnd) {
+    const __m128i ce[3] = {_mm_set1_epi32(Pass.Ce[0]), _mm_set1_epi32(Pass.Ce[1]), _mm_set1_epi32(Pass.Ce[2])};
+    const __m128i op = _mm_set1_epi32(Pass.Op);
+    for (int32_t x = 0; x < GroupEnd;) {
+        if (WordIsZero(Mask + x) || (Clip && WordIsZero(Clip + x))) {
+            int32_t end = x + 4;
+            while (end < GroupEnd && (WordIsZero(Mask + end) || (Clip && WordIsZero(Clip + end)))) end += 4;
+            if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            x = end;
+            continue;
+        }
+        GroupSse2<Mode>(Pass, ce, op, Src + 4 * x, Dest + 4 * x, Mask + x, Clip ? Clip + x : nullptr);
+        x += 4;
+    }
+}
+
+using GroupedRowFn = void (*)(const SolidColorPass&, const uint8_t*, uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+
+template <int32_t... Modes>
+constexpr GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes...>) {
+    GroupedRowFn fn = nullptr;
+    ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
+    return fn;
+}
+
+GroupedRowFn GroupedRowFor(int32_t Mode) {
+    return PickGroupedRow(Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{});
+}
+
+}  // namespace
+
+void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                         const uint8_t* Clip) {
+    // One group is a row of four.
+    GroupedRowFor(Pass.Mode)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, 4);
+}
+
+void GroupedRowScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                      const uint8_t* Clip, int32_t GroupEnd) {
+    for (int32_t x = 0; x < GroupEnd; x += 4)
+        SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Clip ? Clip + x : nullptr);
 }
 
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask, int32_t Clip) {
@@ -154,6 +215,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
 
     const int32_t groupEnd = Target.Width & ~3;
+    const GroupedRowFn groupedRow = GroupedRowFor(BlendMode);
     for (int32_t y = 0; y < Target.Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
         const std::size_t maskRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Width);
@@ -161,14 +223,11 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         uint8_t* dest = Target.Dest + imageRow;
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        int32_t x = 0;
-        for (; x < groupEnd; x += 4) {
-            if constexpr (kUseSse2Groups)
-                SolidColorGroupSse2(pass, src + 4 * x, dest + 4 * x, mask + x, clip ? clip + x : nullptr);
-            else
-                SolidColorGroupScalar(pass, src + 4 * x, dest + 4 * x, mask + x, clip ? clip + x : nullptr);
-        }
-        for (; x < Target.Width; ++x)
+        if constexpr (kUseSse2Groups)
+            groupedRow(pass, src, dest, mask, clip, groupEnd);
+        else
+            GroupedRowScalar(pass, src, dest, mask, clip, groupEnd);
+        for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }
     return VX_STATUS_OK;

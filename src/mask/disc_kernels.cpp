@@ -5,11 +5,29 @@ namespace tessary {
 template <typename Op>
 void DiscOutputSse2(const uint8_t* Window, const ptrdiff_t* Offsets, int32_t Taps, uint8_t* Out,
                     int32_t Count) {
-    for (int32_t x = 0; x < Count; x += 16) {
-        __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-        for (int32_t k = 0; k < Taps; ++k)
-            acc = Op::Pick(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Window + Offsets[k] + x)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x), acc);
+    const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    int32_t x = 0;
+    // Four groups share each offset.
+    for (; x + 64 <= Count; x += 64) {
+        __m128i a0 = neutral, a1 = neutral, a2 = neutral, a3 = neutral;
+        for (int32_t k = 0; k < Taps; ++k) {
+            const uint8_t* q = Window + Offsets[k] + x;
+            a0 = Op::Pick(a0, load(q));
+            a1 = Op::Pick(a1, load(q + 16));
+            a2 = Op::Pick(a2, load(q + 32));
+            a3 = Op::Pick(a3, load(q + 48));
+        }
+        store(Out + x, a0);
+        store(Out + x + 16, a1);
+        store(Out + x + 32, a2);
+        store(Out + x + 48, a3);
+    }
+    for (; x < Count; x += 16) {
+        __m128i acc = neutral;
+        for (int32_t k = 0; k < Taps; ++k) acc = Op::Pick(acc, load(Window + Offsets[k] + x));
+        store(Out + x, acc);
     }
 }
 
@@ -26,19 +44,32 @@ void DiscOutputScalar(const uint8_t* Window, const ptrdiff_t* Offsets, int32_t T
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
                         int32_t Count) {
-    for (int32_t c = 0; c < Count; c += 16) {
-        auto at = [&](const uint8_t* base, ptrdiff_t row) {
-            return reinterpret_cast<const __m128i*>(base + row * Pitch + c);
-        };
-        // Padded row j below the current one is Below row j - 1.
-        __m128i lower = _mm_loadu_si128(at(Below, Radius));
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    int32_t c = 0;
+    // Two groups at a time; padded row j below the current one is Below row j - 1.
+    for (; c + 32 <= Count; c += 32) {
+        __m128i lower0 = load(Below + Radius * Pitch + c), lower1 = load(Below + Radius * Pitch + c + 16);
         for (int32_t j = Radius; j >= 1; --j) {
-            const __m128i upper = _mm_loadu_si128(at(Below, j - 1));
-            const __m128i v = Op::Pick(Op::Pick(_mm_loadu_si128(at(Window, j - 1)), upper), lower);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Window + j * Pitch + c), v);
+            const uint8_t* b = Below + (j - 1) * Pitch + c;
+            const uint8_t* w = Window + (j - 1) * Pitch + c;
+            const __m128i upper0 = load(b), upper1 = load(b + 16);
+            store(Window + j * Pitch + c, Op::Pick(Op::Pick(load(w), upper0), lower0));
+            store(Window + j * Pitch + c + 16, Op::Pick(Op::Pick(load(w + 16), upper1), lower1));
+            lower0 = upper0;
+            lower1 = upper1;
+        }
+        store(Window + c, lower0);
+        store(Window + c + 16, lower1);
+    }
+    for (; c < Count; c += 16) {
+        __m128i lower = load(Below + Radius * Pitch + c);
+        for (int32_t j = Radius; j >= 1; --j) {
+            const __m128i upper = load(Below + (j - 1) * Pitch + c);
+            store(Window + j * Pitch + c, Op::Pick(Op::Pick(load(Window + (j - 1) * Pitch + c), upper), lower));
             lower = upper;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Window + c), lower);
+        store(Window + c, lower);
     }
 }
 

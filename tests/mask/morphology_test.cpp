@@ -82,7 +82,7 @@ TEST(DiscFilter, MatchesBruteForceIncludingInPlaceAndBorders) {
     uint32_t seed = 1;
     for (const Filter& f : kFilters)
         for (int r = 0; r <= 12; ++r)
-            for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 47})
+            for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 47, 131})
                 for (int h : {1, 2, 9, 20}) {
                     const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
                     const Bytes src = Mask(static_cast<size_t>(stride) * h, seed++);
@@ -168,8 +168,8 @@ template <typename Level>
 void CompareKernels() {
     uint32_t seed = 500;
     for (int r : {0, 1, 3, 12}) {
-        const ptrdiff_t pitch = 64 + 2 * r;
-        const int count = 64, taps = 2 * r + 1;
+        const ptrdiff_t pitch = 112 + 2 * r;
+        const int count = 112, taps = 2 * r + 1;
         const Bytes window = test::RandomBytes(pitch * (r + 1), seed++);
         const Bytes below = test::RandomBytes(pitch * (r + 1), seed++);
         std::vector<ptrdiff_t> offsets(taps);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the builds and tests need, when run as root and
+# when any is missing. Pass --bench to add the optional benchmark peers.
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libpng-dev
+          g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libopencv-dev libpixman-1-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

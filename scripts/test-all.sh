@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The whole test suite on a fresh machine: installs what is missing (as root),
+# builds the Linux library with SSE2 groups, with scalar groups and under
+# AddressSanitizer + UndefinedBehaviorSanitizer, cross-builds the 32-bit
+# Windows DLL, and runs every test (the Windows ones under wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh
+
+build() {  # name, cmake arguments...
+  local dir=build/$1
+  shift
+  echo "=== configure and build $dir"
+  cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { mkdir -p build; cat "$dir.configure.log"; exit 1; }
+  cmake --build "$dir" -j"$jobs"
+}
+mkdir -p build
+
+build linux -DCMAKE_BUILD_TYPE=Release
+build scalar -DCMAKE_BUILD_TYPE=Release -DTESSARY_SCALAR_GROUPS=ON -DTESSARY_BUILD_BENCH=OFF
+build sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+  "-DCMAKE_C_FLAGS=-fsanitize=address,undefined" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+build win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+status=0
+for name in linux scalar sanitize; do
+  echo "=== tests: $name"
+  # Huge requests must come back as a null block (status 2), not abort.
+  (cd build/$name && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j"$jobs") || status=1
+done
+
+echo "=== tests: win32 under wine"
+export WINEPREFIX=$root/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1 || true
+(cd build/win32 && ctest --output-on-failure -j"$jobs") || status=1
+
+echo "=== SSE2, scalar and Windows builds give the same bytes"
+build/linux/bin/cross_build_digest >build/digest-linux.txt
+build/scalar/bin/cross_build_digest >build/digest-scalar.txt
+wine build/win32/bin/cross_build_digest.exe | tr -d '\r' >build/digest-win32.txt
+for other in scalar win32; do
+  if diff build/digest-linux.txt build/digest-$other.txt >build/digest-$other.diff; then
+    echo "$other: $(wc -l <build/digest-linux.txt) scenarios identical"
+  else
+    echo "$other build differs:"; head -20 build/digest-$other.diff; status=1
+  fi
+done
+wineserver -w || true
+
+if [[ $status -ne 0 ]]; then
+  echo "SOME TESTS FAILED"
+fi
+exit $status

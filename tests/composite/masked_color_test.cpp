@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "alloc.h"
+#include "composite/masked_color.h"
+#include "composite/solid_color.h"
+#include "solid_color_reference.h"
+#include "test_support.h"
+
+using namespace tessary;
+using tessary::test::GuardedBuffer;
+
+namespace {
+
+void RandomInputs(int w, int h, uint32_t seed, std::vector<uint8_t>& src, std::vector<uint8_t>& effect,
+                  std::vector<uint8_t>& shape) {
+    src = test::RandomBytes(static_cast<size_t>(4 * w) * h, seed);
+    effect = test::RandomBytes(static_cast<size_t>(w) * h, seed + 1);
+    shape = test::RandomBytes(static_cast<size_t>(w) * h, seed + 2);
+    const std::vector<uint8_t> pick = test::RandomBytes(static_cast<size_t>(w) * h, seed + 3);
+    for (int i = 0; i < w * h; ++i) {
+        if (pick[i] % 4 == 0) src[4 * i + 3] = 0;
+        if (pick[i] % 4 == 1) src[4 * i + 3] = 255;
+        if (pick[i] / 64 == 0) effect[i] = 0;
+        if (pick[i] / 64 == 1) shape[i] = pick[i] % 2 ? 0 : 255;
+    }
+}
+
+}  // namespace
+
+TEST(CompositeMaskedColor, InsideAndOutsideOnAWorkedRow) {
+    // Pixels: transparent, opaque grey, transparent, half-transparent; tail: transparent.
+    const std::vector<uint8_t> src = {9, 9, 9, 0, 100, 100, 100, 255, 7, 7, 7, 0, 50, 60, 70, 128, 5, 5, 5, 0};
+    const std::vector<uint8_t> effect = {255, 255, 128, 0, 128};
+    const std::vector<uint8_t> shape = {255, 255, 255, 255, 0};
+    struct Case { int flag; std::vector<uint8_t> expected; };
+    const Case cases[] = {
+        // Outside: the colour lands unblended on transparent pixels and the
+        // alpha grows to the effect's coverage; an opaque pixel stays opaque.
+        {0, {200, 10, 30, 255, 200, 10, 30, 255, 200, 10, 30, 128, 50, 60, 70, 128, 200, 10, 30, 128}},
+        // Inside: clipped to the shape (the last pixel has none), alpha kept.
+        {1, {200, 10, 30, 0, 200, 10, 30, 255, 200, 10, 30, 0, 50, 60, 70, 128, 5, 5, 5, 0}},
+        {2, {200, 10, 30, 0, 200, 10, 30, 255, 200, 10, 30, 0, 50, 60, 70, 128, 5, 5, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dest(src.size());
+        ASSERT_EQ(CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), 5, 1, 20, 0, 100, 200, 10,
+                                       30, c.flag),
+                  VX_STATUS_OK);
+        EXPECT_EQ(dest, c.expected) << "InsideFlag " << c.flag;
+    }
+}
+
+TEST(CompositeMaskedColor, MatchesPixelModelForBothFlags) {
+    for (int inside : {0, 1}) {
+        for (int mode : {0, 3, 4, 6, 9, 11, 12, 13, 15, 17, 22}) {
+            for (int w = 1; w <= 9; ++w) {
+                const int h = 3;
+                std::vector<uint8_t> src, effect, shape;
+                RandomInputs(w, h, 1000 * inside + 31 * mode + w, src, effect, shape);
+                test::SolidColorCase k{w, h, 4 * w, mode, 35 + 3 * mode, {17 * mode % 256, 90, 255 - mode}, inside != 0, inside == 0};
+                GuardedBuffer s(src.size()), d(src.size()), e(effect.size()), a(shape.size());
+                s.assign(src);
+                e.assign(effect);
+                a.assign(shape);
+                ASSERT_EQ(CompositeMaskedColor(s.data(), d.data(), e.data(), a.data(), w, h, 4 * w, mode, k.opacity,
+                                               k.ce[0], k.ce[1], k.ce[2], inside),
+                          VX_STATUS_OK);
+                ASSERT_EQ(d.copy(), test::ReferenceSolidColor(k, src, effect, shape))
+                    << "inside " << inside << " mode " << mode << " width " << w;
+                if (inside) {
+                    for (int i = 0; i < w * h; ++i) ASSERT_EQ(d[4 * i + 3], src[4 * i + 3]);
+                }
+            }
+        }
+    }
+}
+
+TEST(CompositeMaskedColor, InPlaceEqualsSeparateBuffers) {
+    for (int inside : {0, 1}) {
+        const int w = 10, h = 4;
+        std::vector<uint8_t> src, effect, shape;
+        RandomInputs(w, h, 77 + inside, src, effect, shape);
+        std::vector<uint8_t> dest(src.size()), inPlace = src;
+        ASSERT_EQ(CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2, 3, inside), 0);
+        ASSERT_EQ(CompositeMaskedColor(inPlace.data(), inPlace.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2,
+                                       3, inside),
+                  0);
+        EXPECT_EQ(inPlace, dest);
+    }
+}
+
+TEST(CompositeMaskedColor, StatusesInOrderLeaveDestUntouched) {
+    const uint8_t src[20] = {}, mask[5] = {};
+    struct Case { const char* what; bool s, d, e, a; int w, h, stride, mode, status; };
+    const Case cases[] = {
+        {"null Src", false, true, true, true, 0, 0, 0, 0, 3},
+        {"null Dest", true, false, true, true, 0, 1, 20, 0, 3},
+        {"null EffectMask", true, true, false, true, 5, 1, 20, 0, 3},
+        {"null Alpha, also for InsideFlag 0", true, true, true, false, 5, 1, 20, 0, 3},
+        {"height 0", true, true, true, true, 5, 0, 20, 0, 1},
+        {"stride 16", true, true, true, true, 5, 1, 16, 0, 1},
+        {"mode 27 after geometry", true, true, true, true, 5, 1, 20, 27, 1},
+        {"mode INT_MIN", true, true, true, true, 5, 1, 20, INT32_MIN, 1},
+    };
+    for (const Case& c : cases)
+        for (int inside : {0, 1}) {
+            std::vector<uint8_t> dest(20, 0x5A);
+            tessary::testing::ResetAllocationCounters();
+            EXPECT_EQ(CompositeMaskedColor(c.s ? src : nullptr, c.d ? dest.data() : nullptr, c.e ? mask : nullptr,
+                                           c.a ? mask : nullptr, c.w, c.h, c.stride, c.mode, 100, 1, 2, 3, inside),
+                      c.status)
+                << c.what;
+            EXPECT_EQ(tessary::testing::AllocationAttempts(), 0) << c.what;
+            EXPECT_EQ(dest, std::vector<uint8_t>(20, 0x5A)) << c.what;
+        }
+}
+
+TEST(CompositeMaskedColor, FailedAllocationsAreFreedAndDestUntouched) {
+    const int w = 5, h = 2;
+    std::vector<uint8_t> src, effect, shape;
+    RandomInputs(w, h, 3, src, effect, shape);
+    std::vector<uint8_t> dest(src.size(), 0x33);
+    for (int inside : {0, 1}) {
+        const int allocations = test::SweepAllocationFailures(
+            [&] {
+                std::fill(dest.begin(), dest.end(), 0x33);
+                return CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 14, 60, 10,
+                                            20, 30, inside);
+            },
+            [&] { EXPECT_EQ(dest, std::vector<uint8_t>(src.size(), 0x33)); });
+        EXPECT_EQ(allocations, 4);
+    }
+}
+
+// The SSE2 group against the plain statement of the same grouped arithmetic.
+TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
+    const std::vector<uint8_t> bytes = test::RandomBytes(1 << 16, 2024);
+    std::vector<uint8_t> tbl(kBlendTableSize);
+    for (int mode = 0; mode < 23; ++mode) {
+        BuildBlendTable(mode, tbl.data());
+        for (int variant = 0; variant < 3; ++variant) {
+            for (int g = 0; g < 400; ++g) {
+                const uint8_t* r = &bytes[(mode * 3 + variant) * 400 + g * 30 % 60000];
+                uint8_t src[16], mask[4], clip[4];
+                std::copy(r, r + 16, src);
+                std::copy(r + 16, r + 20, mask);
+                std::copy(r + 20, r + 24, clip);
+                for (int i = 0; i < 4; ++i) {  // favour the edge levels
+                    if (r[24 + i] % 5 == 0) src[4 * i + 3] = 0;
+                    if (r[24 + i] % 5 == 1) src[4 * i + 3] = 255;
+                    if (r[24 + i] % 7 == 0) mask[i] = 0;
+                    if (r[24 + i] % 7 == 1) mask[i] = 255;
+                }
+                SolidColorPass pass{};
+                pass.Mode = mode;
+                pass.Op = g % 11 == 0 ? 255 : r[28];
+                for (int c = 0; c < 3; ++c) {
+                    pass.Ce[c] = r[29 + c % 2] ^ (c * 85);
+                    pass.Row[c] = tbl.data() + pass.Ce[c] * 256;
+                }
+                pass.HasClip = variant == 1;
+                pass.GrowAlpha = variant == 2;
+                uint8_t vec[16], sca[16];
+                SolidColorGroupSse2(pass, src, vec, mask, clip);
+                SolidColorGroupScalar(pass, src, sca, mask, clip);
+                ASSERT_EQ(std::vector<uint8_t>(vec, vec + 16), std::vector<uint8_t>(sca, sca + 16))
+                    << "mode " << mode << " variant " << variant << " group " << g;
+            }
+        }
+    }
+}

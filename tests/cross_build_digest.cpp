@@ -1,0 +1,120 @@
+// Prints one digest line per scenario: every entry point run on seeded inputs
+// with odd widths. The Linux and the 32-bit Windows builds must print the same
+// lines; the test script compares them. Scenarios avoid the two sources that
+// legitimately differ between runtimes: the dissolve mode (seeded from the
+// clock) and noise (the runtimes' random generators differ).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tessary.h"
+
+namespace {
+
+struct Inputs {
+    int width, height, stride;
+    std::vector<uint8_t> src, alpha;
+};
+
+Inputs MakeInputs(int width, int height, uint32_t seed) {
+    Inputs in{width, height, 4 * width, {}, {}};
+    std::mt19937 rng(seed);
+    in.src.resize(static_cast<size_t>(in.stride) * height);
+    for (auto& b : in.src) b = static_cast<uint8_t>(rng() >> 24);
+    // A soft disc plus a hard rectangle, so effects see edges of both kinds.
+    in.alpha.resize(static_cast<size_t>(width) * height);
+    const double cx = width * 0.4, cy = height * 0.5, r = std::min(width, height) * 0.3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            int v = d < r - 2 ? 255 : d > r + 2 ? 0 : static_cast<int>((r + 2 - d) * 63.75);
+            if (x > width * 0.6 && x < width * 0.9 && y > height * 0.2 && y < height * 0.7) v = 255;
+            in.alpha[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(v);
+        }
+    return in;
+}
+
+uint64_t Fnv(const std::vector<uint8_t>& bytes, uint64_t h = 1469598103934665603ull) {
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+void Report(const std::string& name, VX_Status status, const std::vector<uint8_t>& dest) {
+    std::printf("%-40s status %d digest %016llx\n", name.c_str(), static_cast<int>(status),
+                static_cast<unsigned long long>(Fnv(dest)));
+}
+
+}  // namespace
+
+int main() {
+    const int sizes[][2] = {{1, 1}, {37, 23}, {64, 17}, {101, 64}};
+    std::vector<uint8_t> curve(256);
+    for (int preset = -1; preset <= 8; ++preset) {
+        std::vector<uint8_t> table(256, 0x5A);
+        VX_GetCurveTable(preset, table.data());
+        Report("curve " + std::to_string(preset), 0, table);
+    }
+    for (auto& size : sizes) {
+        Inputs in = MakeInputs(size[0], size[1], 1000u + size[0]);
+        const std::string tag = std::to_string(in.width) + "x" + std::to_string(in.height) + " ";
+        auto run = [&](const std::string& name, auto call) {
+            std::vector<uint8_t> dest = in.src;
+            VX_Status s = call(dest.data());
+            Report(tag + name, s, dest);
+        };
+        {
+            std::vector<uint8_t> alpha(in.alpha.size());
+            VX_Status s = VX_GetAlphaChannel(in.src.data(), alpha.data(), in.width, in.height, in.stride);
+            Report(tag + "alpha", s, alpha);
+        }
+        for (int preset : {0, 5, 7}) {
+            VX_GetCurveTable(preset, curve.data());
+            const std::string c = " curve" + std::to_string(preset);
+            for (int mode = 0; mode <= 22; ++mode) {
+                if (mode == VX_BLEND_DISSOLVE) continue;
+                const std::string m = " mode" + std::to_string(mode);
+                if (preset == 0)
+                    run("fill-color" + m, [&](uint8_t* d) {
+                        return VX_FillWithColor(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride,
+                                                mode, 73, 200, 120, 40);
+                    });
+                run("inner-shadow" + m + c, [&](uint8_t* d) {
+                    return VX_InnerShadow(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, mode,
+                                          80, 10, 20, 30, 120.0f, 4, 30, 6, 0, curve.data());
+                });
+                run("gloss" + m + c, [&](uint8_t* d) {
+                    return VX_Gloss(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, mode, 66,
+                                    255, 255, 255, 33.0f, 3, 4, mode % 2, curve.data());
+                });
+                for (int position = 0; position <= 2; ++position)
+                    run("stroke" + m + c + " pos" + std::to_string(position), [&](uint8_t* d) {
+                        return VX_Stroke(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, mode,
+                                         90, 0, 0, 255, 3, position, 2, mode % 2, 0, curve.data());
+                    });
+                run("gradient" + m, [&](uint8_t* d) {
+                    return VX_FillWithGradient(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride,
+                                               mode, 85, 30.0f, 100, 0, 0, mode % 2, mode % 4, mode % 7);
+                });
+                run("pattern" + m, [&](uint8_t* d) {
+                    return VX_FillWithPattern(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride,
+                                              mode, 70, in.src.data(), in.width, in.height, in.stride, 37);
+                });
+                run("bevel" + m + c, [&](uint8_t* d) {
+                    return VX_BevelAndEmboss(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, 5,
+                                             1, 135.0f, 30.0f, 64, mode, 75, 255, 255, 255, (mode + 3) % 23, 75, 0,
+                                             0, 0);
+                });
+            }
+            for (int spread : {0, 50, 100})
+                run("drop-shadow spread" + std::to_string(spread) + c, [&](uint8_t* d) {
+                    return VX_DropShadow(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, 0, 75,
+                                         0, 0, 0, 135.0f, 5, spread, 7, 0, curve.data());
+                });
+        }
+    }
+    return 0;
+}
