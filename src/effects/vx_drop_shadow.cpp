@@ -1,11 +1,21 @@
-#include "status.h"
+#include "composite/behind.h"
+#include "effects/effect_entry.h"
+#include "effects/effect_masks.h"
 
 using namespace tessary;
 
-// Not built yet: runs the entry checks, then refuses.
-extern "C" VX_Status VX_CALL VX_DropShadow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride, int32_t, int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t, const uint8_t*) {
-    (void)Alpha;
-    if (VX_Status s = CheckPointers(Src, Dest)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    return VX_STATUS_INVALID_PARAMETER;
+// BlendMode is accepted and ignored: the shadow always lies behind the image.
+extern "C" VX_Status VX_CALL VX_DropShadow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                           int32_t Height, int32_t Stride, int32_t /*BlendMode*/, int32_t Opacity,
+                                           int32_t Blue, int32_t Green, int32_t Red, float Angle, int32_t Distance,
+                                           int32_t Spread, int32_t Size, int32_t Noise, const uint8_t* CurveTable) {
+    return RunMaskEffect(
+        Src, Dest, Width, Height, Stride,
+        [&](uint8_t* mask) {
+            return BuildDropShadowMask(Alpha, mask, Width, Height, Angle, Distance, Spread, Size, Noise,
+                                       CurveTable);
+        },
+        [&](const uint8_t* mask) {
+            return CompositeBehind(Src, Dest, mask, Width, Height, Stride, Opacity, Blue, Green, Red);
+        });
 }

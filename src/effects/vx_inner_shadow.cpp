@@ -1,11 +1,23 @@
-#include "status.h"
+#include "composite/masked_color.h"
+#include "effects/effect_entry.h"
+#include "effects/effect_masks.h"
 
 using namespace tessary;
 
-// Not built yet: runs the entry checks, then refuses.
-extern "C" VX_Status VX_CALL VX_InnerShadow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride, int32_t, int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t, const uint8_t*) {
-    (void)Alpha;
-    if (VX_Status s = CheckPointers(Src, Dest)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    return VX_STATUS_INVALID_PARAMETER;
+extern "C" VX_Status VX_CALL VX_InnerShadow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                            int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                            int32_t Blue, int32_t Green, int32_t Red, float Angle,
+                                            int32_t Distance, int32_t Choke, int32_t Size, int32_t Noise,
+                                            const uint8_t* CurveTable) {
+    Opacity = ClampSetting(Opacity, 0, 100);
+    return RunMaskEffect(
+        Src, Dest, Width, Height, Stride,
+        [&](uint8_t* mask) {
+            return BuildInnerShadowMask(Alpha, mask, Width, Height, Angle, Distance, Choke, Size, Noise,
+                                        CurveTable);
+        },
+        [&](const uint8_t* mask) {
+            return CompositeMaskedColor(Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
+                                        Green, Red, 1);
+        });
 }

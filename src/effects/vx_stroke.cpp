@@ -1,11 +1,33 @@
-#include "status.h"
+#include "composite/masked_color.h"
+#include "effects/effect_entry.h"
+#include "effects/effect_masks.h"
 
 using namespace tessary;
 
-// Not built yet: runs the entry checks, then refuses.
-extern "C" VX_Status VX_CALL VX_Stroke(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*) {
-    (void)Alpha;
-    if (VX_Status s = CheckPointers(Src, Dest)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    return VX_STATUS_INVALID_PARAMETER;
+extern "C" VX_Status VX_CALL VX_Stroke(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                       int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                       int32_t Blue, int32_t Green, int32_t Red, int32_t Size, int32_t Position,
+                                       int32_t Soften, int32_t InvertStroke, int32_t Noise,
+                                       const uint8_t* CurveTable) {
+    // Only the inside stroke is clipped to the shape.
+    const int32_t insideFlag = Position == VX_STROKE_INSIDE ? 1 : 0;
+    return RunMaskEffect(
+        Src, Dest, Width, Height, Stride,
+        [&](uint8_t* mask) -> VX_Status {
+            switch (Position) {
+                case VX_STROKE_OUTSIDE:
+                    return BuildOutsideStrokeMask(Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                case VX_STROKE_INSIDE:
+                    return BuildInsideStrokeMask(Alpha, mask, Width, Height, Size, Soften, InvertStroke, Noise,
+                                                 CurveTable);
+                case VX_STROKE_CENTER:
+                    return BuildCenterStrokeMask(Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                default:
+                    return VX_STATUS_INVALID_PARAMETER;
+            }
+        },
+        [&](const uint8_t* mask) {
+            return CompositeMaskedColor(Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
+                                        Green, Red, insideFlag);
+        });
 }

@@ -1,0 +1,32 @@
+// Shadow-behind compositing: one colour laid under the image, weighted per
+// pixel by an effect mask and the opacity. No blend mode, no table and no
+// allocation; only Dest is written.
+//
+// Checks: Src, Dest or EffectMask null -> 3; Width or Height below 1 -> 1;
+// Stride / Width != 4 -> 1. Opacity is clamped to 0..100 and the colour
+// levels to 0..255. Dest may equal Src.
+#pragma once
+
+#include <cstdint>
+
+#include "tessary.h"
+
+namespace tessary {
+
+VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+                          int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity,
+                          int32_t Blue, int32_t Green, int32_t Red);
+
+// Four pixels from Src (16 bytes) and their four mask levels to Dest. Colour
+// levels must be 0..255 and Op 0..255. Both forms give identical bytes:
+// colour bytes are the single-precision quotient rounded half to even.
+void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
+                              const int32_t Color[3]);
+void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
+                                const int32_t Color[3]);
+
+// One pixel taken alone: colour bytes round halves up in integers.
+void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op,
+                          const int32_t Color[3]);
+
+}  // namespace tessary

@@ -1,0 +1,19 @@
+#include "effects/mask_steps.h"
+
+#include "effects/noise.h"
+#include "effects/plane_ops.h"
+#include "mask/blur.h"
+
+namespace tessary {
+
+void FinishMask(uint8_t* EffectMask, int32_t Width, int32_t Height, const uint8_t* CurveTable, int32_t Noise,
+                int16_t* NoiseTable) {
+    ApplyContour(EffectMask, PlaneBytes(Width, Height), CurveTable);
+    if (Noise > 0) ApplyNoise(EffectMask, Width, Height, NoiseAmplitude(Noise), NoiseTable);
+}
+
+VX_Status BlurInPlace(uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius) {
+    return ExpBlur(Plane, Plane, Width, Height, Width, Radius);
+}
+
+}  // namespace tessary

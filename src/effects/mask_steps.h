@@ -1,0 +1,40 @@
+// Steps shared by the mask builders: the checks, the clamps, the split of a
+// softness into growth and blur, and the contour-then-noise ending.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "alloc.h"
+#include "status.h"
+
+namespace tessary {
+
+inline int32_t ClampSetting(int32_t Value, int32_t Low, int32_t High) { return std::clamp(Value, Low, High); }
+
+// Bytes in a Width x Height plane, 0 when it cannot be had.
+inline std::size_t PlaneBytes(int32_t Width, int32_t Height) { return ByteCount(Width, Height); }
+
+inline VX_Status CheckMaskBuilder(const uint8_t* Alpha, const uint8_t* EffectMask, const uint8_t* CurveTable,
+                                  int32_t Width, int32_t Height) {
+    if (VX_Status s = CheckPointers(Alpha, EffectMask, CurveTable)) return s;
+    return CheckSizes(Width, Height);
+}
+
+// The dilation radius taken from Size by a percentage (spread or choke),
+// rounded by +49 and integer division; the rest of Size is blurred.
+inline int32_t GrowthRadius(int32_t Percent, int32_t Size) { return (Percent * Size + 49) / 100; }
+
+// The noise table: 2 x Width signed 16-bit values.
+inline Scratch<int16_t> AllocNoiseTable(int32_t Width) { return AllocScratch<int16_t>(2 * static_cast<int64_t>(Width)); }
+
+// Every level through the contour, then the noise when Noise (0..100) is on.
+void FinishMask(uint8_t* EffectMask, int32_t Width, int32_t Height, const uint8_t* CurveTable, int32_t Noise,
+                int16_t* NoiseTable);
+
+// The blur of a one-channel plane in place: the row pass, then (only when it
+// succeeded) the column pass.
+VX_Status BlurInPlace(uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius);
+
+}  // namespace tessary

@@ -1,0 +1,91 @@
+#include "effects/plane_ops.h"
+
+#include <cstring>
+
+#include "simd.h"
+
+namespace tessary {
+
+namespace {
+
+inline uint8_t CombineBytes(PlaneOp Op, uint8_t a, uint8_t b) {
+    switch (Op) {
+        case PlaneOp::Invert: return static_cast<uint8_t>(255 - a);
+        case PlaneOp::Xor: return static_cast<uint8_t>(a ^ b);
+        case PlaneOp::Subtract: return static_cast<uint8_t>(a > b ? a - b : 0);
+    }
+    return a;
+}
+
+template <PlaneOp Op>
+inline __m128i CombineVectors(__m128i a, __m128i b) {
+    if constexpr (Op == PlaneOp::Invert)
+        return _mm_xor_si128(a, _mm_set1_epi8(static_cast<char>(0xFF)));
+    else if constexpr (Op == PlaneOp::Xor)
+        return _mm_xor_si128(a, b);
+    else
+        return _mm_subs_epu8(a, b);
+}
+
+template <PlaneOp Op>
+void CombineGroupSse2(const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A));
+    const __m128i b = B ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(B)) : _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), CombineVectors<Op>(a, b));
+}
+
+template <PlaneOp Op>
+void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    std::size_t i = 0;
+    for (; i < grouped; i += 16) {
+        if constexpr (kUseSse2Groups)
+            CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i);
+        else
+            PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i);
+    }
+    for (; i < Count; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
+}
+
+}  // namespace
+
+void PlaneGroupScalar(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
+    for (int i = 0; i < 16; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
+}
+
+void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
+    switch (Op) {
+        case PlaneOp::Invert: CombineGroupSse2<PlaneOp::Invert>(A, B, Dest); break;
+        case PlaneOp::Xor: CombineGroupSse2<PlaneOp::Xor>(A, B, Dest); break;
+        case PlaneOp::Subtract: CombineGroupSse2<PlaneOp::Subtract>(A, B, Dest); break;
+    }
+}
+
+void InvertPlane(uint8_t* Plane, std::size_t Count) { RunPlane<PlaneOp::Invert>(Plane, nullptr, Plane, Count); }
+
+void XorPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Xor>(A, B, Dest, Count);
+}
+
+void SubtractPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Subtract>(A, B, Dest, Count);
+}
+
+void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) {
+    // The identity contour changes nothing.
+    bool identity = true;
+    for (int k = 0; k < 256 && identity; ++k) identity = CurveTable[k] == k;
+    if (identity) return;
+    // Eight lookups per 64-bit load and store.
+    std::size_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, Plane + i, 8);
+        uint64_t r = 0;
+        for (int k = 0; k < 8; ++k) r |= static_cast<uint64_t>(CurveTable[(v >> (8 * k)) & 0xFF]) << (8 * k);
+        std::memcpy(Plane + i, &r, 8);
+    }
+    for (; i < Count; ++i) Plane[i] = CurveTable[Plane[i]];
+}
+
+}  // namespace tessary

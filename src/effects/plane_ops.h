@@ -1,0 +1,25 @@
+// Byte-wise passes over whole mask planes (Count bytes each), sixteen bytes
+// at a time with a byte-wise tail. Each grouped step exists as SSE2 and as a
+// scalar statement; kUseSse2Groups picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessary {
+
+// Plane[i] = 255 - Plane[i].
+void InvertPlane(uint8_t* Plane, std::size_t Count);
+// Dest[i] = A[i] XOR B[i].
+void XorPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
+// Dest[i] = A[i] - B[i], saturated at 0 (callers pass A >= B).
+void SubtractPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
+// Plane[i] = CurveTable[Plane[i]].
+void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable);
+
+// The sixteen-byte steps of the passes above (B unused by the inversion).
+enum class PlaneOp { Invert, Xor, Subtract };
+void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest);
+void PlaneGroupScalar(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest);
+
+}  // namespace tessary

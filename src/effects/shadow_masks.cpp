@@ -1,0 +1,59 @@
+#include "effects/effect_masks.h"
+#include "effects/mask_steps.h"
+#include "effects/offset_mask.h"
+#include "effects/plane_ops.h"
+#include "mask/morphology.h"
+
+namespace tessary {
+
+namespace {
+
+// The drop and inner shadow differ only in the nearest offset they allow and
+// in the inversion that turns the shifted shape into the part it uncovers.
+struct ShadowKind {
+    int32_t MinDistance;
+    bool Invert;
+};
+
+VX_Status BuildShadowMask(const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
+                          int32_t Height, float Angle, int32_t Distance, int32_t Growth, int32_t Size, int32_t Noise,
+                          const uint8_t* CurveTable) {
+    if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
+    Size = ClampSetting(Size, 0, 100);
+    Distance = ClampSetting(Distance, Kind.MinDistance, 250);
+    Growth = ClampSetting(Growth, 0, 100);
+    // Beyond 100 the amplitude would leave the noise table's 16-bit range.
+    Noise = ClampSetting(Noise, 0, 100);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+
+    const MaskOffset offset = LightOffset(Angle, Distance);
+    OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy);
+    if (Kind.Invert) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    // Spread or choke: part of Size grows the mask, the rest blurs it.
+    const int32_t grow = GrowthRadius(Growth, Size);
+    if (grow > 0)
+        if (VX_Status s = DilateMask(EffectMask, EffectMask, Width, Height, Width, grow)) return s;
+    if (Size - grow > 0)
+        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, Size - grow)) return s;
+    FinishMask(EffectMask, Width, Height, CurveTable, Noise, noiseTable.get());
+    return VX_STATUS_OK;
+}
+
+}  // namespace
+
+VX_Status BuildDropShadowMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+                              float Angle, int32_t Distance, int32_t Spread, int32_t Size, int32_t Noise,
+                              const uint8_t* CurveTable) {
+    return BuildShadowMask({0, false}, Alpha, EffectMask, Width, Height, Angle, Distance, Spread, Size, Noise,
+                           CurveTable);
+}
+
+VX_Status BuildInnerShadowMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+                               float Angle, int32_t Distance, int32_t Choke, int32_t Size, int32_t Noise,
+                               const uint8_t* CurveTable) {
+    return BuildShadowMask({1, true}, Alpha, EffectMask, Width, Height, Angle, Distance, Choke, Size, Noise,
+                           CurveTable);
+}
+
+}  // namespace tessary

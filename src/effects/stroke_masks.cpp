@@ -1,0 +1,76 @@
+#include "effects/effect_masks.h"
+#include "effects/mask_steps.h"
+#include "effects/plane_ops.h"
+#include "mask/morphology.h"
+
+namespace tessary {
+
+namespace {
+
+// The settings every stroke builder clamps the same way.
+struct StrokeSettings {
+    int32_t Size, Soften, Noise;
+};
+
+inline StrokeSettings ClampStroke(int32_t Size, int32_t Soften, int32_t Noise) {
+    // Noise beyond 100 would leave the noise table's 16-bit range.
+    return {ClampSetting(Size, 1, 250), ClampSetting(Soften, 0, 100), ClampSetting(Noise, 0, 100)};
+}
+
+// The common ending once the band is in EffectMask: soften, contour, noise.
+VX_Status FinishStroke(uint8_t* EffectMask, int32_t Width, int32_t Height, const StrokeSettings& Settings,
+                       const uint8_t* CurveTable, int16_t* NoiseTable) {
+    if (Settings.Soften > 0)
+        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, Settings.Soften)) return s;
+    FinishMask(EffectMask, Width, Height, CurveTable, Settings.Noise, NoiseTable);
+    return VX_STATUS_OK;
+}
+
+}  // namespace
+
+VX_Status BuildOutsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+                                 int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable) {
+    if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
+    const StrokeSettings set = ClampStroke(Size, Soften, Noise);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+
+    if (VX_Status s = DilateMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
+    SubtractPlanes(EffectMask, Alpha, EffectMask, PlaneBytes(Width, Height));
+    return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
+}
+
+VX_Status BuildInsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+                                int32_t Size, int32_t Soften, int32_t InvertStroke, int32_t Noise,
+                                const uint8_t* CurveTable) {
+    if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
+    const StrokeSettings set = ClampStroke(Size, Soften, Noise);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+
+    if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
+    // Softened before the band is taken from the eroded core.
+    if (set.Soften > 0)
+        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, set.Soften)) return s;
+    if (InvertStroke == 0) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    FinishMask(EffectMask, Width, Height, CurveTable, set.Noise, noiseTable.get());
+    return VX_STATUS_OK;
+}
+
+VX_Status BuildCenterStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+                                int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable) {
+    if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
+    const StrokeSettings set = ClampStroke(Size, Soften, Noise);
+    const std::size_t bytes = PlaneBytes(Width, Height);
+    Scratch<uint8_t> eroded = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
+    Scratch<uint8_t> dilated = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    if (!eroded || !dilated || !noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+
+    if (VX_Status s = ErodeMask(Alpha, eroded.get(), Width, Height, Width, set.Size)) return s;
+    if (VX_Status s = DilateMask(Alpha, dilated.get(), Width, Height, Width, set.Size)) return s;
+    SubtractPlanes(dilated.get(), eroded.get(), EffectMask, bytes);
+    return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
+}
+
+}  // namespace tessary

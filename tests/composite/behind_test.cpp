@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "composite/behind.h"
+#include "percent.h"
+#include "test_support.h"
+
+using namespace tessary;
+
+namespace {
+
+// The compositing rule restated in exact integers: grouped pixels round the
+// exact quotient half to even, the last Width mod 4 pixels round halves up.
+std::vector<uint8_t> ReferenceBehind(const std::vector<uint8_t>& Src, const std::vector<uint8_t>& Mask,
+                                     int Width, int Height, int Stride, int Opacity, const int Color[3]) {
+    std::vector<uint8_t> out = Src;
+    const int op = PercentToByte(Opacity);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const uint8_t* s = &Src[y * Stride + 4 * x];
+            uint8_t* d = &out[y * Stride + 4 * x];
+            const int a = s[3], w = Mask[y * Width + x] * op;
+            if (a == 0 && w == 0) continue;
+            const int t = (a * w + ((a * w) >> 8) + 1) >> 8;
+            const int W = w - t, A = 255 * a, D = A + W;
+            const bool grouped = x < (Width & ~3);
+            for (int c = 0; c < 3; ++c) {
+                const int n = s[c] * A + Color[c] * W;
+                int q = n / D;
+                const int twiceRest = 2 * (n - q * D);
+                if (grouped) {
+                    if (twiceRest > D || (twiceRest == D && (q & 1))) ++q;
+                } else {
+                    q = (n + (D >> 1)) / D;
+                }
+                d[c] = static_cast<uint8_t>(q);
+            }
+            d[3] = static_cast<uint8_t>((D + (D >> 8) + 1) >> 8);
+        }
+    return out;
+}
+
+// Levels biased towards the values with their own rules (0 and 255).
+std::vector<uint8_t> MixedLevels(std::size_t Count, std::mt19937& Rng) {
+    std::vector<uint8_t> v(Count);
+    for (auto& b : v) {
+        const unsigned r = Rng() % 8;
+        b = r == 0 ? 0 : r == 1 ? 255 : static_cast<uint8_t>(Rng());
+    }
+    return v;
+}
+
+std::vector<uint8_t> MixedImage(int Width, int Height, int Stride, std::mt19937& Rng) {
+    std::vector<uint8_t> img(static_cast<std::size_t>(Stride) * Height);
+    for (auto& b : img) b = static_cast<uint8_t>(Rng());
+    const std::vector<uint8_t> alpha = MixedLevels(static_cast<std::size_t>(Width) * Height, Rng);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) img[y * Stride + 4 * x + 3] = alpha[y * Width + x];
+    return img;
+}
+
+VX_Status Behind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int Width, int Height, int Stride,
+                 int Opacity, const int Color[3]) {
+    return CompositeBehind(Src, Dest, Mask, Width, Height, Stride, Opacity, Color[0], Color[1], Color[2]);
+}
+
+}  // namespace
+
+TEST(CompositeBehind, MatchesExactRuleForEveryWidthResidue) {
+    std::mt19937 rng(11);
+    for (int width = 1; width <= 13; ++width) {
+        const int height = 5, stride = 4 * width + std::min(width - 1, 3);
+        for (int opacity : {100, 50, 1, 73}) {
+            const int color[3] = {static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                                  static_cast<int>(rng() % 256)};
+            const std::vector<uint8_t> src = MixedImage(width, height, stride, rng);
+            const std::vector<uint8_t> mask = MixedLevels(static_cast<std::size_t>(width) * height, rng);
+            // Dest starts as a different pattern: the row padding must survive.
+            test::GuardedBuffer dest(src.size());
+            const std::vector<uint8_t> before = test::RandomBytes(src.size(), 5);
+            dest.assign(before);
+            ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, height, stride, opacity, color), 0);
+            std::vector<uint8_t> expected = ReferenceBehind(src, mask, width, height, stride, opacity, color);
+            for (int y = 0; y < height; ++y)
+                for (int b = 4 * width; b < stride; ++b) expected[y * stride + b] = before[y * stride + b];
+            ASSERT_EQ(dest.copy(), expected) << "width " << width << " opacity " << opacity;
+        }
+    }
+}
+
+TEST(CompositeBehind, GroupKernelsAgree) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const std::vector<uint8_t> src = MixedImage(4, 1, 16, rng);
+        const std::vector<uint8_t> mask = MixedLevels(4, rng);
+        const int op = trial % 7 == 0 ? 0 : static_cast<int>(rng() % 256);
+        const int color[3] = {static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                              static_cast<int>(rng() % 256)};
+        uint8_t sse[16], scalar[16];
+        CompositeBehindGroupSse2(src.data(), sse, mask.data(), op, color);
+        CompositeBehindGroupScalar(src.data(), scalar, mask.data(), op, color);
+        ASSERT_EQ(std::memcmp(sse, scalar, 16), 0) << "trial " << trial;
+    }
+}
+
+TEST(CompositeBehind, ExactHalfRoundsToEvenInGroupsAndUpInTheTail) {
+    // s = 12, colour 255, a = 59, mask 134: N / D = 166.5 exactly.
+    const int color[3] = {255, 255, 255};
+    for (int width : {3, 4, 5}) {
+        std::vector<uint8_t> src(4 * width), mask(width, 134);
+        for (int x = 0; x < width; ++x) {
+            src[4 * x] = src[4 * x + 1] = src[4 * x + 2] = 12;
+            src[4 * x + 3] = 59;
+        }
+        std::vector<uint8_t> dest(src.size());
+        ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
+        for (int x = 0; x < width; ++x) {
+            const int expected = x < (width & ~3) ? 166 : 167;
+            EXPECT_EQ(dest[4 * x], expected) << "width " << width << " x " << x;
+            EXPECT_EQ(dest[4 * x + 3], 162);  // D = 41310
+        }
+    }
+}
+
+TEST(CompositeBehind, PixelRules) {
+    const int color[3] = {10, 200, 90};
+    const int width = 6;  // four grouped pixels and two taken alone
+    std::vector<uint8_t> src(4 * width), dest(4 * width);
+    for (int level = 0; level < 256; ++level) {
+        // An opaque pixel keeps its colour and alpha under any mask level.
+        std::vector<uint8_t> mask(width, static_cast<uint8_t>(level));
+        for (int x = 0; x < width; ++x) {
+            src[4 * x] = static_cast<uint8_t>(level);
+            src[4 * x + 1] = static_cast<uint8_t>(255 - level);
+            src[4 * x + 2] = static_cast<uint8_t>(x * 40);
+            src[4 * x + 3] = 255;
+        }
+        ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
+        EXPECT_EQ(dest, src) << "opaque, mask " << level;
+        // The kernels give the same when run on such a group themselves.
+        uint8_t sse[16], scalar[16];
+        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        CompositeBehindGroupScalar(src.data(), scalar, mask.data(), 255, color);
+        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
+        EXPECT_EQ(std::memcmp(scalar, src.data(), 16), 0) << level;
+        // No coverage: every pixel is copied, whatever its alpha.
+        for (int x = 0; x < width; ++x) src[4 * x + 3] = static_cast<uint8_t>(level + x);
+        std::fill(mask.begin(), mask.end(), 0);
+        ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
+        EXPECT_EQ(dest, src) << "no coverage, alpha " << level;
+    }
+    // A transparent pixel takes the colour exactly, alpha from the coverage.
+    const struct { int mask, opacity, alpha; } cases[] = {{255, 100, 255}, {128, 100, 128}, {255, 250, 255},
+                                                          {255, 50, 127}, {200, -20, -1}};
+    for (auto c : cases) {
+        std::vector<uint8_t> clear(4 * width, 7), mask(width, static_cast<uint8_t>(c.mask));
+        for (int x = 0; x < width; ++x) clear[4 * x + 3] = 0;
+        ASSERT_EQ(Behind(clear.data(), dest.data(), mask.data(), width, 1, 4 * width, c.opacity, color), 0);
+        for (int x = 0; x < width; ++x) {
+            if (c.alpha < 0) {  // opacity -20 acts as 0: copied
+                EXPECT_EQ(std::memcmp(&dest[4 * x], &clear[4 * x], 4), 0);
+                continue;
+            }
+            EXPECT_EQ(dest[4 * x], 10);
+            EXPECT_EQ(dest[4 * x + 1], 200);
+            EXPECT_EQ(dest[4 * x + 2], 90);
+            EXPECT_EQ(dest[4 * x + 3], c.alpha) << c.mask << " " << c.opacity;
+        }
+    }
+}
+
+TEST(CompositeBehind, ColourLevelsAreClampedOnBothPaths) {
+    std::mt19937 rng(8);
+    const int width = 7, height = 3;
+    const std::vector<uint8_t> src = MixedImage(width, height, 4 * width, rng);
+    const std::vector<uint8_t> mask = MixedLevels(width * height, rng);
+    std::vector<uint8_t> wide(src.size()), clamped(src.size());
+    const int out[3] = {300, -5, 1000}, in[3] = {255, 0, 255};
+    ASSERT_EQ(Behind(src.data(), wide.data(), mask.data(), width, height, 4 * width, 80, out), 0);
+    ASSERT_EQ(Behind(src.data(), clamped.data(), mask.data(), width, height, 4 * width, 80, in), 0);
+    EXPECT_EQ(wide, clamped);
+}
+
+TEST(CompositeBehind, InPlaceEqualsSeparateBuffers) {
+    std::mt19937 rng(21);
+    const int width = 11, height = 4, stride = 4 * width + 2;
+    const int color[3] = {1, 128, 254};
+    std::vector<uint8_t> image = MixedImage(width, height, stride, rng);
+    const std::vector<uint8_t> mask = MixedLevels(width * height, rng);
+    std::vector<uint8_t> separate = image;
+    ASSERT_EQ(Behind(image.data(), separate.data(), mask.data(), width, height, stride, 90, color), 0);
+    ASSERT_EQ(Behind(image.data(), image.data(), mask.data(), width, height, stride, 90, color), 0);
+    EXPECT_EQ(image, separate);
+}
+
+TEST(CompositeBehind, StatusesInOrderWithDestUntouched) {
+    uint8_t src[32] = {}, mask[8] = {};
+    uint8_t dest[32];
+    std::memset(dest, 0xAB, sizeof dest);
+    const int color[3] = {1, 2, 3};
+    const struct { const uint8_t* src; uint8_t* dest; const uint8_t* mask; int w, h, stride, status; } cases[] = {
+        {nullptr, dest, mask, 0, 0, 0, 3}, {src, nullptr, mask, 2, 1, 8, 3}, {src, dest, nullptr, 0, 1, 8, 3},
+        {src, dest, mask, 0, 1, 8, 1},     {src, dest, mask, 2, 0, 8, 1},    {src, dest, mask, 2, 1, 7, 1},
+        {src, dest, mask, 2, 1, 10, 1},    {src, dest, mask, 2, 1, -8, 1},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(Behind(c.src, c.dest, c.mask, c.w, c.h, c.stride, 100, color), c.status);
+        for (uint8_t b : dest) ASSERT_EQ(b, 0xAB);
+    }
+}
