@@ -5,6 +5,9 @@ namespace {
 
 // Taps (output) or window rows (step) taken between two looks at saturation.
 constexpr int32_t kSaturationCheckSpan = 8;
+// Shorter windows are stepped without looking for settled columns: the looks
+// would cost about as much as the rows.
+constexpr int32_t kSettleFromRadius = 2;
 
 __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -77,11 +80,12 @@ namespace {
 // too often on sparse masks to pay for itself.) Going down, each old row is
 // kept in a register until the row under it has used it; once an old row is
 // saturated every row under it already is and stays so.
-template <typename Op, int N>
+// Settle false takes every row.
+template <typename Op, int N, bool Settle>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
     __m128i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
-    const int32_t first = AllAt(old, Op::kNeutral) ? Radius : 0;
+    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
     for (int g = 0; g < N; ++g) {
         if (first == 0) {
             old[g] = LoadAligned(Window + 16 * g);
@@ -92,7 +96,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
         }
     }
     for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
-        if (AllAt(old, Op::kSaturated)) break;
+        if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
         for (; j < end; ++j) {
             uint8_t* w = Window + j * Pitch;
@@ -107,13 +111,19 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     }
 }
 
+template <typename Op, bool Settle>
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+    int32_t c = 0;
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
+    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
+}
+
 }  // namespace
 
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
-    int32_t c = 0;
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2>(Window + c, Below + c, Pitch, Radius);
-    for (; c < Count; c += 16) StepGroups<Op, 1>(Window + c, Below + c, Pitch, Radius);
+    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
+    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
 }
 
 template <typename Op>
