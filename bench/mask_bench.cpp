@@ -1,6 +1,12 @@
 // Mask operations on 8-bit planes: the blur across radii (its cost should not
 // depend on them), dilation and erosion across radii (linear in R), and the
 // optional peers on the same plane. Read beside BM_MemcpyPlane of the same size.
+//
+// Dilation and erosion skip window columns whose answer is settled, which a
+// shape mask has plenty of; the sparse-dots rows show the case with almost
+// none (scattered single pixels, so few columns are ever all 0 or all 255).
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "bench_support.h"
@@ -16,10 +22,21 @@ namespace {
 
 using Operation = VX_Status (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
 
-void RunPlane(benchmark::State& State, Operation Op) {
+// One 255 pixel in about every 1024, at fixed pseudo-random places; 0 elsewhere.
+std::vector<uint8_t> SparseDots(int Width, int Height) {
+    std::vector<uint8_t> mask(static_cast<std::size_t>(Width) * Height, 0);
+    uint32_t state = 1;
+    for (uint8_t& v : mask) {
+        state = state * 1103515245u + 12345u;
+        if (((state >> 16) & 1023) == 0) v = 255;
+    }
+    return mask;
+}
+
+void RunPlane(benchmark::State& State, Operation Op, bool Sparse = false) {
     const int n = static_cast<int>(State.range(0));
     const int radius = static_cast<int>(State.range(1));
-    const std::vector<uint8_t> src = tessary::bench::ShapeMask(n, n);
+    const std::vector<uint8_t> src = Sparse ? SparseDots(n, n) : tessary::bench::ShapeMask(n, n);
     std::vector<uint8_t> dest(src.size());
     for (auto _ : State) {
         if (Op(src.data(), dest.data(), n, n, n, radius) != VX_STATUS_OK) State.SkipWithError("failed");
@@ -32,6 +49,7 @@ void RunPlane(benchmark::State& State, Operation Op) {
 void BM_ExpBlur(benchmark::State& State) { RunPlane(State, tessary::ExpBlur); }
 void BM_DilateMask(benchmark::State& State) { RunPlane(State, tessary::DilateMask); }
 void BM_ErodeMask(benchmark::State& State) { RunPlane(State, tessary::ErodeMask); }
+void BM_DilateMaskSparseDots(benchmark::State& State) { RunPlane(State, tessary::DilateMask, true); }
 
 #ifdef TESSARY_HAVE_OPENCV
 template <typename Body>
@@ -77,6 +95,7 @@ void Radii(benchmark::internal::Benchmark* b, std::initializer_list<int> radii) 
 BENCHMARK(BM_ExpBlur)->Apply([](auto* b) { Radii(b, {1, 10, 100, 250}); });
 BENCHMARK(BM_DilateMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
 BENCHMARK(BM_ErodeMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
+BENCHMARK(BM_DilateMaskSparseDots)->Apply([](auto* b) { Radii(b, {20, 50}); });
 #ifdef TESSARY_HAVE_OPENCV
 BENCHMARK(BM_OpenCvBoxBlur)->Apply([](auto* b) { Radii(b, {10}); });
 BENCHMARK(BM_OpenCvGaussianBlur)->Apply([](auto* b) { Radii(b, {10}); });

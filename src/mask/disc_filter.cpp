@@ -1,7 +1,9 @@
-// Padded copy P (Height + R rows of Width + 2R bytes, the image at columns R
-// on, neutral around and R neutral rows below), column window Q (R + 1 rows:
-// row j holds each column's extreme over the rows y - j .. y + j) and the
-// offset table (entry k: Q row h(k - R), column k).
+// Padded copy P (Height + R rows, the image at columns R on, neutral around
+// and R neutral rows below), column window Q (R + 1 rows: row j holds each
+// column's extreme over the rows y - j .. y + j) and the offset table (entry
+// k: Q row h(k - R), column k). P and Q share one pitch, Width + 2R rounded
+// up to a whole group, so every window column is carried in whole aligned
+// groups; the columns past the image and its right border stay neutral.
 #include <cmath>
 #include <cstring>
 
@@ -21,7 +23,7 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     if (Radius < 0) return VX_STATUS_INVALID_PARAMETER;
 
     const int64_t r = Radius;
-    const int64_t pitch = Width + 2 * r;
+    const int64_t pitch = (Width + 2 * r + 15) & ~int64_t{15};
     Scratch<uint8_t> padded(static_cast<uint8_t*>(AllocBytes(ByteCount(Height + r, pitch))));
     Scratch<uint8_t> window(static_cast<uint8_t*>(AllocBytes(ByteCount(r + 1, pitch))));
     Scratch<ptrdiff_t> offsets = AllocScratch<ptrdiff_t>(2 * r + 1);
@@ -35,10 +37,9 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
         uint8_t* row = P + y * pitch;
         std::memset(row, neutral, static_cast<std::size_t>(r));
         std::memcpy(row + r, Src + static_cast<ptrdiff_t>(y) * Stride, static_cast<std::size_t>(Width));
-        std::memset(row + r + Width, neutral, static_cast<std::size_t>(r));
+        std::memset(row + r + Width, neutral, static_cast<std::size_t>(pitch - r - Width));
     }
     std::memset(P + Height * pitch, neutral, static_cast<std::size_t>(r * pitch));
-    std::memset(Q, neutral, static_cast<std::size_t>((r + 1) * pitch));
 
     // Half-heights in single precision; R^2 - dx^2 in 64 bits so a huge
     // radius cannot overflow (it equals the 32-bit form wherever that fits).
@@ -50,29 +51,27 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
         offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
     }
 
-    // Window for row 0.
-    std::memcpy(Q + r, P + r, static_cast<std::size_t>(Width));
+    // Window for row 0, over every column (the border columns come out neutral).
+    std::memcpy(Q, P, static_cast<std::size_t>(pitch));
     for (int64_t j = 1; j <= r; ++j) {
-        const uint8_t* above = Q + (j - 1) * pitch + r;
-        const uint8_t* in = P + j * pitch + r;
-        uint8_t* out = Q + j * pitch + r;
-        for (int32_t c = 0; c < Width; ++c) out[c] = Op::Pick(above[c], in[c]);
+        const uint8_t* above = Q + (j - 1) * pitch;
+        const uint8_t* in = P + j * pitch;
+        uint8_t* out = Q + j * pitch;
+        for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
     }
 
-    const int32_t taps = static_cast<int32_t>(2 * r + 1);
     const int32_t grouped = Width & ~15;
+    const int32_t columns = static_cast<int32_t>(pitch);
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        if constexpr (kUseSse2Groups) DiscOutputSse2<Op>(Q, offsets.get(), taps, out, grouped);
-        else DiscOutputScalar<Op>(Q, offsets.get(), taps, out, grouped);
-        DiscOutputScalar<Op>(Q + grouped, offsets.get(), taps, out + grouped, Width - grouped);
+        if constexpr (kUseSse2Groups) DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
+        else DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
+        DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), Radius, out + grouped, Width - grouped);
         if (y == Height - 1) break;
 
-        uint8_t* q = Q + r;
-        const uint8_t* below = P + (y + 1) * pitch + r;
-        if constexpr (kUseSse2Groups) DiscWindowStepSse2<Op>(q, below, pitch, Radius, grouped);
-        else DiscWindowStepScalar<Op>(q, below, pitch, Radius, grouped);
-        DiscWindowStepScalar<Op>(q + grouped, below + grouped, pitch, Radius, Width - grouped);
+        const uint8_t* below = P + (y + 1) * pitch;
+        if constexpr (kUseSse2Groups) DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns);
+        else DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns);
     }
     return VX_STATUS_OK;
 }

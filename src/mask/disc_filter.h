@@ -1,7 +1,7 @@
 // The one algorithm behind dilation and erosion: a running extreme over a
 // digital disc, carried as a window of column extremes from row to row.
-// MaxLevel / MinLevel pick the extreme and the neutral level that stands
-// for everything outside the image.
+// MaxLevel / MinLevel pick the extreme, the neutral level that stands for
+// everything outside the image and the saturated level no Pick can move.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +14,14 @@ namespace tessary {
 
 struct MaxLevel {
     static constexpr uint8_t kNeutral = 0;
+    static constexpr uint8_t kSaturated = 255;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A > B ? A : B; }
     static __m128i Pick(__m128i A, __m128i B) { return _mm_max_epu8(A, B); }
 };
 
 struct MinLevel {
     static constexpr uint8_t kNeutral = 255;
+    static constexpr uint8_t kSaturated = 0;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A < B ? A : B; }
     static __m128i Pick(__m128i A, __m128i B) { return _mm_min_epu8(A, B); }
 };
@@ -32,21 +34,30 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // Grouped kernels, 16 columns at a time (Count a multiple of 16 for the SSE2
 // forms; the scalar forms take any Count and also serve the tail).
 //
-// Output row: Out[x] = extreme over k < Taps of Window[Offsets[k] + x].
+// Window is the column window of one output row: Radius + 1 rows Pitch bytes
+// apart, row j holding each column's extreme over the padded rows y - j ..
+// y + j. The SSE2 forms rely on that: a window row never holds a less extreme
+// level than the row above it, so they skip columns whose answer is already
+// settled (all neutral where it matters, or saturated). The scalar forms take
+// every tap and every row.
+//
+// Output row: Out[x] = extreme over k <= 2 Radius of Window[Offsets[k] + x].
+// The SSE2 form reads the last window row up to column Count + 2 Radius
+// rounded up to a whole group.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, const ptrdiff_t* Offsets, int32_t Taps, uint8_t* Out,
-                    int32_t Count);
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
+                    uint8_t* Out, int32_t Count);
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, const ptrdiff_t* Offsets, int32_t Taps, uint8_t* Out,
-                      int32_t Count);
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
+                      uint8_t* Out, int32_t Count);
 
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below
 // is the padded row right under it); then row 0 becomes Below. Window and
-// Below rows are Pitch bytes apart.
+// padded rows are Pitch bytes apart; the SSE2 form wants Window and Below on
+// 16-byte boundaries and Pitch a whole number of groups.
 template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
-                        int32_t Count);
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
                           int32_t Count);

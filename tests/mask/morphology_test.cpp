@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -48,6 +49,20 @@ Bytes Mask(size_t n, uint32_t seed) {
     return m;
 }
 
+// Tiles 24 columns by 8 rows, each all 0, all 255 or soft noise: uniform
+// stretches long enough for the grouped kernels to skip settled columns.
+Bytes Blocks(int w, int h, int stride, uint32_t seed) {
+    const Bytes noise = Mask(static_cast<size_t>(stride) * h, seed);
+    const Bytes kinds = test::RandomBytes(static_cast<size_t>((w / 24 + 1) * (h / 8 + 1)), seed + 1);
+    Bytes m = noise;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int kind = kinds[(y / 8) * (w / 24 + 1) + x / 24] % 3;
+            if (kind < 2) m[y * stride + x] = kind == 0 ? 0 : 255;
+        }
+    return m;
+}
+
 TEST(DiscFilter, HalfHeightsShapeTheDisc) {
     const int table[7][13] = {{0},
                               {0, 1, 0},
@@ -78,6 +93,21 @@ TEST(DiscFilter, HalfHeightsShapeTheDisc) {
         }
 }
 
+void CheckAgainstBruteForce(const Filter& f, int w, int h, int stride, int r, bool blocks, uint32_t seed) {
+    const Bytes src = blocks ? Blocks(w, h, stride, seed) : Mask(static_cast<size_t>(stride) * h, seed);
+    const Bytes before = test::RandomBytes(src.size(), seed + 7);
+    const Bytes want = BruteForce(f, src, w, h, stride, r, before);
+    Bytes out = before;
+    ASSERT_EQ(f.op(src.data(), out.data(), w, h, stride, r), VX_STATUS_OK);
+    ASSERT_EQ(out, want) << f.name << " r " << r << " w " << w << " h " << h << " stride " << stride;
+    Bytes inPlace = src;
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (i % stride >= static_cast<size_t>(w)) inPlace[i] = before[i];
+    }
+    ASSERT_EQ(f.op(inPlace.data(), inPlace.data(), w, h, stride, r), VX_STATUS_OK);
+    ASSERT_EQ(inPlace, want) << f.name << " in place";
+}
+
 TEST(DiscFilter, MatchesBruteForceIncludingInPlaceAndBorders) {
     uint32_t seed = 1;
     for (const Filter& f : kFilters)
@@ -85,19 +115,21 @@ TEST(DiscFilter, MatchesBruteForceIncludingInPlaceAndBorders) {
             for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 47, 131})
                 for (int h : {1, 2, 9, 20}) {
                     const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
-                    const Bytes src = Mask(static_cast<size_t>(stride) * h, seed++);
-                    const Bytes before = test::RandomBytes(src.size(), seed++);
-                    const Bytes want = BruteForce(f, src, w, h, stride, r, before);
-                    Bytes out = before;
-                    ASSERT_EQ(f.op(src.data(), out.data(), w, h, stride, r), VX_STATUS_OK);
-                    ASSERT_EQ(out, want) << f.name << " r " << r << " w " << w << " h " << h << " stride " << stride;
-                    Bytes inPlace = src;
-                    for (size_t i = 0; i < src.size(); ++i) {
-                        if (i % stride >= static_cast<size_t>(w)) inPlace[i] = before[i];
-                    }
-                    ASSERT_EQ(f.op(inPlace.data(), inPlace.data(), w, h, stride, r), VX_STATUS_OK);
-                    ASSERT_EQ(inPlace, want) << f.name << " in place";
+                    CheckAgainstBruteForce(f, w, h, stride, r, seed % 2 == 0, seed);
+                    seed += 11;
                 }
+}
+
+// Wide radii over blocky masks: long neutral and saturated runs in the window
+// rows, block edges at every distance from the window's ends.
+TEST(DiscFilter, MatchesBruteForceAtWideRadii) {
+    uint32_t seed = 900;
+    for (const Filter& f : kFilters)
+        for (int r : {17, 31, 40})
+            for (int w : {64, 100, 203}) {
+                CheckAgainstBruteForce(f, w, 45, w, r, true, seed);
+                seed += 11;
+            }
 }
 
 TEST(DiscFilter, UniformMasksStayUniform) {
@@ -164,24 +196,45 @@ TEST(DiscFilter, AllocationFailuresReturnTwoAndFreeEverything) {
     }
 }
 
+// The window of padded rows P for output row y, by its definition.
+template <typename Level>
+void WindowAt(const uint8_t* P, ptrdiff_t pitch, int r, int y, uint8_t* Q) {
+    for (int j = 0; j <= r; ++j)
+        for (ptrdiff_t c = 0; c < pitch; ++c) {
+            uint8_t v = Level::kNeutral;
+            for (int i = std::max(0, y - j); i <= y + j; ++i) v = Level::Pick(v, P[i * pitch + c]);
+            Q[j * pitch + c] = v;
+        }
+}
+
+// Both forms of each kernel on genuine windows of blocky padded rows, row
+// after row; the step also against the next row's window by definition.
 template <typename Level>
 void CompareKernels() {
     uint32_t seed = 500;
-    for (int r : {0, 1, 3, 12}) {
-        const ptrdiff_t pitch = 112 + 2 * r;
-        const int count = 112, taps = 2 * r + 1;
-        const Bytes window = test::RandomBytes(pitch * (r + 1), seed++);
-        const Bytes below = test::RandomBytes(pitch * (r + 1), seed++);
-        std::vector<ptrdiff_t> offsets(taps);
-        for (int k = 0; k < taps; ++k) offsets[k] = (seed++ * 7 % (r + 1)) * pitch + k;
-        Bytes o1(count), o2(count);
-        DiscOutputSse2<Level>(window.data(), offsets.data(), taps, o1.data(), count);
-        DiscOutputScalar<Level>(window.data(), offsets.data(), taps, o2.data(), count);
-        ASSERT_EQ(o1, o2);
-        Bytes w1 = window, w2 = window;
-        DiscWindowStepSse2<Level>(w1.data(), below.data(), pitch, r, count);
-        DiscWindowStepScalar<Level>(w2.data(), below.data(), pitch, r, count);
-        ASSERT_EQ(w1, w2);
+    for (int r : {0, 1, 3, 12, 29}) {
+        const ptrdiff_t pitch = 176;
+        const int rows = 24, count = 176, outputs = 176 - 2 * r;
+        const Bytes blocks = Blocks(count, rows + r + 1, count, seed++);
+        Scratch<uint8_t> P = AllocScratch<uint8_t>(pitch * (rows + r + 1));
+        Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
+        std::memcpy(P.get(), blocks.data(), blocks.size());
+        std::vector<ptrdiff_t> offsets(2 * r + 1);
+        for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
+        Bytes want(pitch * (r + 1));
+        WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
+        for (int y = 0; y + 1 < rows; ++y) {
+            Bytes o1(outputs), o2(outputs);
+            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, o1.data(), outputs & ~15);
+            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, o2.data(), outputs & ~15);
+            ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
+            std::memcpy(w2.get(), w1.get(), want.size());
+            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
+            ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
+            ASSERT_EQ(Bytes(w2.get(), w2.get() + want.size()), want) << "r " << r << " y " << y;
+        }
     }
 }
 
