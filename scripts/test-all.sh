@@ -19,14 +19,14 @@ build() {  # name, cmake arguments...
 }
 mkdir -p build
 
-build linux -DCMAKE_BUILD_TYPE=Release
-build scalar -DCMAKE_BUILD_TYPE=Release -DTESSARY_SCALAR_GROUPS=ON -DTESSARY_BUILD_BENCH=OFF
-build sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_BENCH=OFF \
+build linux -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON
+build scalar -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DTESSARY_SCALAR_GROUPS=ON -DTESSARY_BUILD_BENCH=OFF
+build sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   "-DCMAKE_C_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
-build win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 
 status=0
 for name in linux scalar sanitize; do
