@@ -42,8 +42,10 @@ void BM_FillWithColor(benchmark::State& state) {
 }
 
 #ifdef TESSARY_HAVE_PIXMAN
-// Args: size, pixman operator, mask kind. The source image is copied into
-// the destination first, as the fill reads Src and writes Dest.
+// Args: size, pixman operator, mask kind, copy. pixman paints in place, so
+// the source image is copied into the destination before every pass: with
+// copy 0 that reset runs with the timer paused (pixman alone), with copy 1 it
+// is timed too (the same bytes read and written as the fill's Src -> Dest).
 void BM_PixmanSolidThroughA8(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto op = static_cast<pixman_op_t>(state.range(1));
@@ -53,8 +55,11 @@ void BM_PixmanSolidThroughA8(benchmark::State& state) {
     pixman_image_t* msk = pixman_image_create_bits(PIXMAN_a8, n, n, reinterpret_cast<uint32_t*>(mask.data()), n);
     const pixman_color_t colour = {0xDC00, 0x7800, 0x2800, 0x7F7F};  // 50% alpha
     pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    const bool timedCopy = state.range(3) != 0;
     for (auto _ : state) {
+        if (!timedCopy) state.PauseTiming();
         std::memcpy(dest.data(), src.data(), src.size());
+        if (!timedCopy) state.ResumeTiming();
         pixman_image_composite32(op, solid, msk, dst, 0, 0, 0, 0, 0, 0, n, n);
         benchmark::ClobberMemory();
     }
@@ -81,12 +86,9 @@ void FillArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FillWithColor)->Apply(FillArgs)->ArgNames({"n", "mode", "partial"})->Unit(benchmark::kMillisecond);
 #ifdef TESSARY_HAVE_PIXMAN
 BENCHMARK(BM_PixmanSolidThroughA8)
-    ->ArgNames({"n", "op", "partial"})
-    ->Args({1024, PIXMAN_OP_OVER, kShape})
-    ->Args({4096, PIXMAN_OP_OVER, kShape})
-    ->Args({1024, PIXMAN_OP_OVER, kPartial})
-    ->Args({4096, PIXMAN_OP_OVER, kPartial})
-    ->Args({1024, PIXMAN_OP_MULTIPLY, kShape})
-    ->Args({4096, PIXMAN_OP_MULTIPLY, kShape})
+    ->ArgNames({"n", "op", "partial", "copy"})
+    ->ArgsProduct({{1024, 4096}, {PIXMAN_OP_OVER}, {kShape, kPartial}, {0, 1}})
+    ->Args({1024, PIXMAN_OP_MULTIPLY, kShape, 0})
+    ->Args({4096, PIXMAN_OP_MULTIPLY, kShape, 0})
     ->Unit(benchmark::kMillisecond);
 #endif

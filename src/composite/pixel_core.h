@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "composite/blend_modes.h"
 
@@ -82,33 +83,6 @@ inline PixelLanes SplitPixelsSse2(__m128i px) {
             _mm_srli_epi32(px, 24)};
 }
 
-struct WeightLanes {
-    __m128i P, D;
-};
-
-inline WeightLanes WeightsForSse2(__m128i As, __m128i Cov) {
-    const __m128i x = MulU16x16Sse2(As, Cov);
-    const __m128i P = MulDiv255Sse2(x);
-    const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), Cov), P);
-    return {P, D};
-}
-
-// Rounded quotients N / D for the three channels, unlimited. N is formed in
-// single precision as (255 As - P) Cs + (cov - P) Ce + P Bl: every product and
-// partial sum is an integer below 2^24, so it is exactly the integer N.
-inline void GroupedQuotientsSse2(__m128i As, __m128i Cov, WeightLanes W, const __m128i Cs[3],
-                                 const __m128i Ce[3], const __m128i Bl[3], __m128i Out[3]) {
-    const __m128 fImage = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), W.P));
-    const __m128 fEffect = _mm_cvtepi32_ps(_mm_sub_epi32(Cov, W.P));
-    const __m128 fBoth = _mm_cvtepi32_ps(W.P);
-    const __m128 fD = _mm_cvtepi32_ps(W.D);
-    for (int c = 0; c < 3; ++c) {
-        __m128 n = _mm_add_ps(_mm_mul_ps(fImage, _mm_cvtepi32_ps(Cs[c])), _mm_mul_ps(fEffect, _mm_cvtepi32_ps(Ce[c])));
-        n = _mm_add_ps(n, _mm_mul_ps(fBoth, _mm_cvtepi32_ps(Bl[c])));
-        Out[c] = _mm_cvtps_epi32(_mm_div_ps(n, fD));  // round to nearest, halves to even
-    }
-}
-
 // Three level lanes and an alpha lane, each limited to 0..255, back to four
 // BGRA pixels.
 inline __m128i PackPixelsSse2(const __m128i Level[3], __m128i Alpha) {
@@ -116,6 +90,33 @@ inline __m128i PackPixelsSse2(const __m128i Level[3], __m128i Alpha) {
     // v = b0..b3 g0..g3 r0..r3 a0..a3: transpose to b0 g0 r0 a0 b1 ...
     const __m128i br = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));  // b0 r0 b1 r1 .. g0 a0 g1 a1 ..
     return _mm_unpacklo_epi8(br, _mm_srli_si128(br, 8));
+}
+
+// ---- eight pixels: two groups side by side ---------------------------------
+
+// Four mask bytes of each group widened to eight 16-bit lanes (group 0 low).
+inline __m128i LoadLevelPairSse2(const uint8_t* First, const uint8_t* Second) {
+    int32_t a, b;
+    std::memcpy(&a, First, 4);
+    std::memcpy(&b, Second, 4);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), _mm_setzero_si128());
+}
+
+// x / 255 rounded down on 16-bit lanes, x up to 65025 (no lane overflows).
+inline __m128i MulDiv255x16Sse2(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
+}
+
+// Level lanes of two groups (Level[c][g], 32-bit, limited to 0..255 here) and
+// eight 16-bit alpha lanes back to two groups of BGRA pixels.
+inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128i Out[2]) {
+    const __m128i bg = _mm_packus_epi16(_mm_packs_epi32(Level[0][0], Level[0][1]),
+                                        _mm_packs_epi32(Level[1][0], Level[1][1]));  // b0..b7 g0..g7
+    const __m128i ra = _mm_packus_epi16(_mm_packs_epi32(Level[2][0], Level[2][1]), Alpha16);  // r0..r7 a0..a7
+    const __m128i br = _mm_unpacklo_epi8(bg, ra);  // b0 r0 b1 r1 .. b7 r7
+    const __m128i ga = _mm_unpackhi_epi8(bg, ra);  // g0 a0 g1 a1 .. g7 a7
+    Out[0] = _mm_unpacklo_epi8(br, ga);
+    Out[1] = _mm_unpackhi_epi8(br, ga);
 }
 
 }  // namespace tessary

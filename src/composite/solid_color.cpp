@@ -65,6 +65,12 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
     }
 }
 
+inline bool WordIsZero(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
 }  // namespace
 
 void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
@@ -86,107 +92,139 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
 
 namespace {
 
-// The grouped kernel with the mode fixed at compile time; Ce holds the colour
-// in lanes.
-template <int32_t Mode>
-inline __attribute__((always_inline)) void GroupSse2(const SolidColorPass& Pass, const __m128i Ce[3], __m128i Op,
-                                                     const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                                                     const uint8_t* Clip) {
-    // A pixel without coverage comes out as it went in (N / D = Cs exactly and
-    // the covered alpha of D = 255 As is As), so such groups are copied.
-    uint32_t maskWord, clipWord = 1;
-    std::memcpy(&maskWord, Mask, 4);
-    if (Pass.HasClip) std::memcpy(&clipWord, Clip, 4);
-    if (maskWord == 0 || clipWord == 0) {
-        CopyGroup(Src, Dest);
-        return;
+// Per-call lanes of the grouped kernel.
+struct GroupConstants {
+    __m128i Op16;    // opacity level in eight 16-bit lanes
+    __m128i Ce[3];   // colour levels, 32-bit lanes
+    __m128 CeF[3];   // the same in single precision
+    explicit GroupConstants(const SolidColorPass& Pass) : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))) {
+        for (int c = 0; c < 3; ++c) {
+            Ce[c] = _mm_set1_epi32(Pass.Ce[c]);
+            CeF[c] = _mm_set1_ps(static_cast<float>(Pass.Ce[c]));
+        }
     }
+};
+
+// Two groups of four pixels (they may be the same group, which is then
+// written twice with the same bytes). Every pixel is read before any is
+// written. Per pixel, with P, D and N as the grouped arithmetic defines them,
+// N is formed in single precision as ((255 As - P) Cs + P (Bl - Ce)) + cov Ce:
+// every product and partial sum is an integer of magnitude below 2^24, so it
+// is exactly the integer N. A pixel without coverage over a transparent image
+// pixel (D = 0) takes 255 As - P = 1 instead, which gives N = Cs and D = 1:
+// the copy of its colour bytes, and a covered alpha of 0.
+template <int32_t Mode, bool HasClip, bool GrowAlpha>
+inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& Pass, const GroupConstants& K,
+                                                         const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
+                                                         uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
+                                                         const uint8_t* Clip0, const uint8_t* Clip1) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i level = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(maskWord)), zero), zero);
-    if (Pass.HasClip) {
-        const __m128i clip = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(clipWord)), zero), zero);
-        level = MulDiv255Sse2(MulBytesSse2(level, clip));
-    }
-    const __m128i cov = MulBytesSse2(level, Op);
-    const __m128i clear = _mm_cmpeq_epi32(cov, zero);
-    if (_mm_movemask_epi8(clear) == 0xFFFF) {
-        CopyGroup(Src, Dest);
-        return;
-    }
+    __m128i level = LoadLevelPairSse2(Mask0, Mask1);
+    if constexpr (HasClip) level = MulDiv255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
+    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
+    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
+    const uint8_t* srcBytes[2] = {Src0, Src1};
+    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
+    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
+    const __m128i xLo = _mm_mullo_epi16(as16, cov16), xHi = _mm_mulhi_epu16(as16, cov16);
+    const __m128i void16 = _mm_cmpeq_epi16(_mm_or_si128(as16, cov16), zero);  // D = 0
 
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
-    const PixelLanes image = SplitPixelsSse2(px);
-    __m128i bl[3];
-    if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-        WholePixelGroupSse2(Mode, image.c, Ce, bl);
-    } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                         Mode == kBlendPinLight) {
-        RowLookupsSse2(Pass, Src, bl);
-    } else {
-        for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(Ce[c], image.c[c]);
+    __m128i q[3][2], alpha[2];
+    for (int g = 0; g < 2; ++g) {
+        const __m128i x = g == 0 ? _mm_unpacklo_epi16(xLo, xHi) : _mm_unpackhi_epi16(xLo, xHi);
+        const __m128i cov = g == 0 ? _mm_unpacklo_epi16(cov16, zero) : _mm_unpackhi_epi16(cov16, zero);
+        const __m128i voidLanes = g == 0 ? _mm_unpacklo_epi16(void16, void16) : _mm_unpackhi_epi16(void16, void16);
+        const __m128i P = MulDiv255Sse2(x);
+        const __m128i image = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(as32[g], 8), as32[g]), P),
+                                            voidLanes);  // 255 As - P (1 where D = 0)
+        const __m128 fImage = _mm_cvtepi32_ps(image), fCov = _mm_cvtepi32_ps(cov);
+        const __m128 fD = _mm_add_ps(fImage, fCov);
+        const PixelLanes px = SplitPixelsSse2(src[g]);
+        __m128i bl[3];
+        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
+            WholePixelGroupSse2(Mode, px.c, K.Ce, bl);
+        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
+                             Mode == kBlendPinLight) {
+            RowLookupsSse2(Pass, srcBytes[g], bl);
+        } else if constexpr (Mode != kBlendNormal) {
+            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(K.Ce[c], px.c[c]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            __m128 n = _mm_mul_ps(fImage, _mm_cvtepi32_ps(px.c[c]));
+            if constexpr (Mode != kBlendNormal)  // normal: Bl = Ce
+                n = _mm_add_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(P), _mm_cvtepi32_ps(_mm_sub_epi32(bl[c], K.Ce[c]))));
+            n = _mm_add_ps(n, _mm_mul_ps(fCov, K.CeF[c]));
+            q[c][g] = _mm_cvtps_epi32(_mm_div_ps(n, fD));  // nearest, halves to even
+        }
+        if constexpr (GrowAlpha) alpha[g] = MulDiv255Sse2(_mm_add_epi32(image, cov));
     }
-
-    WeightLanes w = WeightsForSse2(image.alpha, cov);
-    w.D = _mm_or_si128(w.D, _mm_and_si128(clear, _mm_set1_epi32(1)));  // uncovered lanes are replaced below
-    __m128i q[3];
-    GroupedQuotientsSse2(image.alpha, cov, w, image.c, Ce, bl, q);
-    const __m128i alpha = Pass.GrowAlpha ? MulDiv255Sse2(w.D) : image.alpha;
-    __m128i out = PackPixelsSse2(q, alpha);
-    out = _mm_or_si128(_mm_and_si128(clear, px), _mm_andnot_si128(clear, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), out);
-}
-
-inline bool WordIsZero(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v == 0;
+    __m128i out[2];
+    PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
 }
 
 // The grouped pixels of one row. Runs of groups without mask (or clip) are
-// copied in one piece.
-template <int32_t Mode>
+// copied in one piece (a pixel without coverage comes out as it went in:
+// N / D = Cs exactly, and the covered alpha of D = 255 As is As); the other
+// groups go two at a time, or alone before a run or at the end.
+template <int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRowSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                     const uint8_t* Clip, int32_t GroupEnd) {
-    const __m128i ce[3] = {_mm_set1_epi32(Pass.Ce[0]), _mm_set1_epi32(Pass.Ce[1]), _mm_set1_epi32(Pass.Ce[2])};
-    const __m128i op = _mm_set1_epi32(Pass.Op);
+    const GroupConstants k(Pass);
+    const auto uncovered = [&](int32_t x) { return WordIsZero(Mask + x) || (HasClip && WordIsZero(Clip + x)); };
+    const uint8_t* clip = HasClip ? Clip : Mask;  // read only with a clip plane
     for (int32_t x = 0; x < GroupEnd;) {
-        if (WordIsZero(Mask + x) || (Clip && WordIsZero(Clip + x))) {
+        if (uncovered(x)) {
             int32_t end = x + 4;
-            while (end < GroupEnd && (WordIsZero(Mask + end) || (Clip && WordIsZero(Clip + end)))) end += 4;
+            while (end < GroupEnd && uncovered(end)) end += 4;
             if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
             x = end;
             continue;
         }
-        GroupSse2<Mode>(Pass, ce, op, Src + 4 * x, Dest + 4 * x, Mask + x, Clip ? Clip + x : nullptr);
-        x += 4;
+        const int32_t x1 = x + 4 < GroupEnd && !uncovered(x + 4) ? x + 4 : x;
+        GroupPairSse2<Mode, HasClip, GrowAlpha>(Pass, k, Src + 4 * x, Src + 4 * x1, Dest + 4 * x, Dest + 4 * x1,
+                                                Mask + x, Mask + x1, clip + x, clip + x1);
+        x = x1 + 4;
     }
 }
 
 using GroupedRowFn = void (*)(const SolidColorPass&, const uint8_t*, uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 
+template <int32_t Mode>
+GroupedRowFn GroupedRowOf(bool HasClip, bool GrowAlpha) {
+    if (HasClip) return GrowAlpha ? &GroupedRowSse2<Mode, true, true> : &GroupedRowSse2<Mode, true, false>;
+    return GrowAlpha ? &GroupedRowSse2<Mode, false, true> : &GroupedRowSse2<Mode, false, false>;
+}
+
 template <int32_t... Modes>
-constexpr GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes...>) {
+GroupedRowFn PickGroupedRow(const SolidColorPass& Pass, std::integer_sequence<int32_t, Modes...>) {
     GroupedRowFn fn = nullptr;
-    ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
+    ((fn = Pass.Mode == Modes ? GroupedRowOf<Modes>(Pass.HasClip, Pass.GrowAlpha) : fn), ...);
     return fn;
 }
 
-GroupedRowFn GroupedRowFor(int32_t Mode) {
-    return PickGroupedRow(Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{});
+GroupedRowFn GroupedRowFor(const SolidColorPass& Pass) {
+    return PickGroupedRow(Pass, std::make_integer_sequence<int32_t, kBlendModeCount>{});
 }
 
 }  // namespace
 
-void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                         const uint8_t* Clip) {
-    // One group is a row of four.
-    GroupedRowFor(Pass.Mode)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, 4);
+void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                          const uint8_t* Clip, int32_t GroupEnd) {
+    GroupedRowFor(Pass)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, GroupEnd);
 }
 
-void GroupedRowScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                      const uint8_t* Clip, int32_t GroupEnd) {
+void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                         const uint8_t* Clip) {
+    SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, 4);
+}
+
+void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                            const uint8_t* Clip, int32_t GroupEnd) {
     for (int32_t x = 0; x < GroupEnd; x += 4)
-        SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Clip ? Clip + x : nullptr);
+        SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask, int32_t Clip) {
@@ -215,7 +253,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
 
     const int32_t groupEnd = Target.Width & ~3;
-    const GroupedRowFn groupedRow = GroupedRowFor(BlendMode);
+
     for (int32_t y = 0; y < Target.Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
         const std::size_t maskRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Width);
@@ -224,9 +262,9 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
         if constexpr (kUseSse2Groups)
-            groupedRow(pass, src, dest, mask, clip, groupEnd);
+            SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd);
         else
-            GroupedRowScalar(pass, src, dest, mask, clip, groupEnd);
+            SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd);
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }

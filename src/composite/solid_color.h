@@ -43,6 +43,13 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
 void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                            const uint8_t* Mask, const uint8_t* Clip);
 
+// The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4),
+// in either form; Clip is read only when HasClip.
+void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                          const uint8_t* Clip, int32_t GroupEnd);
+void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                            const uint8_t* Clip, int32_t GroupEnd);
+
 // One pixel processed alone (table form, truncated quotient).
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask,
                      int32_t Clip);
