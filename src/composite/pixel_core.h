@@ -7,7 +7,8 @@
 // precision and round to the nearest integer, halves to even.
 //
 // The scalar functions serve the tail pixels and the plain statement of the
-// grouped arithmetic; the Sse2 functions compute four pixels in lanes.
+// grouped arithmetic; the Sse2 functions compute four (or eight) pixels in
+// lanes.
 #pragma once
 
 #include <emmintrin.h>

@@ -165,10 +165,30 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
 }
 
+// A group of four pixels fully covered (mask and clip 255) over an opaque
+// image: written from the prepared levels and true, or left alone and false.
+template <bool HasClip>
+inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                        const uint8_t* Clip) {
+    uint32_t m, c = ~0u, p[4];
+    std::memcpy(&m, Mask, 4);
+    if constexpr (HasClip) std::memcpy(&c, Clip, 4);
+    if ((m & c) != ~0u) return false;
+    std::memcpy(p, Src, 16);
+    if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t out = Pass.OpaqueLevels[0][p[i] & 0xFF] | Pass.OpaqueLevels[1][(p[i] >> 8) & 0xFF] |
+                             Pass.OpaqueLevels[2][(p[i] >> 16) & 0xFF];
+        std::memcpy(Dest + 4 * i, &out, 4);
+    }
+    return true;
+}
+
 // The grouped pixels of one row. Runs of groups without mask (or clip) are
 // copied in one piece (a pixel without coverage comes out as it went in:
-// N / D = Cs exactly, and the covered alpha of D = 255 As is As); the other
-// groups go two at a time, or alone before a run or at the end.
+// N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
+// covered opaque groups take the prepared levels; the other groups go two at
+// a time, or alone before a run or at the end.
 template <int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRowSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                     const uint8_t* Clip, int32_t GroupEnd) {
@@ -181,6 +201,10 @@ void GroupedRowSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Des
             while (end < GroupEnd && uncovered(end)) end += 4;
             if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
             x = end;
+            continue;
+        }
+        if (Pass.HasOpaqueLevels && OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
+            x += 4;
             continue;
         }
         const int32_t x1 = x + 4 < GroupEnd && !uncovered(x + 4) ? x + 4 : x;
@@ -227,6 +251,25 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 
+void PrepareOpaqueLevels(SolidColorPass& Pass) {
+    Pass.HasOpaqueLevels = false;
+    if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
+    const uint8_t full[4] = {255, 255, 255, 255};
+    for (int32_t v = 0; v < 256; v += 4) {
+        uint8_t src[16], out[16];
+        for (int i = 0; i < 4; ++i) {
+            src[4 * i] = src[4 * i + 1] = src[4 * i + 2] = static_cast<uint8_t>(v + i);
+            src[4 * i + 3] = 255;
+        }
+        SolidColorGroupScalar(Pass, src, out, full, full);
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                Pass.OpaqueLevels[c][v + i] = static_cast<uint32_t>(out[4 * i + c]) << (8 * c) |
+                                              (c == 0 ? static_cast<uint32_t>(out[4 * i + 3]) << 24 : 0);
+    }
+    Pass.HasOpaqueLevels = true;
+}
+
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask, int32_t Clip) {
     PaintPixel(Pass, Src, Dest, CoverageOf(Pass, Mask, Clip), false);
 }
@@ -251,6 +294,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     if (!IsWholePixelMode(BlendMode))
         for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
+    if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
 
     const int32_t groupEnd = Target.Width & ~3;
 

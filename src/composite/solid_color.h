@@ -34,7 +34,18 @@ struct SolidColorPass {
     const uint8_t* Row[3];   // table rows Ce[0], Ce[1], Ce[2]
     bool HasClip;
     bool GrowAlpha;
+    // Grouped results of a fully covered opaque pixel (mask and clip 255,
+    // As 255) per level, each in its byte of the pixel word (the alpha byte
+    // in [0]). Filled by PrepareOpaqueLevels for the channel-wise modes,
+    // whose channel results depend on that channel's level alone; the SSE2
+    // rows then look such groups up.
+    bool HasOpaqueLevels;
+    uint32_t OpaqueLevels[3][256];
 };
+
+// Fills OpaqueLevels from the plain grouped statement (no-op for modes 6 and
+// 11). The other fields must be set.
+void PrepareOpaqueLevels(SolidColorPass& Pass);
 
 // Four pixels at Src / Dest, mask bytes at Mask (and Clip when HasClip).
 // The two forms give identical bytes.

@@ -173,8 +173,8 @@ TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
 }
 
 // Whole rows of groups: pairs, a group alone before an uncovered run or at
-// the end, runs of uncovered groups, fully covered opaque stretches; written
-// to another buffer and in place.
+// the end, runs of uncovered groups, fully covered opaque stretches (with and
+// without their prepared levels); written to another buffer and in place.
 TEST(SolidColorGroup, Sse2RowsMatchScalarRows) {
     std::vector<uint8_t> tbl(kBlendTableSize);
     uint32_t seed = 77;
@@ -203,6 +203,7 @@ TEST(SolidColorGroup, Sse2RowsMatchScalarRows) {
                 }
                 pass.HasClip = variant == 1;
                 pass.GrowAlpha = variant == 2;
+                if (groups % 2) PrepareOpaqueLevels(pass);  // covered opaque groups looked up
                 std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = src;
                 SolidColorGroupsSse2(pass, src.data(), vec.data(), mask.data(), clip.data(), n);
                 SolidColorGroupsScalar(pass, src.data(), sca.data(), mask.data(), clip.data(), n);
