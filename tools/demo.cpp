@@ -129,19 +129,45 @@ void RenderEffects(Gallery& G, const Sample& S) {
     }
 }
 
+// A sheet of equal cells on a dark ground, with an HTML table of their
+// labels in the same order: the layout of the blend-mode and contour grids.
+struct CellGrid {
+    CellGrid(int32_t Cell, int32_t Columns, std::size_t Count)
+        : cell(Cell),
+          columns(Columns),
+          count(Count),
+          image(Columns * (Cell + kGap) + kGap,
+                static_cast<int32_t>((Count + Columns - 1) / Columns) * (Cell + kGap) + kGap) {
+        Clear(image, 48, 48, 48);
+    }
+
+    void Place(std::size_t Index, const Image& Picture, const std::string& Label) {
+        const int32_t col = static_cast<int32_t>(Index % columns), row = static_cast<int32_t>(Index / columns);
+        Paste(image, Picture, kGap + col * (cell + kGap), kGap + row * (cell + kGap));
+        if (col == 0) table += "<tr>";
+        table += "<td>" + Label + "</td>";
+        if (col == columns - 1 || Index + 1 == count) table += "</tr>";
+    }
+
+    std::string Table() const { return table + "</table>\n"; }
+
+    static constexpr int32_t kGap = 4;
+    int32_t cell, columns;
+    std::size_t count;
+    Image image;
+    std::string table = "<table>";
+};
+
 // The 23 blend modes as one grid: the same colour filled through the same
 // shape over a colour ramp, one cell per mode in number order.
 void RenderBlendGrid(Gallery& G) {
-    constexpr int32_t kCell = 96, kGap = 4, kColumns = 6;
+    constexpr int32_t kCell = 96;
     const auto modes = BlendModeNames();
-    const int32_t rows = static_cast<int32_t>((modes.size() + kColumns - 1) / kColumns);
-    Image grid(kColumns * (kCell + kGap) + kGap, rows * (kCell + kGap) + kGap);
-    Clear(grid, 48, 48, 48);
+    CellGrid grid(kCell, 6, modes.size());
     const Image plate = MakeRampPlate(kCell, kCell);
     const Mask shape = MakeInsetShape(kCell, kCell, 14);
     constexpr uint8_t kBlue = 0x30, kGreen = 0x8a, kRed = 0xe0;
     std::string failures;
-    std::string table = "<table>";
     for (std::size_t m = 0; m < modes.size(); ++m) {
         Image cell = plate;
         const int32_t status =
@@ -151,30 +177,22 @@ void RenderBlendGrid(Gallery& G) {
             CrossOut(cell);
             failures += std::string(failures.empty() ? "" : ", ") + modes[m].name;
         }
-        const int32_t col = static_cast<int32_t>(m % kColumns), row = static_cast<int32_t>(m / kColumns);
-        Paste(grid, cell, kGap + col * (kCell + kGap), kGap + row * (kCell + kGap));
-        if (col == 0) table += "<tr>";
-        table += "<td>" + std::to_string(modes[m].value) + " " + modes[m].name + "</td>";
-        if (col == kColumns - 1 || m + 1 == modes.size()) table += "</tr>";
+        grid.Place(m, cell, std::to_string(modes[m].value) + " " + modes[m].name);
     }
-    table += "</table>\n";
     G.Heading("Blend modes",
               "color-fill with --color #e08a30 --opacity 100 over a colour ramp, through a rounded rectangle; "
               "cells left to right, top to bottom:");
-    G.Picture("blend-modes.png", grid, "the 23 blend modes", false);
-    G.Raw(table);
+    G.Picture("blend-modes.png", grid.image, "the 23 blend modes", false);
+    G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("blend modes " + failures, "VX_FillWithColor did not return 0; crossed out");
 }
 
 // The 8 contour presets plotted: input level across, output level up.
 void RenderContours(Gallery& G) {
-    constexpr int32_t kCell = 136, kGap = 4, kColumns = 4;
+    constexpr int32_t kCell = 136;
     const auto presets = ContourNames();
-    const int32_t rows = static_cast<int32_t>((presets.size() + kColumns - 1) / kColumns);
-    Image grid(kColumns * (kCell + kGap) + kGap, rows * (kCell + kGap) + kGap);
-    Clear(grid, 48, 48, 48);
+    CellGrid grid(kCell, 4, presets.size());
     std::string failures;
-    std::string table = "<table>";
     for (std::size_t p = 0; p < presets.size(); ++p) {
         Image cell(kCell, kCell);
         try {
@@ -184,16 +202,11 @@ void RenderContours(Gallery& G) {
             CrossOut(cell);
             failures += std::string(failures.empty() ? "" : ", ") + presets[p].name;
         }
-        const int32_t col = static_cast<int32_t>(p % kColumns), row = static_cast<int32_t>(p / kColumns);
-        Paste(grid, cell, kGap + col * (kCell + kGap), kGap + row * (kCell + kGap));
-        if (col == 0) table += "<tr>";
-        table += "<td>" + std::to_string(presets[p].value) + " " + presets[p].name + "</td>";
-        if (col == kColumns - 1 || p + 1 == presets.size()) table += "</tr>";
+        grid.Place(p, cell, std::to_string(presets[p].value) + " " + presets[p].name);
     }
-    table += "</table>\n";
     G.Heading("Contours", "the tables of VX_GetCurveTable (--contour NAME), input across, output up:");
-    G.Picture("contours.png", grid, "the 8 contour presets", false);
-    G.Raw(table);
+    G.Picture("contours.png", grid.image, "the 8 contour presets", false);
+    G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("contours " + failures, "VX_GetCurveTable wrote no table; crossed out");
 }
 
