@@ -93,6 +93,43 @@ inline __m128i PackPixelsSse2(const __m128i Level[3], __m128i Alpha) {
     return _mm_unpacklo_epi8(br, _mm_srli_si128(br, 8));
 }
 
+// Compositing weights of four pixels in 32-bit lanes. Image holds 255 As - P,
+// or 1 where D = 0 (no coverage over a transparent pixel): N then comes out as
+// Cs and D as 1, the copy of the colour bytes, with a covered alpha of 0.
+struct WeightLanes {
+    __m128i P;
+    __m128i Image;
+    __m128 FImage, FCov, FD;  // Image, Cov and D = Image + Cov in single precision
+};
+
+// From the alpha and coverage lanes, their product X = As x Cov, and the
+// lanes where both are 0 (all ones there).
+inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov, __m128i X, __m128i Void) {
+    const __m128i P = MulDiv255Sse2(X);
+    const __m128i image = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), P), Void);
+    const __m128 fImage = _mm_cvtepi32_ps(image), fCov = _mm_cvtepi32_ps(Cov);
+    return {P, image, fImage, fCov, _mm_add_ps(fImage, fCov)};
+}
+
+inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov) {
+    const __m128i Void = _mm_cmpeq_epi32(_mm_or_si128(As, Cov), _mm_setzero_si128());
+    return WeightLanesSse2(As, Cov, MulU16x16Sse2(As, Cov), Void);
+}
+
+// The grouped quotient of one channel for four pixels, rounded half to even
+// and not yet limited. N is formed in single precision as
+// ((255 As - P) Cs + P (Bl - Ce)) + Cov Ce: every product and partial sum is an
+// integer of magnitude below 2^24, so it is exactly the integer N. BlendIsEffect
+// (normal mode, Bl = Ce) drops the middle term.
+template <bool BlendIsEffect = false>
+inline __m128i CompositeChannelSse2(const WeightLanes& W, __m128i Cs, __m128i Ce, __m128 CeF, __m128i Bl) {
+    __m128 n = _mm_mul_ps(W.FImage, _mm_cvtepi32_ps(Cs));
+    if constexpr (!BlendIsEffect)
+        n = _mm_add_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(W.P), _mm_cvtepi32_ps(_mm_sub_epi32(Bl, Ce))));
+    n = _mm_add_ps(n, _mm_mul_ps(W.FCov, CeF));
+    return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));  // nearest, halves to even
+}
+
 // ---- eight pixels: two groups side by side ---------------------------------
 
 // Four mask bytes of each group widened to eight 16-bit lanes (group 0 low).

@@ -107,12 +107,8 @@ struct GroupConstants {
 
 // Two groups of four pixels (they may be the same group, which is then
 // written twice with the same bytes). Every pixel is read before any is
-// written. Per pixel, with P, D and N as the grouped arithmetic defines them,
-// N is formed in single precision as ((255 As - P) Cs + P (Bl - Ce)) + cov Ce:
-// every product and partial sum is an integer of magnitude below 2^24, so it
-// is exactly the integer N. A pixel without coverage over a transparent image
-// pixel (D = 0) takes 255 As - P = 1 instead, which gives N = Cs and D = 1:
-// the copy of its colour bytes, and a covered alpha of 0.
+// written. The coverage and the alpha products are formed on 16-bit lanes for
+// both groups at once, the rest by the shared lane arithmetic.
 template <int32_t Mode, bool HasClip, bool GrowAlpha>
 inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& Pass, const GroupConstants& K,
                                                          const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
@@ -135,11 +131,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
         const __m128i x = g == 0 ? _mm_unpacklo_epi16(xLo, xHi) : _mm_unpackhi_epi16(xLo, xHi);
         const __m128i cov = g == 0 ? _mm_unpacklo_epi16(cov16, zero) : _mm_unpackhi_epi16(cov16, zero);
         const __m128i voidLanes = g == 0 ? _mm_unpacklo_epi16(void16, void16) : _mm_unpackhi_epi16(void16, void16);
-        const __m128i P = MulDiv255Sse2(x);
-        const __m128i image = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(as32[g], 8), as32[g]), P),
-                                            voidLanes);  // 255 As - P (1 where D = 0)
-        const __m128 fImage = _mm_cvtepi32_ps(image), fCov = _mm_cvtepi32_ps(cov);
-        const __m128 fD = _mm_add_ps(fImage, fCov);
+        const WeightLanes w = WeightLanesSse2(as32[g], cov, x, voidLanes);
         const PixelLanes px = SplitPixelsSse2(src[g]);
         __m128i bl[3];
         if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
@@ -149,15 +141,12 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
             RowLookupsSse2(Pass, srcBytes[g], bl);
         } else if constexpr (Mode != kBlendNormal) {
             for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(K.Ce[c], px.c[c]);
+        } else {
+            for (int c = 0; c < 3; ++c) bl[c] = K.Ce[c];
         }
-        for (int c = 0; c < 3; ++c) {
-            __m128 n = _mm_mul_ps(fImage, _mm_cvtepi32_ps(px.c[c]));
-            if constexpr (Mode != kBlendNormal)  // normal: Bl = Ce
-                n = _mm_add_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(P), _mm_cvtepi32_ps(_mm_sub_epi32(bl[c], K.Ce[c]))));
-            n = _mm_add_ps(n, _mm_mul_ps(fCov, K.CeF[c]));
-            q[c][g] = _mm_cvtps_epi32(_mm_div_ps(n, fD));  // nearest, halves to even
-        }
-        if constexpr (GrowAlpha) alpha[g] = MulDiv255Sse2(_mm_add_epi32(image, cov));
+        for (int c = 0; c < 3; ++c)
+            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
+        if constexpr (GrowAlpha) alpha[g] = MulDiv255Sse2(_mm_add_epi32(w.Image, cov));
     }
     __m128i out[2];
     PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
