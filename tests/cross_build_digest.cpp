@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus_data.h"
+#include "scenario.h"
 #include "tessary.h"
 
 namespace {
@@ -46,6 +48,19 @@ uint64_t Fnv(const std::vector<uint8_t>& bytes, uint64_t h = 1469598103934665603
 void Report(const std::string& name, VX_Status status, const std::vector<uint8_t>& dest) {
     std::printf("%-40s status %d digest %016llx\n", name.c_str(), static_cast<int>(status),
                 static_cast<unsigned long long>(Fnv(dest)));
+}
+
+// The fuzz corpus (seeds and kept regressions) as hostile calls, so the
+// 32-bit build sees them too; noise and dissolve are taken out.
+void ReportCorpus() {
+    using namespace tessary::scenario;
+    for (const CorpusEntry& e : Corpus()) {
+        Call call = Decode(e.data, e.size);
+        MakeRuntimeIndependent(call);
+        const Outcome o = Run(LinkedApi(), call);
+        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name).c_str(),
+                    static_cast<int>(o.status), static_cast<unsigned long long>(Digest(o)));
+    }
 }
 
 }  // namespace
@@ -116,5 +131,6 @@ int main() {
                 });
         }
     }
+    ReportCorpus();
     return 0;
 }
