@@ -7,8 +7,14 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
-#include <thread>
+#include <functional>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <thread>
+#endif
 
 #include "alloc.h"
 #include "corpus_data.h"
@@ -17,6 +23,34 @@
 
 namespace tessary::scenario {
 namespace {
+
+// Runs Body(t) for t = 0 .. Count - 1, each on a thread of its own. The
+// Windows toolchain's standard library has no std::thread.
+void RunThreads(int Count, const std::function<void(int)>& Body) {
+    struct Arg {
+        const std::function<void(int)>* body;
+        int index;
+    };
+    std::vector<Arg> args(static_cast<std::size_t>(Count));
+    for (int t = 0; t < Count; ++t) args[t] = {&Body, t};
+#if defined(_WIN32)
+    struct Start {
+        static DWORD WINAPI Run(LPVOID p) {
+            const Arg* a = static_cast<const Arg*>(p);
+            (*a->body)(a->index);
+            return 0;
+        }
+    };
+    std::vector<HANDLE> handles;
+    for (Arg& a : args) handles.push_back(CreateThread(nullptr, 0, &Start::Run, &a, 0, nullptr));
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+    for (HANDLE h : handles) CloseHandle(h);
+#else
+    std::vector<std::thread> threads;
+    for (Arg& a : args) threads.emplace_back([&a] { (*a.body)(a.index); });
+    for (std::thread& th : threads) th.join();
+#endif
+}
 
 std::vector<uint8_t> RandomInput(std::mt19937& Rng, Entry E) {
     std::vector<uint8_t> bytes(96);
@@ -116,17 +150,13 @@ TEST(HostileCalls, SixteenThreadsGiveTheBytesOfSingleCalls) {
     }
     ASSERT_FALSE(jobs.empty());
     std::atomic<int> mismatches = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 16; ++t) {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 3; ++round)
-                for (std::size_t k = 0; k < jobs.size(); ++k) {
-                    const Job& j = jobs[(k + static_cast<std::size_t>(t) * 7) % jobs.size()];
-                    if (Digest(scenario::Run(LinkedApi(), j.call)) != j.alone) ++mismatches;
-                }
-        });
-    }
-    for (std::thread& th : threads) th.join();
+    RunThreads(16, [&](int t) {
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t k = 0; k < jobs.size(); ++k) {
+                const Job& j = jobs[(k + static_cast<std::size_t>(t) * 7) % jobs.size()];
+                if (Digest(scenario::Run(LinkedApi(), j.call)) != j.alone) ++mismatches;
+            }
+    });
     EXPECT_EQ(mismatches.load(), 0);
 }
 
