@@ -229,26 +229,23 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
 
 void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
-    // Each group holds twelve cells: one fill level Ce, twelve image levels.
-    const uint8_t full[4] = {255, 255, 255, 255};
+    // One row per fill level Ce: 88 fully covered opaque pixels whose twelve
+    // image levels per group run through 0..255 (the last ones repeat 255).
+    constexpr int32_t kPixels = 88;
     FillImagePass plain = Pass;
     plain.Opaque = nullptr;
+    uint8_t src[4 * kPixels], fill[4 * kPixels], out[4 * kPixels], mask[kPixels];
+    std::memset(mask, 255, sizeof mask);
+    for (int32_t k = 0; k < 3 * kPixels; ++k) src[4 * (k / 3) + k % 3] = static_cast<uint8_t>(std::min(255, k));
+    for (int32_t i = 0; i < kPixels; ++i) src[4 * i + 3] = 255;
     for (int32_t ce = 0; ce < 256; ++ce) {
-        uint8_t fill[16];
-        for (int i = 0; i < 4; ++i) {
-            fill[4 * i] = fill[4 * i + 1] = fill[4 * i + 2] = static_cast<uint8_t>(ce);
+        for (int32_t i = 0; i < kPixels; ++i) {
+            std::memset(fill + 4 * i, ce, 3);
             fill[4 * i + 3] = 255;
         }
-        for (int32_t cs = 0; cs < 256; cs += 12) {
-            uint8_t src[16], out[16];
-            for (int i = 0; i < 4; ++i) {
-                for (int c = 0; c < 3; ++c) src[4 * i + c] = static_cast<uint8_t>(std::min(255, cs + 3 * i + c));
-                src[4 * i + 3] = 255;
-            }
-            FillImageGroupsSse2(plain, src, fill, out, full, 4);
-            for (int i = 0; i < 4; ++i)
-                for (int c = 0; c < 3; ++c) Results[ce * 256 + src[4 * i + c]] = out[4 * i + c];
-        }
+        FillImageGroupsSse2(plain, src, fill, out, mask, kPixels);
+        for (int32_t k = 0; k < 3 * kPixels; ++k)
+            Results[ce * 256 + src[4 * (k / 3) + k % 3]] = out[4 * (k / 3) + k % 3];
     }
     bool isFill = true;
     for (int32_t k = 0; k < kBlendTableSize; ++k) isFill = isFill && Results[k] == (k >> 8);
