@@ -1,0 +1,38 @@
+// The bevel's height surface: distance to the shape's edge scaled by Size,
+// stretched so the ridge reaches 255, smoothed once.
+#pragma once
+
+#include <cstdint>
+
+#include "bevel/bevel_groups.h"
+#include "tessary.h"
+
+namespace tessary {
+
+// Exact division of 16-bit values by a fixed divisor with one multiply and
+// two shifts.
+struct Divider16 {
+    uint16_t Multiplier;
+    uint32_t Shift1;
+    uint32_t Shift2;
+};
+
+// The divider for the low 16 bits of d; d = 0 gives (0, 0, 0).
+Divider16 MakeDivider16(uint32_t d);
+
+// floor(n / d) for the divisor the divider was made for (d >= 1).
+inline uint16_t Divide16(const Divider16& Div, uint16_t n) {
+    const uint32_t t = (static_cast<uint32_t>(Div.Multiplier) * n) >> 16;
+    return static_cast<uint16_t>((t + ((n - t) >> Div.Shift1)) >> Div.Shift2);
+}
+
+// Writes every byte of HeightPlane, (Width + 2) x (Height + 2) bytes with a
+// frame of one sample around the image. Size must already be 1..250;
+// pointers and sizes are the caller's to check. Returns 2 when scratch
+// cannot be had (the plane is then unusable).
+VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                              uint8_t* HeightPlane);
+VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                uint8_t* HeightPlane);
+
+}  // namespace tessary
