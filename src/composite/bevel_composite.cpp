@@ -74,6 +74,11 @@ void GroupStrengthsSse2(const BevelRow& Row, int32_t Depth, int32_t X, int32_t C
         const int32_t x = X + g;
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
         const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
+        if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Shadow + g), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Highlight + g), zero);
+            continue;
+        }
         const __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(flatBytes, ones), ones);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Alpha + x));
         const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
@@ -95,6 +100,55 @@ inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
 // Strengths are prepared for this many pixels at a time.
 constexpr int32_t kChunk = 1024;
 
+// Levels are prepared for a new uniform strength only ahead of a run of at
+// least this many pixels sharing it (preparing costs 64 plain groups).
+constexpr int32_t kUniformRun = 128;
+
+inline uint32_t Word(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// One layer over N grouped pixels (In may be Out). Opaque groups whose four
+// strengths are one level K (not 0, which the fill skips, nor 255, which it
+// looks up itself) take the prepared levels; the rest go to the fill's rows.
+void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
+                  uint8_t* Out, const uint8_t* K, int32_t N) {
+    const auto fill = [&](int32_t From, int32_t To) {
+        if (From < To) SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
+    };
+    int32_t pending = 0;  // first group not yet written
+    for (int32_t x = 0; x < N && !IsWholePixelMode(Pass.Mode);) {
+        const uint32_t w = Word(K + x), k = w & 0xFF;
+        if (k == 0 || k == 255 || w != k * 0x01010101u) {
+            x += 4;
+            continue;
+        }
+        int32_t end = x + 4;
+        while (end < N && Word(K + end) == w) end += 4;
+        if (static_cast<int32_t>(k) != CachedK) {
+            if (end - x < kUniformRun) {  // too short to prepare for: left to the fill
+                x = end;
+                continue;
+            }
+            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Levels);
+            CachedK = static_cast<int32_t>(k);
+        }
+        fill(pending, x);
+        for (; x < end; x += 4) {
+            uint32_t p[4];
+            std::memcpy(p, In + 4 * x, 16);
+            if ((p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u)
+                WriteUniformLevels(Levels, p, Out + 4 * x);
+            else
+                fill(x, x + 4);  // not opaque throughout
+        }
+        pending = end;
+    }
+    fill(pending, N);
+}
+
 }  // namespace
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
@@ -113,8 +167,8 @@ void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* D
     }
 }
 
-void BevelGroupsSse2(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
-                     int32_t GroupEnd) {
+void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                     const BevelRow& Row, int32_t GroupEnd) {
     alignas(16) uint8_t k[2][kChunk];
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
@@ -124,7 +178,7 @@ void BevelGroupsSse2(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Des
         // Groups without coverage are left alone in place and copied otherwise.
         for (int i = 0; i < 2; ++i) {
             if (LayerOf(Layers, i).Op == 0) continue;
-            SolidColorGroupsSse2(LayerOf(Layers, i), in, out, k[i], nullptr, n);
+            LayerRowSse2(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
             in = out;
         }
         if (in != out) std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
@@ -189,6 +243,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
         if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
     }
 
+    BevelLevelCache cache;
     const int32_t groupEnd = Width & ~3;
     const std::size_t heightStride = static_cast<std::size_t>(Width) + 2;
     for (int32_t y = 0; y < Height; ++y) {
@@ -199,7 +254,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
         const uint8_t* src = Src + imageRow;
         uint8_t* dest = Dest + imageRow;
         if constexpr (kUseSse2Groups)
-            BevelGroupsSse2(layers, src, dest, row, groupEnd);
+            BevelGroupsSse2(layers, cache, src, dest, row, groupEnd);
         else
             BevelGroupsScalar(layers, src, dest, row, groupEnd);
         for (int32_t x = groupEnd; x < Width; ++x) BevelPixel(layers, src, dest, row, x);

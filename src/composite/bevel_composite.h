@@ -58,10 +58,19 @@ struct BevelRow {
     const uint8_t* Alpha;
 };
 
+// Grouped results per level of each layer (shadow first) for opaque groups
+// whose four strengths share one level K, as the broad flat top of a bevel
+// has; prepared when a long run of such groups comes and kept across rows.
+// K = -1: nothing prepared.
+struct BevelLevelCache {
+    int32_t K[2] = {-1, -1};
+    uint32_t Levels[2][3][256];
+};
+
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
 // The two forms give identical bytes.
-void BevelGroupsSse2(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
-                     int32_t GroupEnd);
+void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                     const BevelRow& Row, int32_t GroupEnd);
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);
 

@@ -398,6 +398,17 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
             Bytes src;
             Planes p(n, 1);
             RandomCase(n, 1, seed += 6, src, p);
+            if (n > 1000) {
+                // Stretches of one strength over opaque pixels, as on a flat
+                // top, one of them broken by a transparent pixel.
+                for (int x = 100; x < 900; ++x) {
+                    p.alpha[x] = 255;
+                    p.highlight[x] = x < 500 ? 9 : 255;
+                    p.shadow[x] = x < 300 ? 200 : 1;
+                    p.Height(x, 0) = 251;
+                    src[4 * x + 3] = x == 650 ? 0 : 255;
+                }
+            }
             BevelLayers layers{};
             layers.Depth = depths[(mode + n) % 7];
             for (int i = 0; i < 2; ++i) {
@@ -413,9 +424,10 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
             }
             const BevelRow row{p.highlight.data(), p.shadow.data(), p.heights.data() + (n + 2) + 1, p.alpha.data()};
             Bytes vec(src.size(), 0xA5), sca(src.size(), 0x5A), inPlace = src, inPlaceScalar = src;
-            BevelGroupsSse2(layers, src.data(), vec.data(), row, n);
+            BevelLevelCache cache;
+            BevelGroupsSse2(layers, cache, src.data(), vec.data(), row, n);
             BevelGroupsScalar(layers, src.data(), sca.data(), row, n);
-            BevelGroupsSse2(layers, inPlace.data(), inPlace.data(), row, n);
+            BevelGroupsSse2(layers, cache, inPlace.data(), inPlace.data(), row, n);  // levels kept from the first row
             BevelGroupsScalar(layers, inPlaceScalar.data(), inPlaceScalar.data(), row, n);
             ASSERT_EQ(vec, sca) << "modes " << modes[0] << ", " << modes[1] << " pixels " << n;
             ASSERT_EQ(inPlace, sca) << "in place, modes " << modes[0] << ", " << modes[1] << " pixels " << n;
