@@ -81,13 +81,19 @@ void GroupStrengthsSse2(const BevelRow& Row, int32_t Depth, int32_t X, int32_t C
         }
         const __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(flatBytes, ones), ones);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Alpha + x));
+        // Inside the shape (mask 255) at Depth 64 the strength is the plane byte.
+        const bool planeIsStrength = unit && _mm_movemask_epi8(_mm_cmpeq_epi8(a, ones)) == 0xFFFF;
         const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
         uint8_t* out[2] = {Shadow + g, Highlight + g};
         for (int i = 0; i < 2; ++i) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlaneOf(Row, i) + x));
-            const __m128i kLo = StrengthLanesSse2(_mm_unpacklo_epi8(p, zero), aLo, depth16, unit);
-            const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(_mm_packus_epi16(kLo, kHi), keep));
+            __m128i k = p;
+            if (!planeIsStrength) {
+                const __m128i kLo = StrengthLanesSse2(_mm_unpacklo_epi8(p, zero), aLo, depth16, unit);
+                const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
+                k = _mm_packus_epi16(kLo, kHi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(k, keep));
         }
     }
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
