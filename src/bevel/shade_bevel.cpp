@@ -204,7 +204,11 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
     const int32_t size = std::clamp(Size, 1, 250);
     const BevelLight light = MakeBevelLight(Angle, Altitude);
 
-    if (VX_Status s = BuildBevelHeightMapIn(Form, Alpha, Width, Height, size, HeightPlane)) return s;
+    // The highlight and shadow planes hold the forward distances until the
+    // height map is done; the lighting then writes every byte of them.
+    if (VX_Status s = BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, HighlightPlane,
+                                              ShadowPlane))
+        return s;
 
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     if (Form == GroupForm::Sse2)
