@@ -109,6 +109,54 @@ void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
+// The forward distances of one row, split into low and high bytes, and back.
+// Groups of 8 outside the shape are neither kept nor read again.
+inline bool NoShape(const uint8_t* Alpha) {
+    uint64_t v;
+    std::memcpy(&v, Alpha, 8);
+    return v == 0;
+}
+
+void KeepForward(const uint8_t* Alpha, const uint16_t* F, uint8_t* Low, uint8_t* High, std::size_t Width) {
+    const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+    std::size_t x = 0;
+    for (; x + 8 <= Width; x += 8) {
+        if (NoShape(Alpha + x)) continue;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(F + x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Low + x), _mm_packus_epi16(_mm_and_si128(v, low), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(High + x), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
+    }
+    for (; x < Width; ++x) {
+        Low[x] = static_cast<uint8_t>(F[x]);
+        High[x] = static_cast<uint8_t>(F[x] >> 8);
+    }
+}
+
+void RecallForward(const uint8_t* Alpha, const uint8_t* Low, const uint8_t* High, uint16_t* F, std::size_t Width) {
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t x = 0;
+    for (; x + 8 <= Width; x += 8) {
+        if (NoShape(Alpha + x)) continue;
+        const __m128i lo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Low + x)), zero);
+        const __m128i hi = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(High + x)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(F + x), _mm_or_si128(lo, _mm_slli_epi16(hi, 8)));
+    }
+    for (; x < Width; ++x) F[x] = static_cast<uint16_t>(Low[x] | (High[x] << 8));
+}
+
+uint16_t RowMaximum(const uint16_t* D, std::size_t Count) {
+    // Values stay below 32768, so signed maximums serve.
+    __m128i peak = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 8 <= Count; i += 8) peak = _mm_max_epi16(peak, _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i)));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 8));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 4));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 2));
+    uint16_t top = static_cast<uint16_t>(_mm_extract_epi16(peak, 0));
+    for (; i < Count; ++i) top = std::max(top, D[i]);
+    return top;
+}
+
 }  // namespace
 
 Divider16 MakeDivider16(uint32_t d) {
@@ -141,23 +189,16 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
     for (std::size_t y = 0; y < h; ++y) {
         uint16_t* out = rows[y % 3];
         chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
-        uint8_t* lo = LowBytes + y * w;
-        uint8_t* hi = HighBytes + y * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            lo[x] = static_cast<uint8_t>(out[2 + x]);
-            hi[x] = static_cast<uint8_t>(out[2 + x] >> 8);
-        }
+        KeepForward(Alpha + y * w, out + 2, LowBytes + y * w, HighBytes + y * w, w);
     }
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     uint16_t farthest = 0;
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        const uint8_t* lo = LowBytes + y * w;
-        const uint8_t* hi = HighBytes + y * w;
-        for (std::size_t x = 0; x < w; ++x) forward[x] = static_cast<uint16_t>(lo[x] | (hi[x] << 8));
+        RecallForward(Alpha + y * w, LowBytes + y * w, HighBytes + y * w, forward, w);
         uint16_t* out = rows[y % 3];
         chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], forward, out, w);
-        for (std::size_t x = 0; x < w; ++x) farthest = std::max(farthest, out[2 + x]);
+        farthest = std::max(farthest, RowMaximum(out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);
