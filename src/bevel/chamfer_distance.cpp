@@ -5,145 +5,29 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "simd.h"
+#include "bevel/chamfer_rows.h"
 #include "status.h"
 
 namespace tessary {
 
 namespace {
 
-constexpr uint16_t kEdge = 32, kCorner = 45, kKnight = 72;
-// Fills the lanes a shift brings in; above every value a pass can hold, so
-// taking the minimum with it changes nothing.
-constexpr int16_t kNeutral = 16384;
-
-inline uint16_t Add(uint16_t a, uint16_t b) { return static_cast<uint16_t>(std::min(65535, a + b)); }
-
-// The least candidate of one pixel from its two rows of finished values (Near
-// one row away, Far two rows away, both pointing at the pixel's column) and
-// Base, the value it already has.
-inline uint16_t Candidate(const uint16_t* Near, const uint16_t* Far, uint16_t Base) {
-    uint16_t t = std::min(Base, Add(Near[0], kEdge));
-    t = std::min(t, Add(std::min(Near[-1], Near[1]), kCorner));
-    const uint16_t knight = std::min(std::min(Far[-1], Far[1]), std::min(Near[-2], Near[2]));
-    return std::min(t, Add(knight, kKnight));
-}
-
-// One pixel finished in the order of the pass: Carry is the value of the
-// neighbour finished just before it.
-inline uint16_t FinishPixel(bool Shape, const uint16_t* Near, const uint16_t* Far, uint16_t Base, uint16_t Carry) {
-    if (!Shape) return 0;
-    return std::min(Candidate(Near, Far, Base), Add(Carry, kEdge));
-}
-
-// Eight pixels from x on, scalar statement. Forward passes finish them left to
-// right, backward ones right to left. Returns the carry for the next group.
-template <bool Forward>
-uint16_t GroupScalar(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                     uint16_t* Out, uint16_t Carry) {
-    for (int k = 0; k < 8; ++k) {
-        const int i = Forward ? k : 7 - k;
-        const uint16_t base = Base ? Base[i] : kChamferFar;
-        Out[i] = FinishPixel(Mask[i] == 255, Near + i, Far + i, base, Carry);
-        Carry = Out[i];
-    }
-    return Carry;
-}
-
-// The same eight pixels in SSE2: candidates in lanes, then the run of
-// "neighbour + 32" minimums as a prefix scan in three doubling steps, the
-// previous group's carry entering last.
-template <bool Forward>
-uint16_t GroupSse2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                   uint16_t* Out, uint16_t Carry) {
-    auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i edge = _mm_set1_epi16(kEdge);
-    __m128i t = Base ? load(Base) : _mm_set1_epi16(static_cast<int16_t>(kChamferFar));
-    t = _mm_min_epi16(t, _mm_adds_epu16(load(Near), edge));
-    t = _mm_min_epi16(t, _mm_adds_epu16(_mm_min_epi16(load(Near - 1), load(Near + 1)), _mm_set1_epi16(kCorner)));
-    const __m128i knight = _mm_min_epi16(_mm_min_epi16(load(Far - 1), load(Far + 1)),
-                                         _mm_min_epi16(load(Near - 2), load(Near + 2)));
-    t = _mm_min_epi16(t, _mm_adds_epu16(knight, _mm_set1_epi16(kKnight)));
-    const __m128i m8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask));
-    const __m128i shape = _mm_cmpeq_epi16(_mm_unpacklo_epi8(m8, m8), _mm_set1_epi16(-1));
-    t = _mm_and_si128(t, shape);
-    const int16_t n = kNeutral;
-    if constexpr (Forward) {
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 2), _mm_setr_epi16(n, 0, 0, 0, 0, 0, 0, 0)), edge));
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 4), _mm_setr_epi16(n, n, 0, 0, 0, 0, 0, 0)),
-                                           _mm_set1_epi16(2 * kEdge)));
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 8), _mm_setr_epi16(n, n, n, n, 0, 0, 0, 0)),
-                                           _mm_set1_epi16(4 * kEdge)));
-        const __m128i steps = _mm_setr_epi16(32, 64, 96, 128, 160, 192, 224, 256);
-        t = _mm_min_epi16(t, _mm_and_si128(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(Carry)), steps), shape));
-    } else {
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 2), _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, n)), edge));
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 4), _mm_setr_epi16(0, 0, 0, 0, 0, 0, n, n)),
-                                           _mm_set1_epi16(2 * kEdge)));
-        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 8), _mm_setr_epi16(0, 0, 0, 0, n, n, n, n)),
-                                           _mm_set1_epi16(4 * kEdge)));
-        const __m128i steps = _mm_setr_epi16(256, 224, 192, 160, 128, 96, 64, 32);
-        t = _mm_min_epi16(t, _mm_and_si128(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(Carry)), steps), shape));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), t);
-    return static_cast<uint16_t>(_mm_extract_epi16(t, Forward ? 7 : 0));
-}
-
-inline bool NoShape(const uint8_t* Mask) {
-    uint64_t v;
-    std::memcpy(&v, Mask, 8);
-    return v == 0;
-}
-
-// One row of a pass. Near and Far are the finished rows one and two away (in
-// the direction the pass comes from), padded by two samples on each side;
-// Base is the row's forward result (backward pass) or null; Out, padded the
-// same way, receives the row.
-template <GroupForm Form, bool Forward>
-void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
-             std::size_t Width) {
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
-    auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        if (NoShape(Mask + x)) {
-            std::memset(Out + 2 + x, 0, 8 * sizeof(uint16_t));
-            return 0;
-        }
-        const uint16_t* base = Base ? Base + x : nullptr;
-        if constexpr (Form == GroupForm::Sse2)
-            return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
-        else
-            return GroupScalar<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
-    };
-    auto pixel = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        const uint16_t base = Base ? Base[x] : kChamferFar;
-        return Out[2 + x] = FinishPixel(Mask[x] == 255, Near + 2 + x, Far + 2 + x, base, carry);
-    };
-    uint16_t carry = kChamferFar;
-    if constexpr (Forward) {
-        for (std::size_t x = 0; x < grouped; x += 8) carry = group(x, carry);
-        for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
-    } else {
-        for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
-        for (std::size_t x = grouped; x > 0; x -= 8) carry = group(x - 8, carry);
-    }
-}
-
-template <GroupForm Form>
-void RunChamfer(const uint8_t* Src, uint16_t* Dest, std::size_t Width, std::size_t Height, std::size_t Stride,
-                uint16_t* Ring) {
+void RunChamfer(GroupForm Form, const uint8_t* Src, uint16_t* Dest, std::size_t Width, std::size_t Height,
+                std::size_t Stride, uint16_t* Ring) {
     const std::size_t padded = Width + 4;
     uint16_t* rows[3] = {Ring, Ring + padded, Ring + 2 * padded};
+    // Rows and columns beyond the plane never lower a value.
     std::fill(Ring, Ring + 3 * padded, kChamferFar);
     for (std::size_t y = 0; y < Height; ++y) {
         uint16_t* out = rows[y % 3];
-        PassRow<Form, true>(Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], nullptr, out, Width);
+        chamfer::ForwardRow(Form, Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], out, Width);
         std::memcpy(Dest + y * Width, out + 2, Width * sizeof(uint16_t));
     }
     std::fill(Ring, Ring + 3 * padded, kChamferFar);
     for (std::size_t y = Height; y-- > 0;) {
         uint16_t* out = rows[y % 3];
         uint16_t* row = Dest + y * Width;
-        PassRow<Form, false>(Src + y * Stride, rows[(y + 1) % 3], rows[(y + 2) % 3], row, out, Width);
+        chamfer::BackwardRow(Form, Src + y * Stride, rows[(y + 1) % 3], rows[(y + 2) % 3], row, out, Width);
         std::memcpy(row, out + 2, Width * sizeof(uint16_t));
     }
 }
@@ -169,10 +53,7 @@ VX_Status ChamferDistanceIn(GroupForm Form, const uint8_t* Src, uint16_t* Dest, 
     if (!ring) return VX_STATUS_OUT_OF_MEMORY;
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t stride = static_cast<std::size_t>(Stride);
-    if (Form == GroupForm::Sse2)
-        RunChamfer<GroupForm::Sse2>(Src, Dest, w, h, stride, ring.get());
-    else
-        RunChamfer<GroupForm::Scalar>(Src, Dest, w, h, stride, ring.get());
+    RunChamfer(Form, Src, Dest, w, h, stride, ring.get());
     return VX_STATUS_OK;
 }
 

@@ -7,6 +7,7 @@
 
 #include "alloc.h"
 #include "bevel/chamfer_distance.h"
+#include "bevel/chamfer_rows.h"
 #include "mask/blur.h"
 #include "simd.h"
 
@@ -35,10 +36,21 @@ void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) 
     }
 }
 
+// Groups wholly outside the shape or wholly beyond the slope skip the
+// division; their heights are 0 and 255 either way.
 void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i d = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(D)),
-                                    _mm_set1_epi16(static_cast<int16_t>(Cap)));
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
+    const __m128i d = _mm_min_epi16(raw, cap);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, zero)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), zero);
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, cap)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
+        return;
+    }
     const __m128 eight = _mm_set1_ps(8.0f), size = _mm_set1_ps(Size);
     const __m128 lo = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(d, zero)), eight), size);
     const __m128 hi = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(d, zero)), eight), size);
@@ -46,33 +58,19 @@ void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(q, q));
 }
 
-// Scales Count distances into heights; returns the largest height.
-uint8_t ScalePlane(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
+// One row of distances to heights, groups of 8 and a tail.
+void ScaleRow(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
     const int32_t cap = 32 * Size;
     const float size = static_cast<float>(Size);
     const std::size_t grouped = Count & ~static_cast<std::size_t>(7);
-    uint8_t top = 0;
     std::size_t i = 0;
-    if (Form == GroupForm::Sse2) {
-        __m128i peak = _mm_setzero_si128();
-        for (; i < grouped; i += 8) {
+    for (; i < grouped; i += 8) {
+        if (Form == GroupForm::Sse2)
             ScaleGroupSse2(D + i, Out + i, cap, size);
-            peak = _mm_max_epu8(peak, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Out + i)));
-        }
-        alignas(16) uint8_t lanes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), peak);
-        top = *std::max_element(lanes, lanes + 16);
-    } else {
-        for (; i < grouped; i += 8) {
+        else
             ScaleGroupScalar(D + i, Out + i, cap, size);
-            top = std::max(top, *std::max_element(Out + i, Out + i + 8));
-        }
     }
-    for (; i < Count; ++i) {
-        Out[i] = ScaleOne(D[i], Size, cap);
-        top = std::max(top, Out[i]);
-    }
-    return top;
+    for (; i < Count; ++i) Out[i] = ScaleOne(D[i], Size, cap);
 }
 
 // Sixteen heights h -> floor((255 h + Half) / Top) through the divider.
@@ -111,6 +109,54 @@ void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
+// The forward distances of one row, split into low and high bytes, and back.
+// Groups of 8 outside the shape are neither kept nor read again.
+inline bool NoShape(const uint8_t* Alpha) {
+    uint64_t v;
+    std::memcpy(&v, Alpha, 8);
+    return v == 0;
+}
+
+void KeepForward(const uint8_t* Alpha, const uint16_t* F, uint8_t* Low, uint8_t* High, std::size_t Width) {
+    const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+    std::size_t x = 0;
+    for (; x + 8 <= Width; x += 8) {
+        if (NoShape(Alpha + x)) continue;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(F + x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Low + x), _mm_packus_epi16(_mm_and_si128(v, low), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(High + x), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
+    }
+    for (; x < Width; ++x) {
+        Low[x] = static_cast<uint8_t>(F[x]);
+        High[x] = static_cast<uint8_t>(F[x] >> 8);
+    }
+}
+
+void RecallForward(const uint8_t* Alpha, const uint8_t* Low, const uint8_t* High, uint16_t* F, std::size_t Width) {
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t x = 0;
+    for (; x + 8 <= Width; x += 8) {
+        if (NoShape(Alpha + x)) continue;
+        const __m128i lo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Low + x)), zero);
+        const __m128i hi = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(High + x)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(F + x), _mm_or_si128(lo, _mm_slli_epi16(hi, 8)));
+    }
+    for (; x < Width; ++x) F[x] = static_cast<uint16_t>(Low[x] | (High[x] << 8));
+}
+
+uint16_t RowMaximum(const uint16_t* D, std::size_t Count) {
+    // Values stay below 32768, so signed maximums serve.
+    __m128i peak = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 8 <= Count; i += 8) peak = _mm_max_epi16(peak, _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i)));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 8));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 4));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 2));
+    uint16_t top = static_cast<uint16_t>(_mm_extract_epi16(peak, 0));
+    for (; i < Count; ++i) top = std::max(top, D[i]);
+    return top;
+}
+
 }  // namespace
 
 Divider16 MakeDivider16(uint32_t d) {
@@ -124,35 +170,55 @@ Divider16 MakeDivider16(uint32_t d) {
     return {static_cast<uint16_t>(m), 1, l - 1};
 }
 
-VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                uint8_t* HeightPlane) {
+VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                  uint8_t* HeightPlane, uint8_t* LowBytes, uint8_t* HighBytes) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
-    const int32_t pw = Width + 2, ph = Height + 2;
-    const int64_t count = static_cast<int64_t>(pw) * ph;
-    Scratch<uint8_t> bordered = AllocScratch<uint8_t>(count);
-    Scratch<uint16_t> distance = AllocScratch<uint16_t>(count);
-    if (!bordered || !distance) return VX_STATUS_OUT_OF_MEMORY;
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
+    const std::size_t padded = w + 4, stride = w + 2;
+    // Three padded rows (the two finished rows a pixel reads and the row being
+    // made) and one row of forward values.
+    Scratch<uint16_t> scratch = AllocScratch<uint16_t>(3 * static_cast<int64_t>(padded) + Width);
+    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
+    uint16_t* rows[3] = {scratch.get(), scratch.get() + padded, scratch.get() + 2 * padded};
+    uint16_t* forward = scratch.get() + 3 * padded;
 
-    const std::size_t w = static_cast<std::size_t>(Width), stride = static_cast<std::size_t>(pw);
-    std::memset(bordered.get(), 0, stride);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(Height); ++y) {
-        uint8_t* row = bordered.get() + (y + 1) * stride;
-        const uint8_t* in = Alpha + y * w;
+    // The image is framed by background: rows and columns outside it hold
+    // distance 0, which is what the padding supplies.
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    for (std::size_t y = 0; y < h; ++y) {
+        uint16_t* out = rows[y % 3];
+        chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
+        KeepForward(Alpha + y * w, out + 2, LowBytes + y * w, HighBytes + y * w, w);
+    }
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    uint16_t farthest = 0;
+    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
+    for (std::size_t y = h; y-- > 0;) {
+        RecallForward(Alpha + y * w, LowBytes + y * w, HighBytes + y * w, forward, w);
+        uint16_t* out = rows[y % 3];
+        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], forward, out, w);
+        farthest = std::max(farthest, RowMaximum(out + 2, w));
+        uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
-        for (std::size_t x = 0; x < w; ++x) row[x + 1] = in[x] ? 255 : 0;
+        ScaleRow(Form, out + 2, row + 1, w, Size);
         row[w + 1] = 0;
     }
-    std::memset(bordered.get() + (static_cast<std::size_t>(Height) + 1) * stride, 0, stride);
+    std::memset(HeightPlane, 0, stride);
+    scratch.reset();
 
-    if (VX_Status s = ChamferDistanceIn(Form, bordered.get(), distance.get(), pw, ph, pw)) return s;
-    bordered.reset();
+    const uint8_t top = ScaleOne(farthest, Size, 32 * Size);
+    if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
+    return ExpBlur(HeightPlane, HeightPlane, Width + 2, Height + 2, Width + 2, 1);
+}
 
-    const std::size_t n = static_cast<std::size_t>(count);
-    const uint8_t top = ScalePlane(Form, distance.get(), HeightPlane, n, Size);
-    distance.reset();
-    if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, n, top);
-    return ExpBlur(HeightPlane, HeightPlane, pw, ph, pw, 1);
+VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                uint8_t* HeightPlane) {
+    const int64_t count = static_cast<int64_t>(Width) * Height;
+    Scratch<uint8_t> low = AllocScratch<uint8_t>(count);
+    Scratch<uint8_t> high = AllocScratch<uint8_t>(count);
+    if (!low || !high) return VX_STATUS_OUT_OF_MEMORY;
+    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, low.get(), high.get());
 }
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

@@ -1,5 +1,6 @@
-// The bevel's height surface: distance to the shape's edge scaled by Size,
-// stretched so the ridge reaches 255, smoothed once.
+// The bevel's height surface: chamfer distance to the shape's edge (the image
+// framed by background), scaled by Size, stretched so the ridge reaches 255,
+// smoothed once.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,10 @@ VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Heigh
                               uint8_t* HeightPlane);
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane);
+// The same with the caller's two Width x Height byte planes as work space for
+// the forward distances (low and high bytes); their contents are left
+// unspecified. Allocates only rows.
+VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                  uint8_t* HeightPlane, uint8_t* LowBytes, uint8_t* HighBytes);
 
 }  // namespace tessary

@@ -75,12 +75,17 @@ void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights
     }
 }
 
+// Groups wholly outside the shape (height 0) keep their levels, and levels 0
+// stay 0, so neither is computed.
 void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-    const __m128i t = _mm_sub_epi8(_mm_set1_epi8(-1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights)));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(h, zero)) == 0xFFFF) return;
+    const __m128i t = _mm_sub_epi8(_mm_set1_epi8(-1), h);
     const __m128i tlo = _mm_unpacklo_epi8(t, zero), thi = _mm_unpackhi_epi8(t, zero);
     auto fade = [&](uint8_t* Plane) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero)) == 0xFFFF) return;
         auto half = [&](__m128i v, __m128i w) {
             const __m128i x = _mm_mullo_epi16(v, w);
             return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
@@ -90,30 +95,6 @@ void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) 
     };
     fade(Highlight);
     fade(Shadow);
-}
-
-template <GroupForm Form>
-void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
-                 const BevelLight& L) {
-    const std::size_t stride = Width + 2;
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
-    for (std::size_t y = 0; y < Height; ++y) {
-        const uint8_t* top = Heights + y * stride;
-        uint8_t* hi = Highlight + y * Width;
-        uint8_t* sh = Shadow + y * Width;
-        std::size_t x = 0;
-        for (; x < grouped; x += 8) {
-            if (GroupIsFlat(top + x, stride)) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(hi + x), _mm_setzero_si128());
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(sh + x), _mm_setzero_si128());
-            } else if constexpr (Form == GroupForm::Sse2) {
-                ShadeGroupSse2(top + x, stride, L, hi + x, sh + x);
-            } else {
-                ShadeGroupScalar(top + x, stride, L, hi + x, sh + x);
-            }
-        }
-        for (; x < Width; ++x) ShadePixel(top + x, stride, L, hi + x, sh + x);
-    }
 }
 
 template <GroupForm Form>
@@ -164,8 +145,19 @@ void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& 
     }
 }
 
-void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
-                    uint8_t* Shadow) {
+namespace {
+
+// Levels of a pixel whose neighbourhood is level (no slope), the same for
+// every such pixel of one call.
+struct FlatLevels {
+    uint8_t Highlight, Shadow;
+};
+
+// With Flat given, a group whose eight slopes are all zero takes those levels
+// without the floating-point steps; the bytes are the same.
+template <bool UseFlat>
+void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, const FlatLevels* Flat,
+                    uint8_t* Highlight, uint8_t* Shadow) {
     const __m128i zero = _mm_setzero_si128();
     auto row = [&](const uint8_t* p) {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
@@ -178,6 +170,13 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
     const __m128i right = _mm_add_epi16(_mm_add_epi16(t2, row(m + 2)), b2);
     const __m128i gx16 = _mm_sub_epi16(left, right);
     const __m128i gy16 = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(t0, t1), t2), _mm_add_epi16(_mm_add_epi16(b0, b1), b2));
+    if constexpr (UseFlat) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(gx16, gy16), zero)) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Highlight), _mm_set1_epi8(static_cast<char>(Flat->Highlight)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Shadow), _mm_set1_epi8(static_cast<char>(Flat->Shadow)));
+            return;
+        }
+    }
     const __m128 lx = _mm_set1_ps(L.Lx), ly = _mm_set1_ps(L.Ly), lz = _mm_set1_ps(L.Lz);
     const __m128 one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f);
     auto level = [&](__m128i gx32, __m128i gy32) {
@@ -195,6 +194,42 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Shadow), _mm_packus_epi16(neg, neg));
 }
 
+template <GroupForm Form>
+void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
+                 const BevelLight& L) {
+    // The levels of a level neighbourhood, from the group arithmetic itself.
+    const uint8_t level[3 * 10] = {};
+    uint8_t flatHi[8], flatSh[8];
+    ShadeLanesSse2<false>(level, 10, L, nullptr, flatHi, flatSh);
+    const FlatLevels flat = {flatHi[0], flatSh[0]};
+    const std::size_t stride = Width + 2;
+    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
+    for (std::size_t y = 0; y < Height; ++y) {
+        const uint8_t* top = Heights + y * stride;
+        uint8_t* hi = Highlight + y * Width;
+        uint8_t* sh = Shadow + y * Width;
+        std::size_t x = 0;
+        for (; x < grouped; x += 8) {
+            if (GroupIsFlat(top + x, stride)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(hi + x), _mm_setzero_si128());
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(sh + x), _mm_setzero_si128());
+            } else if constexpr (Form == GroupForm::Sse2) {
+                ShadeLanesSse2<true>(top + x, stride, L, &flat, hi + x, sh + x);
+            } else {
+                ShadeGroupScalar(top + x, stride, L, hi + x, sh + x);
+            }
+        }
+        for (; x < Width; ++x) ShadePixel(top + x, stride, L, hi + x, sh + x);
+    }
+}
+
+}  // namespace
+
+void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
+                    uint8_t* Shadow) {
+    ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
+}
+
 VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                        uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
                        float Altitude) {
@@ -204,7 +239,11 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
     const int32_t size = std::clamp(Size, 1, 250);
     const BevelLight light = MakeBevelLight(Angle, Altitude);
 
-    if (VX_Status s = BuildBevelHeightMapIn(Form, Alpha, Width, Height, size, HeightPlane)) return s;
+    // The highlight and shadow planes hold the forward distances until the
+    // height map is done; the lighting then writes every byte of them.
+    if (VX_Status s = BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, HighlightPlane,
+                                              ShadowPlane))
+        return s;
 
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     if (Form == GroupForm::Sse2)

@@ -244,12 +244,17 @@ TEST(BevelHeightMap, FollowsTheDefinitions) {
 }
 
 TEST(BevelHeightMap, HalfwayHeightsOfSize16GoToEven) {
-    // A 60 x 60 square reaches the full height, so nothing is stretched and
-    // the odd distances give quotients ending in .5: 45 -> 22, 135 -> 68.
+    // A disc wide enough to reach the full height, so nothing is stretched;
+    // its rim takes diagonal steps, and odd distances give quotients ending
+    // in .5 (45 -> 22, 135 -> 68).
     const int side = 60;
-    const Bytes alpha(side * side, 255);
-    EXPECT_EQ(Heights(GroupForm::Sse2, alpha, side, side, 16), ModelHeights(alpha, side, side, 16));
-    EXPECT_EQ(Heights(GroupForm::Scalar, alpha, side, side, 16), ModelHeights(alpha, side, side, 16));
+    Bytes alpha(side * side, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (std::hypot(x - 29.5, y - 29.5) < 28.0) alpha[y * side + x] = 255;
+    const Bytes expected = ModelHeights(alpha, side, side, 16);
+    EXPECT_EQ(Heights(GroupForm::Sse2, alpha, side, side, 16), expected);
+    EXPECT_EQ(Heights(GroupForm::Scalar, alpha, side, side, 16), expected);
 }
 
 TEST(BevelHeightMap, EdgeCases) {
