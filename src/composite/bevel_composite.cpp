@@ -110,24 +110,47 @@ constexpr int32_t kChunk = 1024;
 // least this many pixels sharing it (preparing costs 64 plain groups).
 constexpr int32_t kUniformRun = 128;
 
+// Stretches without coverage at least this long are copied here rather than
+// by the fill.
+constexpr int32_t kZeroRun = 32;
+
+inline bool ZeroBytes16(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
 inline uint32_t Word(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-// One layer over N grouped pixels (In may be Out). Opaque groups whose four
-// strengths are one level K (not 0, which the fill skips, nor 255, which it
-// looks up itself) take the prepared levels; the rest go to the fill's rows.
+// One layer over N grouped pixels (In may be Out). Long stretches without
+// coverage are copied (or left alone in place); opaque groups whose four
+// strengths are one level K (not 255, which the fill looks up itself) take
+// the prepared levels; the rest go to the fill's rows.
 void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
                   uint8_t* Out, const uint8_t* K, int32_t N) {
     const auto fill = [&](int32_t From, int32_t To) {
         if (From < To) SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
     };
+    const bool uniformLevels = !IsWholePixelMode(Pass.Mode);
     int32_t pending = 0;  // first group not yet written
-    for (int32_t x = 0; x < N && !IsWholePixelMode(Pass.Mode);) {
+    for (int32_t x = 0; x < N;) {
         const uint32_t w = Word(K + x), k = w & 0xFF;
-        if (k == 0 || k == 255 || w != k * 0x01010101u) {
+        if (w == 0) {  // a stretch without coverage: copied, or left alone in place
+            int32_t end = x + 4;
+            while (end + 16 <= N && ZeroBytes16(K + end)) end += 16;
+            while (end < N && Word(K + end) == 0) end += 4;
+            if (end - x >= kZeroRun) {
+                fill(pending, x);
+                if (In != Out) std::memcpy(Out + 4 * x, In + 4 * x, 4 * static_cast<std::size_t>(end - x));
+                pending = end;
+            }
+            x = end;
+            continue;
+        }
+        if (!uniformLevels || k == 255 || w != k * 0x01010101u) {
             x += 4;
             continue;
         }
