@@ -125,6 +125,16 @@ inline uint32_t Word(const uint8_t* p) {
     return v;
 }
 
+// Any non-zero byte among the first N (a multiple of 4).
+inline bool AnyNonZero(const uint8_t* p, int32_t N) {
+    int32_t x = 0;
+    for (; x + 16 <= N; x += 16)
+        if (!ZeroBytes16(p + x)) return true;
+    for (; x < N; x += 4)
+        if (Word(p + x) != 0) return true;
+    return false;
+}
+
 // One layer over N grouped pixels (In may be Out). Long stretches without
 // coverage are copied (or left alone in place); opaque groups whose four
 // strengths are one level K (not 255, which the fill looks up itself) take
@@ -204,9 +214,11 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
         GroupStrengthsSse2(Row, Layers.Depth, x, n, k[0], k[1]);
         const uint8_t* in = Src + 4 * x;
         uint8_t* out = Dest + 4 * x;
-        // Groups without coverage are left alone in place and copied otherwise.
+        // A layer without coverage in the stretch is skipped (the next layer
+        // then reads Src); within a layer, groups without coverage are left
+        // alone in place and copied otherwise.
         for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0) continue;
+            if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
             LayerRowSse2(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
             in = out;
         }
