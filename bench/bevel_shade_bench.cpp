@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
 
 namespace {
@@ -36,8 +37,22 @@ void BM_ShadeBevel(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);
 }
 
+// The height map alone (distance, scale, stretch, smoothing). Arg: Size.
+void BM_BevelHeightMap(benchmark::State& State) {
+    Planes& p = Shared();
+    for (auto _ : State) {
+        VX_Status s = tessary::BuildBevelHeightMapWith(tessary::kBuildGroupForm, p.alpha.data(), kSide, kSide,
+                                                       static_cast<int32_t>(State.range(0)), p.height.data(),
+                                                       p.highlight.data(), p.shadow.data());
+        benchmark::DoNotOptimize(s);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BevelHeightMap)->Arg(5)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadeBevel)
     ->ArgsProduct({{5, 20, 100}, {0, 10}})
     ->ArgNames({"Size", "Soften"})

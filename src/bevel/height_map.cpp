@@ -109,41 +109,6 @@ void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
-// The forward distances of one row, split into low and high bytes, and back.
-// Groups of 8 outside the shape are neither kept nor read again.
-inline bool NoShape(const uint8_t* Alpha) {
-    uint64_t v;
-    std::memcpy(&v, Alpha, 8);
-    return v == 0;
-}
-
-void KeepForward(const uint8_t* Alpha, const uint16_t* F, uint8_t* Low, uint8_t* High, std::size_t Width) {
-    const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
-    std::size_t x = 0;
-    for (; x + 8 <= Width; x += 8) {
-        if (NoShape(Alpha + x)) continue;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(F + x));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(Low + x), _mm_packus_epi16(_mm_and_si128(v, low), zero));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(High + x), _mm_packus_epi16(_mm_srli_epi16(v, 8), zero));
-    }
-    for (; x < Width; ++x) {
-        Low[x] = static_cast<uint8_t>(F[x]);
-        High[x] = static_cast<uint8_t>(F[x] >> 8);
-    }
-}
-
-void RecallForward(const uint8_t* Alpha, const uint8_t* Low, const uint8_t* High, uint16_t* F, std::size_t Width) {
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t x = 0;
-    for (; x + 8 <= Width; x += 8) {
-        if (NoShape(Alpha + x)) continue;
-        const __m128i lo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Low + x)), zero);
-        const __m128i hi = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(High + x)), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(F + x), _mm_or_si128(lo, _mm_slli_epi16(hi, 8)));
-    }
-    for (; x < Width; ++x) F[x] = static_cast<uint16_t>(Low[x] | (High[x] << 8));
-}
-
 uint16_t RowMaximum(const uint16_t* D, std::size_t Count) {
     // Values stay below 32768, so signed maximums serve.
     __m128i peak = _mm_setzero_si128();
@@ -171,7 +136,7 @@ Divider16 MakeDivider16(uint32_t d) {
 }
 
 VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                  uint8_t* HeightPlane, uint8_t* LowBytes, uint8_t* HighBytes) {
+                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
@@ -183,19 +148,29 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
     uint16_t* rows[3] = {scratch.get(), scratch.get() + padded, scratch.get() + 2 * padded};
     uint16_t* forward = scratch.get() + 3 * padded;
 
+    // Forward rows 0 .. Height - 2 are kept, two bytes a value, in the first
+    // work plane up to half the height and in the second after it; the last
+    // row is still at hand when the backward pass starts.
+    const std::size_t half = h / 2;
+    auto slot = [&](std::size_t y) {
+        return y < half ? WorkA + y * 2 * w : WorkB + (y - half) * 2 * w;
+    };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = 0; y < h; ++y) {
         uint16_t* out = rows[y % 3];
         chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
-        KeepForward(Alpha + y * w, out + 2, LowBytes + y * w, HighBytes + y * w, w);
+        if (y + 1 < h)
+            std::memcpy(slot(y), out + 2, 2 * w);
+        else
+            std::memcpy(forward, out + 2, 2 * w);
     }
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     uint16_t farthest = 0;
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        RecallForward(Alpha + y * w, LowBytes + y * w, HighBytes + y * w, forward, w);
+        if (y + 1 < h) std::memcpy(forward, slot(y), 2 * w);
         uint16_t* out = rows[y % 3];
         chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], forward, out, w);
         farthest = std::max(farthest, RowMaximum(out + 2, w));
@@ -215,10 +190,10 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane) {
     const int64_t count = static_cast<int64_t>(Width) * Height;
-    Scratch<uint8_t> low = AllocScratch<uint8_t>(count);
-    Scratch<uint8_t> high = AllocScratch<uint8_t>(count);
-    if (!low || !high) return VX_STATUS_OUT_OF_MEMORY;
-    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, low.get(), high.get());
+    Scratch<uint8_t> workA = AllocScratch<uint8_t>(count);
+    Scratch<uint8_t> workB = AllocScratch<uint8_t>(count);
+    if (!workA || !workB) return VX_STATUS_OUT_OF_MEMORY;
+    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, workA.get(), workB.get());
 }
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

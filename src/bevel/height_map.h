@@ -36,9 +36,9 @@ VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Heigh
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane);
 // The same with the caller's two Width x Height byte planes as work space for
-// the forward distances (low and high bytes); their contents are left
-// unspecified. Allocates only rows.
+// the forward distances; their contents are left unspecified. Allocates only
+// rows.
 VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                  uint8_t* HeightPlane, uint8_t* LowBytes, uint8_t* HighBytes);
+                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB);
 
 }  // namespace tessary
