@@ -94,7 +94,8 @@ TEST(BevelAndEmboss, IsShadingThenCompositing) {
 
 // A 40 x 40 square lit from the upper right (Angle 45): the top and right
 // sides of its ring are lightened by the white screen, the bottom and left
-// darkened by the black multiply; pixels outside the shape keep their values.
+// darkened by the black multiply; pixels outside the shape keep their values
+// and the top beyond the slope stays close to them.
 TEST(BevelAndEmboss, SquareLitFromTheUpperRight) {
     const int w = 56, h = 56, x0 = 8, y0 = 8, side = 40;
     Bytes alpha(w * h, 0), src(4 * w * h);
@@ -123,6 +124,11 @@ TEST(BevelAndEmboss, SquareLitFromTheUpperRight) {
             EXPECT_LT(px(mid, y0 + side - 1 - d)[c], level) << "bottom, depth " << d;
             EXPECT_LT(px(x0 + d, mid)[c], level) << "left, depth " << d;
         }
+    // The flat top smooths to a little under 255, so it keeps a faint tint
+    // of the light through the fade, a few levels at most.
+    for (int y = y0 + 10; y < y0 + side - 10; ++y)
+        for (int x = x0 + 10; x < x0 + side - 10; ++x)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(px(x, y)[c], src[c], 4) << "top " << x << "," << y;
     for (int i = 0; i < w * h; ++i) EXPECT_EQ(dest[4 * i + 3], 255);
 }
 
@@ -158,9 +164,14 @@ TEST(BevelAndEmboss, StatusesInOrderLeaveDestUntouched) {
         {"stride 19", true, true, true, 5, 1, 19, 0, 0, 1, 0},
         {"null Alpha after the three planes", true, true, false, 5, 1, 20, 0, 0, 3, 3},
         {"stride 23 accepted", true, true, true, 5, 1, 23, 0, 0, 0, -1},
-        {"highlight mode 23 from the compositor", true, true, true, 5, 1, 20, 23, 0, 1, -1},
-        {"shadow mode -1 from the compositor", true, true, true, 5, 1, 20, 0, -1, 1, -1},
+        // Refused by the compositor after the shading, before its table and rows.
+        {"highlight mode 23 from the compositor", true, true, true, 5, 1, 20, 23, 0, 1, -2},
+        {"shadow mode -1 from the compositor", true, true, true, 5, 1, 20, 0, -1, 1, -2},
     };
+    Bytes scratch(20);
+    tessary::testing::ResetAllocationCounters();
+    ASSERT_EQ(Bevel(src, scratch.data(), alpha, 5, 1, 20, BevelArgs{}), VX_STATUS_OK);
+    const int beforeCompositor = tessary::testing::AllocationAttempts() - 7;  // its table and six rows
     for (const Case& c : cases) {
         Bytes dest(20, 0x5A);
         BevelArgs a;
@@ -171,8 +182,9 @@ TEST(BevelAndEmboss, StatusesInOrderLeaveDestUntouched) {
         EXPECT_EQ(Bevel(c.s ? src : nullptr, c.d ? dest.data() : nullptr, c.a ? alpha : nullptr, c.w, c.h, c.stride, a),
                   c.status)
             << c.what;
-        if (c.allocations >= 0) {
-            EXPECT_EQ(tessary::testing::AllocationAttempts(), c.allocations) << c.what;
+        if (c.allocations != -1) {
+            EXPECT_EQ(tessary::testing::AllocationAttempts(), c.allocations == -2 ? beforeCompositor : c.allocations)
+                << c.what;
         }
         EXPECT_EQ(tessary::testing::LiveBlocks(), 0) << c.what;
         if (c.status != 0) {
