@@ -170,9 +170,9 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
     uint16_t farthest = 0;
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        if (y + 1 < h) std::memcpy(forward, slot(y), 2 * w);
+        const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], forward, out, w);
+        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
         farthest = std::max(farthest, RowMaximum(out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
