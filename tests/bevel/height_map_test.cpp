@@ -271,6 +271,15 @@ TEST(BevelHeightMap, EdgeCases) {
     EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 1), framed);
 }
 
+TEST(BevelHeightMap, RefusesNullPlanesAndEmptySizes) {
+    Bytes alpha(4, 255), plane(16, 0xEE);
+    EXPECT_EQ(BuildBevelHeightMap(nullptr, 0, 2, 5, plane.data()), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 2, 2, 5, nullptr), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 0, 2, 5, plane.data()), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 2, -1, 5, plane.data()), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(plane, Bytes(16, 0xEE));
+}
+
 TEST(BevelHeightMap, FreesScratchWhenAllocationFails) {
     const int width = 19, height = 11;
     const Bytes alpha(width * height, 200);
