@@ -15,6 +15,13 @@ constexpr uint16_t kEdge = 32, kCorner = 45, kKnight = 72;
 // taking the minimum with it changes nothing.
 constexpr int16_t kNeutral = 16384;
 
+// Base rows may live in byte planes; read their values without assuming the type.
+inline uint16_t BaseAt(const uint16_t* Base, std::size_t i) {
+    uint16_t v;
+    std::memcpy(&v, Base + i, sizeof v);
+    return v;
+}
+
 inline uint16_t Add(uint16_t a, uint16_t b) { return static_cast<uint16_t>(std::min(65535, a + b)); }
 
 // The least candidate of one pixel from its two finished rows (pointing at the
@@ -40,7 +47,7 @@ uint16_t GroupScalar(const uint8_t* Mask, const uint16_t* Near, const uint16_t* 
                      uint16_t* Out, uint16_t Carry) {
     for (int k = 0; k < 8; ++k) {
         const int i = Forward ? k : 7 - k;
-        Out[i] = FinishPixel(Mask[i] != 0, Near + i, Far + i, Base ? Base[i] : kChamferFar, Carry);
+        Out[i] = FinishPixel(Mask[i] != 0, Near + i, Far + i, Base ? BaseAt(Base, i) : kChamferFar, Carry);
         Carry = Out[i];
     }
     return Carry;
@@ -110,7 +117,7 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
             return GroupScalar<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
     };
     auto pixel = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        const uint16_t base = Base ? Base[x] : kChamferFar;
+        const uint16_t base = Base ? BaseAt(Base, x) : kChamferFar;
         return Out[2 + x] = FinishPixel(Mask[x] != 0, Near + 2 + x, Far + 2 + x, base, carry);
     };
     // The first pixel's neighbour is the padding just outside the row.

@@ -10,6 +10,7 @@
 #include "bevel/chamfer_rows.h"
 #include "mask/blur.h"
 #include "simd.h"
+#include "status.h"
 
 namespace tessary {
 
@@ -109,7 +110,8 @@ void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
-uint16_t RowMaximum(const uint16_t* D, std::size_t Count) {
+uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
+    if (Form == GroupForm::Scalar) return *std::max_element(D, D + Count);
     // Values stay below 32768, so signed maximums serve.
     __m128i peak = _mm_setzero_si128();
     std::size_t i = 0;
@@ -137,8 +139,12 @@ Divider16 MakeDivider16(uint32_t d) {
 
 VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                   uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB) {
+    // The caller's checks, repeated so that no call reads or writes out of bounds.
+    if (VX_Status s = CheckPointers(Alpha, HeightPlane, WorkA, WorkB)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
+    Size = std::clamp(Size, 1, 250);  // the shading stage clamps already; no division by 0 either way
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
     // Three padded rows (the two finished rows a pixel reads and the row being
@@ -170,10 +176,10 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
     uint16_t farthest = 0;
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        if (y + 1 < h) std::memcpy(forward, slot(y), 2 * w);
+        const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], forward, out, w);
-        farthest = std::max(farthest, RowMaximum(out + 2, w));
+        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
+        farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);
@@ -189,6 +195,8 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
 
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane) {
+    if (VX_Status s = CheckPointers(Alpha, HeightPlane)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
     const int64_t count = static_cast<int64_t>(Width) * Height;
     Scratch<uint8_t> workA = AllocScratch<uint8_t>(count);
     Scratch<uint8_t> workB = AllocScratch<uint8_t>(count);

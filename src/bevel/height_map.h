@@ -28,9 +28,9 @@ inline uint16_t Divide16(const Divider16& Div, uint16_t n) {
 }
 
 // Writes every byte of HeightPlane, (Width + 2) x (Height + 2) bytes with a
-// frame of one sample around the image. Size must already be 1..250;
-// pointers and sizes are the caller's to check. Returns 2 when scratch
-// cannot be had (the plane is then unusable).
+// frame of one sample around the image. Size is taken within 1..250. Returns
+// 3 for a null pointer, 1 for sizes below 1, 2 when scratch cannot be had
+// (the plane is then unusable).
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                               uint8_t* HeightPlane);
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "bevel/height_map.h"
 #include "mask/blur.h"
@@ -56,7 +57,13 @@ inline void ShadePixel(const uint8_t* Top, std::size_t Stride, const BevelLight&
 
 // True when all eight pixels from Top's column on sit outside the shape or on
 // the full height.
+template <GroupForm Form>
 inline bool GroupIsFlat(const uint8_t* Top, std::size_t Stride) {
+    if constexpr (Form == GroupForm::Scalar) {
+        for (int i = 0; i < 8; ++i)
+            if (!IsFlat(Top[Stride + 1 + i])) return false;
+        return true;
+    }
     const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Top + Stride + 1));
     const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
     return (_mm_movemask_epi8(flat) & 0xFF) == 0xFF;
@@ -198,10 +205,13 @@ template <GroupForm Form>
 void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
                  const BevelLight& L) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
-    const uint8_t level[3 * 10] = {};
-    uint8_t flatHi[8], flatSh[8];
-    ShadeLanesSse2<false>(level, 10, L, nullptr, flatHi, flatSh);
-    const FlatLevels flat = {flatHi[0], flatSh[0]};
+    FlatLevels flat = {0, 0};
+    if constexpr (Form == GroupForm::Sse2) {
+        const uint8_t level[3 * 10] = {};
+        uint8_t flatHi[8], flatSh[8];
+        ShadeLanesSse2<false>(level, 10, L, nullptr, flatHi, flatSh);
+        flat = {flatHi[0], flatSh[0]};
+    }
     const std::size_t stride = Width + 2;
     const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
     for (std::size_t y = 0; y < Height; ++y) {
@@ -210,9 +220,9 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
         uint8_t* sh = Shadow + y * Width;
         std::size_t x = 0;
         for (; x < grouped; x += 8) {
-            if (GroupIsFlat(top + x, stride)) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(hi + x), _mm_setzero_si128());
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(sh + x), _mm_setzero_si128());
+            if (GroupIsFlat<Form>(top + x, stride)) {
+                std::memset(hi + x, 0, 8);
+                std::memset(sh + x, 0, 8);
             } else if constexpr (Form == GroupForm::Sse2) {
                 ShadeLanesSse2<true>(top + x, stride, L, &flat, hi + x, sh + x);
             } else {

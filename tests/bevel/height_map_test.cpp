@@ -94,6 +94,22 @@ TEST(ChamferDistance, MatchesTheShortestChainOfSteps) {
     }
 }
 
+TEST(ChamferDistance, PixelsBeyond511StepsGetTheFarValue) {
+    // In a framed square the nearest background lies straight out, k edge
+    // steps away: 32 k up to 511 steps, the far value 16352 from there on.
+    const int side = 1030;
+    Bytes mask(side * side, 255);
+    for (int i = 0; i < side; ++i) mask[i] = mask[(side - 1) * side + i] = mask[i * side] = mask[i * side + side - 1] = 0;
+    for (GroupForm form : {GroupForm::Sse2, GroupForm::Scalar}) {
+        const Values d = Chamfer(form, mask, side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int k = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
+                ASSERT_EQ(d[y * side + x], std::min(32 * k, 16352)) << x << "," << y;
+            }
+    }
+}
+
 TEST(ChamferDistance, ReadsRowsStrideApart) {
     std::mt19937 rng(11);
     const int width = 13, height = 9, stride = 20;
@@ -269,6 +285,15 @@ TEST(BevelHeightMap, EdgeCases) {
     ASSERT_EQ(ExpBlur(framed.data(), framed.data(), 3, 3, 3, 1), VX_STATUS_OK);
     EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 10), framed);
     EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 1), framed);
+}
+
+TEST(BevelHeightMap, RefusesNullPlanesAndEmptySizes) {
+    Bytes alpha(4, 255), plane(16, 0xEE);
+    EXPECT_EQ(BuildBevelHeightMap(nullptr, 0, 2, 5, plane.data()), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 2, 2, 5, nullptr), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 0, 2, 5, plane.data()), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(BuildBevelHeightMap(alpha.data(), 2, -1, 5, plane.data()), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(plane, Bytes(16, 0xEE));
 }
 
 TEST(BevelHeightMap, FreesScratchWhenAllocationFails) {
