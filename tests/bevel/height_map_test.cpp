@@ -223,7 +223,9 @@ Bytes ModelHeights(const Bytes& Alpha, int Width, int Height, int Size) {
 Bytes Heights(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size) {
     test::GuardedBuffer plane(static_cast<std::size_t>(Width + 2) * (Height + 2));
     std::memset(plane.data(), 0xEE, plane.size());
-    EXPECT_EQ(BuildBevelHeightMapIn(Form, Alpha.data(), Width, Height, Size, plane.data()), VX_STATUS_OK);
+    test::GuardedBuffer alpha(Alpha.size());
+    alpha.assign(Alpha);
+    EXPECT_EQ(BuildBevelHeightMapIn(Form, alpha.data(), Width, Height, Size, plane.data()), VX_STATUS_OK);
     return plane.copy();
 }
 

@@ -28,7 +28,9 @@ Planes Shade(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size
     std::memset(hi.data(), 0xEE, n);
     std::memset(sh.data(), 0xEE, n);
     std::memset(hp.data(), 0xEE, hp.size());
-    EXPECT_EQ(ShadeBevelIn(Form, Alpha.data(), hi.data(), sh.data(), hp.data(), Width, Height, Size, Soften, Angle,
+    test::GuardedBuffer alpha(n);
+    alpha.assign(Alpha);
+    EXPECT_EQ(ShadeBevelIn(Form, alpha.data(), hi.data(), sh.data(), hp.data(), Width, Height, Size, Soften, Angle,
                            Altitude),
               VX_STATUS_OK);
     return {hi.copy(), sh.copy(), hp.copy()};
