@@ -180,7 +180,26 @@ VX_API VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, con
                                           int32_t BlendMode, int32_t Opacity,
                                           int32_t Blue, int32_t Green, int32_t Red);
 
-/* Ordinal 9. */
+/* Ordinal 9: a raised relief of the shape's inner edge. The sides facing the
+ * light are painted with the highlight colour, the others with the shadow
+ * colour (the shadow first, the highlight over it); the image's alpha is kept,
+ * and pixels outside the shape keep their values.
+ *   Alpha          shape mask; any non-zero byte is shape. Null: 3, reported
+ *                  after the size checks and the scratch allocations.
+ *   Size           width of the slope in pixels (the height rises from the
+ *                  edge over Size pixels); clamped to 1..250.
+ *   Soften         extra blur radius of highlight and shadow; clamped to 0..90.
+ *   Angle          light direction in degrees, counter-clockwise from the
+ *                  right (90: from the top); used as given.
+ *   Altitude       light elevation in degrees; clamped to 0..90 and truncated.
+ *                  0 gives the strongest light, 90 none.
+ *   Depth          strength of both colours in 64ths: 64 as lit, 128 double
+ *                  (up to full), 0 off; a negative Depth counts as 0.
+ *   HighlightBlendMode, ShadowBlendMode   0..22 (VX_BLEND_*); others: 1.
+ *   HighlightOpacity, ShadowOpacity       percent, clamped to 0..100.
+ *   HighlightBlue/Green/Red, ShadowBlue/Green/Red
+ *                  the two colours, bytes 0, 1, 2; clamped to 0..255.
+ * Dest may be Src. */
 VX_API VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
                                            int32_t Width, int32_t Height, int32_t Stride,
                                            int32_t Size, int32_t Soften, float Angle, float Altitude,

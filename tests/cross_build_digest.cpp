@@ -95,6 +95,34 @@ void ReportCorpus() {
     }
 }
 
+// Bevel and emboss: every blend mode in each layer, the light from several
+// sides and heights, slopes narrow and wide, softened and not, Depth below,
+// at and above 64, and the degenerate settings that clamp.
+template <typename Run>
+void BevelScenarios(const Inputs& in, Run&& run) {
+    auto bevel = [&](const std::string& name, int size, int soften, float angle, float altitude, int depth,
+                     int hlMode, int shMode) {
+        run("bevel " + name, [&](uint8_t* d) {
+            return VX_BevelAndEmboss(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, size, soften,
+                                     angle, altitude, depth, hlMode, 75, 255, 240, 200, shMode, 70, 20, 0, 40);
+        });
+    };
+    for (int mode = 0; mode <= 22; ++mode) {
+        if (mode == VX_BLEND_DISSOLVE) continue;
+        const int other = (mode + 3) % 23 == VX_BLEND_DISSOLVE ? 0 : (mode + 3) % 23;
+        bevel("mode" + std::to_string(mode), 5, 1, 135.0f, 30.0f, 64, mode, other);
+    }
+    struct Light { int size, soften; float angle, altitude; int depth; };
+    const Light lights[] = {{1, 0, 0.0f, 0.0f, 64},      {3, 0, 90.0f, 45.9f, 128},  {10, 4, -90.0f, 60.0f, 32},
+                            {40, 0, 200.0f, 20.0f, 640}, {250, 90, 33.3f, 10.0f, 64}, {0, -3, 360.0f, -5.0f, -7},
+                            {1000, 500, 720.5f, 120.0f, 64}};
+    for (const Light& l : lights)
+        bevel("size" + std::to_string(l.size) + " soften" + std::to_string(l.soften) + " angle" +
+                  std::to_string(static_cast<int>(l.angle)) + " altitude" + std::to_string(static_cast<int>(l.altitude)) +
+                  " depth" + std::to_string(l.depth),
+              l.size, l.soften, l.angle, l.altitude, l.depth, VX_BLEND_SCREEN, VX_BLEND_MULTIPLY);
+}
+
 }  // namespace
 
 int main() {
@@ -118,6 +146,7 @@ int main() {
             VX_Status s = VX_GetAlphaChannel(in.src.data(), alpha.data(), in.width, in.height, in.stride);
             Report(tag + "alpha", s, alpha);
         }
+        BevelScenarios(in, run);
         for (int preset : {0, 5, 7}) {
             VX_GetCurveTable(preset, curve.data());
             const std::string c = " curve" + std::to_string(preset);
@@ -149,11 +178,6 @@ int main() {
                 run("pattern" + m, [&](uint8_t* d) {
                     return VX_FillWithPattern(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride,
                                               mode, 70, in.src.data(), in.width, in.height, in.stride, 37);
-                });
-                run("bevel" + m + c, [&](uint8_t* d) {
-                    return VX_BevelAndEmboss(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, 5,
-                                             1, 135.0f, 30.0f, 64, mode, 75, 255, 255, 255, (mode + 3) % 23, 75, 0,
-                                             0, 0);
                 });
             }
             for (int spread : {0, 50, 100})

@@ -75,6 +75,19 @@ int32_t RenderPatternFill(const Settings& S, const Layer& In, Image& Dest) {
 }
 // ---- end pattern fill ----
 
+// Bevel and emboss: the lit relief of the shape's inner edge, painted with a
+// highlight and a shadow colour, each with its own mode and opacity.
+int32_t RenderBevel(const Settings& S, const Layer& In, Image& Dest) {
+    const Color hl = S.ColorOf("highlight-color");
+    const Color sh = S.ColorOf("shadow-color");
+    return VX_BevelAndEmboss(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                             In.src.height, In.src.stride(), S.Integer("size"), S.Integer("soften"),
+                             S.Number("angle"), S.Number("altitude"), S.Integer("depth"),
+                             S.Integer("highlight-blend-mode"), S.Integer("highlight-opacity"), hl.blue, hl.green,
+                             hl.red, S.Integer("shadow-blend-mode"), S.Integer("shadow-opacity"), sh.blue, sh.green,
+                             sh.red);
+}
+
 // The picture's own alpha as an opaque grey picture: what apply takes as the
 // shape when no --mask is given.
 int32_t RenderAlphaChannel(const Settings&, const Layer& In, Image& Dest) {
@@ -142,6 +155,25 @@ const std::vector<EffectEntry>& Table() {
          {{"tiles at 100%", {}},
           {"tiles at 250%, multiply 80%", {"--scale", "250", "--blend-mode", "multiply", "--opacity", "80"}}}},
         // ---- end pattern fill ----
+        {"bevel", "VX_BevelAndEmboss", "a raised relief of the shape's inner edge, lit sides highlighted and the others shaded",
+         {{"size", OptionKind::Integer, "5", "width of the slope in pixels; clamped to 1..250"},
+          {"soften", OptionKind::Integer, "0", "extra blur radius of highlight and shadow; clamped to 0..90"},
+          AngleOption("120"),
+          {"altitude", OptionKind::Number, "30", "light elevation in degrees, truncated, clamped to 0..90 (90: no light)"},
+          {"depth", OptionKind::Integer, "64", "strength of both colours in 64ths (64 as lit, 128 double, 0 off)"},
+          {"highlight-blend-mode", OptionKind::BlendMode, "screen", "how the highlight combines with the image"},
+          {"highlight-opacity", OptionKind::Integer, "75", "highlight percent; clamped to 0..100"},
+          {"highlight-color", OptionKind::Color, "#ffffff", "highlight colour; or set --highlight-blue, -green, -red"},
+          {"shadow-blend-mode", OptionKind::BlendMode, "multiply", "how the shadow combines with the image"},
+          {"shadow-opacity", OptionKind::Integer, "75", "shadow percent; clamped to 0..100"},
+          {"shadow-color", OptionKind::Color, "#000000", "shadow colour; or set --shadow-blue, -green, -red"}},
+         RenderBevel,
+         {{"size 3", {"--size", "3"}},
+          {"size 8", {"--size", "8"}},
+          {"size 16", {"--size", "16"}},
+          {"size 8, light from the lower left", {"--size", "8", "--angle", "225"}},
+          {"size 8, altitude 60", {"--size", "8", "--altitude", "60"}},
+          {"size 8, soften 4", {"--size", "8", "--soften", "4"}}}},
         {"alpha-channel", "VX_GetAlphaChannel", "the picture's alpha channel as an opaque grey picture",
          {},
          RenderAlphaChannel,

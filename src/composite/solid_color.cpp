@@ -165,11 +165,7 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t*
     if ((m & c) != ~0u) return false;
     std::memcpy(p, Src, 16);
     if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t out = Pass.OpaqueLevels[0][p[i] & 0xFF] | Pass.OpaqueLevels[1][(p[i] >> 8) & 0xFF] |
-                             Pass.OpaqueLevels[2][(p[i] >> 16) & 0xFF];
-        std::memcpy(Dest + 4 * i, &out, 4);
-    }
+    WriteUniformLevels(Pass.OpaqueLevels, p, Dest);
     return true;
 }
 
@@ -240,22 +236,26 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 
-void PrepareOpaqueLevels(SolidColorPass& Pass) {
-    Pass.HasOpaqueLevels = false;
-    if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
-    const uint8_t full[4] = {255, 255, 255, 255};
+void PrepareUniformLevels(const SolidColorPass& Pass, uint8_t Level, uint32_t (&Levels)[3][256]) {
+    const uint8_t mask[4] = {Level, Level, Level, Level}, full[4] = {255, 255, 255, 255};
     for (int32_t v = 0; v < 256; v += 4) {
         uint8_t src[16], out[16];
         for (int i = 0; i < 4; ++i) {
             src[4 * i] = src[4 * i + 1] = src[4 * i + 2] = static_cast<uint8_t>(v + i);
             src[4 * i + 3] = 255;
         }
-        SolidColorGroupScalar(Pass, src, out, full, full);
+        SolidColorGroupScalar(Pass, src, out, mask, full);
         for (int i = 0; i < 4; ++i)
             for (int c = 0; c < 3; ++c)
-                Pass.OpaqueLevels[c][v + i] = static_cast<uint32_t>(out[4 * i + c]) << (8 * c) |
-                                              (c == 0 ? static_cast<uint32_t>(out[4 * i + 3]) << 24 : 0);
+                Levels[c][v + i] = static_cast<uint32_t>(out[4 * i + c]) << (8 * c) |
+                                   (c == 0 ? static_cast<uint32_t>(out[4 * i + 3]) << 24 : 0);
     }
+}
+
+void PrepareOpaqueLevels(SolidColorPass& Pass) {
+    Pass.HasOpaqueLevels = false;
+    if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
+    PrepareUniformLevels(Pass, 255, Pass.OpaqueLevels);
     Pass.HasOpaqueLevels = true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "tessary.h"
 
@@ -46,6 +47,20 @@ struct SolidColorPass {
 // Fills OpaqueLevels from the plain grouped statement (no-op for modes 6 and
 // 11). The other fields must be set.
 void PrepareOpaqueLevels(SolidColorPass& Pass);
+
+// Grouped results of an opaque pixel under mask level Level (and clip 255)
+// per level, laid out as OpaqueLevels, from the plain grouped statement; for
+// the channel-wise modes only.
+void PrepareUniformLevels(const SolidColorPass& Pass, uint8_t Level, uint32_t (&Levels)[3][256]);
+
+// Four opaque pixels (Pixels, as read) written from prepared levels.
+inline void WriteUniformLevels(const uint32_t (&Levels)[3][256], const uint32_t Pixels[4], uint8_t* Dest) {
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t out = Levels[0][Pixels[i] & 0xFF] | Levels[1][(Pixels[i] >> 8) & 0xFF] |
+                             Levels[2][(Pixels[i] >> 16) & 0xFF];
+        std::memcpy(Dest + 4 * i, &out, 4);
+    }
+}
 
 // Four pixels at Src / Dest, mask bytes at Mask (and Clip when HasClip).
 // The two forms give identical bytes.

@@ -143,8 +143,6 @@ TEST(EntryPoints, NotYetBuiltOnesStillCheckArguments) {
     EXPECT_EQ(VX_FillWithColor(px, px, nullptr, 1, 1, 4, 0, 100, 0, 0, 0), VX_STATUS_NULL_REFERENCE);
     EXPECT_EQ(VX_DropShadow(nullptr, px, mask, 0, 0, 0, 0, 0, 0, 0, 0, 0.f, 0, 0, 0, 0, mask),
               VX_STATUS_NULL_REFERENCE);
-    EXPECT_EQ(VX_BevelAndEmboss(px, px, mask, 1, 1, 3, 0, 0, 0.f, 0.f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-              VX_STATUS_INVALID_PARAMETER);
 }
 
 #if defined(_WIN32)

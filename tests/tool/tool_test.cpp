@@ -161,6 +161,15 @@ TEST(ToolApply, EffectsMatchTheLibraryOnTheSamePixels) {
              return VX_Stroke(s, d, a, w, h, 4 * w, VX_BLEND_OVERLAY, 100, 0, 0, 255, 2, VX_STROKE_CENTER, 1, 0, 10,
                               c);
          }},
+        // Every bevel argument away from its default, so each lands in its own place.
+        {{"bevel", "--size", "3", "--soften", "1", "--angle", "200.5", "--altitude", "25", "--depth", "90",
+          "--highlight-blend-mode", "overlay", "--highlight-opacity", "80", "--highlight-color", "#f0e0d0",
+          "--shadow-blend-mode", "color-burn", "--shadow-opacity", "65", "--shadow-color", "#102030"},
+         -1,
+         [](auto s, auto d, auto a, int32_t w, int32_t h, auto) {
+             return VX_BevelAndEmboss(s, d, a, w, h, 4 * w, 3, 1, 200.5f, 25.0f, 90, VX_BLEND_OVERLAY, 80, 0xd0, 0xe0,
+                                      0xf0, VX_BLEND_COLOR_BURN, 65, 0x30, 0x20, 0x10);
+         }},
         {{"alpha-channel"}, -1,
          [](auto s, auto d, auto, int32_t w, int32_t h, auto) {
              std::vector<uint8_t> levels(static_cast<std::size_t>(w) * h);

@@ -1,0 +1,212 @@
+#include "bevel/height_map.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "alloc.h"
+#include "bevel/chamfer_distance.h"
+#include "bevel/chamfer_rows.h"
+#include "mask/blur.h"
+#include "simd.h"
+#include "status.h"
+
+namespace tessary {
+
+namespace {
+
+// Height of one distance, the quotient 8 x D / Size rounded half to even and
+// limited to 255. Cap = 32 x Size: every distance from there on is 255.
+inline uint8_t ScaleOne(uint16_t D, int32_t Size, int32_t Cap) {
+    const int32_t n = 8 * std::min<int32_t>(D, Cap);
+    int32_t q = n / Size;
+    const int32_t twiceRest = 2 * (n - q * Size);
+    if (twiceRest > Size || (twiceRest == Size && (q & 1))) ++q;
+    return static_cast<uint8_t>(std::min(q, 255));
+}
+
+// Eight heights. The single-precision quotient of 8 x D (at most 256 x Size)
+// by Size lies far closer to the true one than any halfway point it is not
+// exactly on, so rounding it half to even gives the same height.
+void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
+    for (int i = 0; i < 8; ++i) {
+        const float n = static_cast<float>(std::min<int32_t>(D[i], Cap)) * 8.0f;
+        const int32_t q = _mm_cvtss_si32(_mm_div_ss(_mm_set_ss(n), _mm_set_ss(Size)));
+        Out[i] = static_cast<uint8_t>(std::clamp(q, 0, 255));
+    }
+}
+
+// Groups wholly outside the shape or wholly beyond the slope skip the
+// division; their heights are 0 and 255 either way.
+void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
+    const __m128i d = _mm_min_epi16(raw, cap);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, zero)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), zero);
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, cap)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
+        return;
+    }
+    const __m128 eight = _mm_set1_ps(8.0f), size = _mm_set1_ps(Size);
+    const __m128 lo = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(d, zero)), eight), size);
+    const __m128 hi = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(d, zero)), eight), size);
+    const __m128i q = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(q, q));
+}
+
+// One row of distances to heights, groups of 8 and a tail.
+void ScaleRow(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
+    const int32_t cap = 32 * Size;
+    const float size = static_cast<float>(Size);
+    const std::size_t grouped = Count & ~static_cast<std::size_t>(7);
+    std::size_t i = 0;
+    for (; i < grouped; i += 8) {
+        if (Form == GroupForm::Sse2)
+            ScaleGroupSse2(D + i, Out + i, cap, size);
+        else
+            ScaleGroupScalar(D + i, Out + i, cap, size);
+    }
+    for (; i < Count; ++i) Out[i] = ScaleOne(D[i], Size, cap);
+}
+
+// Sixteen heights h -> floor((255 h + Half) / Top) through the divider.
+void StretchGroupScalar(uint8_t* H, const Divider16& Div, uint16_t Half) {
+    for (int i = 0; i < 16; ++i) H[i] = static_cast<uint8_t>(Divide16(Div, static_cast<uint16_t>(255 * H[i] + Half)));
+}
+
+void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = _mm_set1_epi16(static_cast<int16_t>(Div.Multiplier));
+    const __m128i s1 = _mm_cvtsi32_si128(static_cast<int>(Div.Shift1));
+    const __m128i s2 = _mm_cvtsi32_si128(static_cast<int>(Div.Shift2));
+    const __m128i half = _mm_set1_epi16(static_cast<int16_t>(Half)), k255 = _mm_set1_epi16(255);
+    auto divide = [&](__m128i h) {
+        const __m128i n = _mm_add_epi16(_mm_mullo_epi16(h, k255), half);
+        const __m128i t = _mm_mulhi_epu16(n, mul);
+        return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), s1)), s2);
+    };
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(H));
+    const __m128i q = _mm_packus_epi16(divide(_mm_unpacklo_epi8(v, zero)), divide(_mm_unpackhi_epi8(v, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(H), q);
+}
+
+// Raises the heights so that Top becomes 255.
+void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
+    const Divider16 div = MakeDivider16(Top);
+    const uint16_t half = static_cast<uint16_t>(Top / 2);
+    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    std::size_t i = 0;
+    for (; i < grouped; i += 16) {
+        if (Form == GroupForm::Sse2)
+            StretchGroupSse2(H + i, div, half);
+        else
+            StretchGroupScalar(H + i, div, half);
+    }
+    for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
+}
+
+uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
+    if (Form == GroupForm::Scalar) return *std::max_element(D, D + Count);
+    // Values stay below 32768, so signed maximums serve.
+    __m128i peak = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 8 <= Count; i += 8) peak = _mm_max_epi16(peak, _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i)));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 8));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 4));
+    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 2));
+    uint16_t top = static_cast<uint16_t>(_mm_extract_epi16(peak, 0));
+    for (; i < Count; ++i) top = std::max(top, D[i]);
+    return top;
+}
+
+}  // namespace
+
+Divider16 MakeDivider16(uint32_t d) {
+    d &= 0xFFFFu;
+    if (d == 0) return {0, 0, 0};
+    if (d == 1) return {1, 0, 0};
+    if (d == 2) return {1, 1, 0};
+    uint32_t l = 0;
+    while ((1u << l) < d) ++l;  // 2^(l-1) < d <= 2^l
+    const uint64_t m = (uint64_t{65536} * ((uint64_t{1} << l) - d)) / d + 1;
+    return {static_cast<uint16_t>(m), 1, l - 1};
+}
+
+VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB) {
+    // The caller's checks, repeated so that no call reads or writes out of bounds.
+    if (VX_Status s = CheckPointers(Alpha, HeightPlane, WorkA, WorkB)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
+    // The framed plane must be describable in 32-bit sizes.
+    if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
+    Size = std::clamp(Size, 1, 250);  // the shading stage clamps already; no division by 0 either way
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
+    const std::size_t padded = w + 4, stride = w + 2;
+    // Three padded rows (the two finished rows a pixel reads and the row being
+    // made) and one row of forward values.
+    Scratch<uint16_t> scratch = AllocScratch<uint16_t>(3 * static_cast<int64_t>(padded) + Width);
+    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
+    uint16_t* rows[3] = {scratch.get(), scratch.get() + padded, scratch.get() + 2 * padded};
+    uint16_t* forward = scratch.get() + 3 * padded;
+
+    // Forward rows 0 .. Height - 2 are kept, two bytes a value, in the first
+    // work plane up to half the height and in the second after it; the last
+    // row is still at hand when the backward pass starts.
+    const std::size_t half = h / 2;
+    auto slot = [&](std::size_t y) {
+        return y < half ? WorkA + y * 2 * w : WorkB + (y - half) * 2 * w;
+    };
+    // The image is framed by background: rows and columns outside it hold
+    // distance 0, which is what the padding supplies.
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    for (std::size_t y = 0; y < h; ++y) {
+        uint16_t* out = rows[y % 3];
+        chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
+        if (y + 1 < h)
+            std::memcpy(slot(y), out + 2, 2 * w);
+        else
+            std::memcpy(forward, out + 2, 2 * w);
+    }
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    uint16_t farthest = 0;
+    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
+    for (std::size_t y = h; y-- > 0;) {
+        const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
+        uint16_t* out = rows[y % 3];
+        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
+        farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
+        uint8_t* row = HeightPlane + (y + 1) * stride;
+        row[0] = 0;
+        ScaleRow(Form, out + 2, row + 1, w, Size);
+        row[w + 1] = 0;
+    }
+    std::memset(HeightPlane, 0, stride);
+    scratch.reset();
+
+    const uint8_t top = ScaleOne(farthest, Size, 32 * Size);
+    if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
+    return ExpBlur(HeightPlane, HeightPlane, Width + 2, Height + 2, Width + 2, 1);
+}
+
+VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                                uint8_t* HeightPlane) {
+    if (VX_Status s = CheckPointers(Alpha, HeightPlane)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
+    const int64_t count = static_cast<int64_t>(Width) * Height;
+    Scratch<uint8_t> workA = AllocScratch<uint8_t>(count);
+    Scratch<uint8_t> workB = AllocScratch<uint8_t>(count);
+    if (!workA || !workB) return VX_STATUS_OUT_OF_MEMORY;
+    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, workA.get(), workB.get());
+}
+
+VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                              uint8_t* HeightPlane) {
+    return BuildBevelHeightMapIn(kBuildGroupForm, Alpha, Width, Height, Size, HeightPlane);
+}
+
+}  // namespace tessary

@@ -1,0 +1,281 @@
+#include "bevel/shade_bevel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "bevel/height_map.h"
+#include "mask/blur.h"
+#include "fmath.h"
+#include "simd.h"
+#include "status.h"
+
+namespace tessary {
+
+namespace {
+
+// Degrees to radians: the single-precision 1/180, then the decimal 3.1415926
+// in double precision, rounded back to single.
+inline float Radians(float Degrees) {
+    return static_cast<float>(static_cast<double>(Degrees * 0.0055555557f) * 3.1415926);
+}
+
+// Gradients of the relief at one pixel: left column minus right column, upper
+// row minus lower row.
+struct Slope {
+    int32_t gx, gy;
+};
+
+inline Slope SlopeAt(const uint8_t* Top, std::size_t Stride) {
+    const uint8_t* t = Top;
+    const uint8_t* m = Top + Stride;
+    const uint8_t* b = Top + 2 * Stride;
+    return {(t[0] + m[0] + b[0]) - (t[2] + m[2] + b[2]), (t[0] + t[1] + t[2]) - (b[0] + b[1] + b[2])};
+}
+
+inline bool IsFlat(uint8_t c) { return c == 0 || c == 255; }
+
+// Light on the normal (gx, gy, 1), before its length is divided out.
+inline float Dot(float gx, float gy, const BevelLight& L) { return (gy * L.Ly + gx * L.Lx) + L.Lz; }
+inline float Length2(float gx, float gy) { return (gy * gy + gx * gx) + 1.0f; }
+
+// A pixel of the row's tail: exact root, truncated levels, flat samples dark.
+inline void ShadePixel(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
+                       uint8_t* Shadow) {
+    *Highlight = 0;
+    *Shadow = 0;
+    if (IsFlat(Top[Stride + 1])) return;
+    const Slope g = SlopeAt(Top, Stride);
+    const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
+    const float s = Dot(gx, gy, L) / std::sqrt(Length2(gx, gy));
+    if (s > 0.0f)
+        *Highlight = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * 255.0f)), 0, 255));
+    else
+        *Shadow = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * -255.0f)), 0, 255));
+}
+
+// True when all eight pixels from Top's column on sit outside the shape or on
+// the full height.
+template <GroupForm Form>
+inline bool GroupIsFlat(const uint8_t* Top, std::size_t Stride) {
+    if constexpr (Form == GroupForm::Scalar) {
+        for (int i = 0; i < 8; ++i)
+            if (!IsFlat(Top[Stride + 1 + i])) return false;
+        return true;
+    }
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Top + Stride + 1));
+    const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
+    return (_mm_movemask_epi8(flat) & 0xFF) == 0xFF;
+}
+
+// Fade of one byte by the height under it: p x (255 - h) / 255, floored.
+inline uint8_t FadeOne(uint8_t p, uint8_t h) {
+    const uint32_t x = static_cast<uint32_t>(p) * (255u - h);
+    return static_cast<uint8_t>((x + (x >> 8) + 1) >> 8);
+}
+
+void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
+    for (int i = 0; i < 16; ++i) {
+        Highlight[i] = FadeOne(Highlight[i], Heights[i]);
+        Shadow[i] = FadeOne(Shadow[i], Heights[i]);
+    }
+}
+
+// Groups wholly outside the shape (height 0) keep their levels, and levels 0
+// stay 0, so neither is computed.
+void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(h, zero)) == 0xFFFF) return;
+    const __m128i t = _mm_sub_epi8(_mm_set1_epi8(-1), h);
+    const __m128i tlo = _mm_unpacklo_epi8(t, zero), thi = _mm_unpackhi_epi8(t, zero);
+    auto fade = [&](uint8_t* Plane) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero)) == 0xFFFF) return;
+        auto half = [&](__m128i v, __m128i w) {
+            const __m128i x = _mm_mullo_epi16(v, w);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+        };
+        const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero), tlo), half(_mm_unpackhi_epi8(p, zero), thi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane), r);
+    };
+    fade(Highlight);
+    fade(Shadow);
+}
+
+template <GroupForm Form>
+void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height) {
+    const std::size_t grouped = Width & ~static_cast<std::size_t>(15);
+    for (std::size_t y = 0; y < Height; ++y) {
+        const uint8_t* h = Heights + (y + 1) * (Width + 2) + 1;
+        uint8_t* hi = Highlight + y * Width;
+        uint8_t* sh = Shadow + y * Width;
+        std::size_t x = 0;
+        for (; x < grouped; x += 16) {
+            if constexpr (Form == GroupForm::Sse2)
+                FadeGroupSse2(hi + x, sh + x, h + x);
+            else
+                FadeGroupScalar(hi + x, sh + x, h + x);
+        }
+        for (; x < Width; ++x) {
+            hi[x] = FadeOne(hi[x], h[x]);
+            sh[x] = FadeOne(sh[x], h[x]);
+        }
+    }
+}
+
+}  // namespace
+
+int32_t ClampBevelDegrees(float Degrees) {
+    if (Degrees < 0.0f) return 0;
+    if (Degrees > 90.0f) return 90;
+    return _mm_cvttss_si32(_mm_set_ss(Degrees));
+}
+
+BevelLight MakeBevelLight(float Angle, float Altitude) {
+    const float a = Radians(Angle);
+    const float e = Radians(static_cast<float>(ClampBevelDegrees(Altitude)));
+    const float cE = CosF(e);
+    return {CosF(a) * cE, -(SinF(a) * cE), cE};
+}
+
+void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
+                      uint8_t* Shadow) {
+    for (int i = 0; i < 8; ++i) {
+        const Slope g = SlopeAt(Top + i, Stride);
+        const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
+        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(Length2(gx, gy))));
+        const int32_t v = std::clamp(_mm_cvtss_si32(_mm_set_ss((r * Dot(gx, gy, L)) * 255.0f)), -32768, 32767);
+        Highlight[i] = static_cast<uint8_t>(v > 0 ? std::min(v, 255) : 0);
+        Shadow[i] = static_cast<uint8_t>(v > 0 ? 0 : std::min(-v, 255));
+    }
+}
+
+namespace {
+
+// Levels of a pixel whose neighbourhood is level (no slope), the same for
+// every such pixel of one call.
+struct FlatLevels {
+    uint8_t Highlight, Shadow;
+};
+
+// With Flat given, a group whose eight slopes are all zero takes those levels
+// without the floating-point steps; the bytes are the same.
+template <bool UseFlat>
+void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, const FlatLevels* Flat,
+                    uint8_t* Highlight, uint8_t* Shadow) {
+    const __m128i zero = _mm_setzero_si128();
+    auto row = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    const uint8_t* m = Top + Stride;
+    const uint8_t* b = Top + 2 * Stride;
+    const __m128i t0 = row(Top), t1 = row(Top + 1), t2 = row(Top + 2);
+    const __m128i b0 = row(b), b1 = row(b + 1), b2 = row(b + 2);
+    const __m128i left = _mm_add_epi16(_mm_add_epi16(t0, row(m)), b0);
+    const __m128i right = _mm_add_epi16(_mm_add_epi16(t2, row(m + 2)), b2);
+    const __m128i gx16 = _mm_sub_epi16(left, right);
+    const __m128i gy16 = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(t0, t1), t2), _mm_add_epi16(_mm_add_epi16(b0, b1), b2));
+    if constexpr (UseFlat) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(gx16, gy16), zero)) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Highlight), _mm_set1_epi8(static_cast<char>(Flat->Highlight)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(Shadow), _mm_set1_epi8(static_cast<char>(Flat->Shadow)));
+            return;
+        }
+    }
+    const __m128 lx = _mm_set1_ps(L.Lx), ly = _mm_set1_ps(L.Ly), lz = _mm_set1_ps(L.Lz);
+    const __m128 one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f);
+    auto level = [&](__m128i gx32, __m128i gy32) {
+        const __m128 gx = _mm_cvtepi32_ps(gx32), gy = _mm_cvtepi32_ps(gy32);
+        const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gy, ly), _mm_mul_ps(gx, lx)), lz);
+        const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(gy, gy), _mm_mul_ps(gx, gx)), one);
+        return _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_rsqrt_ps(len2), dot), k255));
+    };
+    // Sign-extend the 16-bit gradients to 32 bits.
+    auto lo32 = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+    auto hi32 = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+    const __m128i v = _mm_packs_epi32(level(lo32(gx16), lo32(gy16)), level(hi32(gx16), hi32(gy16)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Highlight), _mm_packus_epi16(v, v));
+    const __m128i neg = _mm_subs_epi16(zero, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Shadow), _mm_packus_epi16(neg, neg));
+}
+
+template <GroupForm Form>
+void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
+                 const BevelLight& L) {
+    // The levels of a level neighbourhood, from the group arithmetic itself.
+    FlatLevels flat = {0, 0};
+    if constexpr (Form == GroupForm::Sse2) {
+        const uint8_t level[3 * 10] = {};
+        uint8_t flatHi[8], flatSh[8];
+        ShadeLanesSse2<false>(level, 10, L, nullptr, flatHi, flatSh);
+        flat = {flatHi[0], flatSh[0]};
+    }
+    const std::size_t stride = Width + 2;
+    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
+    for (std::size_t y = 0; y < Height; ++y) {
+        const uint8_t* top = Heights + y * stride;
+        uint8_t* hi = Highlight + y * Width;
+        uint8_t* sh = Shadow + y * Width;
+        std::size_t x = 0;
+        for (; x < grouped; x += 8) {
+            if (GroupIsFlat<Form>(top + x, stride)) {
+                std::memset(hi + x, 0, 8);
+                std::memset(sh + x, 0, 8);
+            } else if constexpr (Form == GroupForm::Sse2) {
+                ShadeLanesSse2<true>(top + x, stride, L, &flat, hi + x, sh + x);
+            } else {
+                ShadeGroupScalar(top + x, stride, L, hi + x, sh + x);
+            }
+        }
+        for (; x < Width; ++x) ShadePixel(top + x, stride, L, hi + x, sh + x);
+    }
+}
+
+}  // namespace
+
+void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
+                    uint8_t* Shadow) {
+    ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
+}
+
+VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
+                       uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
+                       float Altitude) {
+    if (VX_Status s = CheckPointers(Alpha, HighlightPlane, ShadowPlane, HeightPlane)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
+    const int32_t soften = ClampBevelDegrees(static_cast<float>(Soften));
+    const int32_t size = std::clamp(Size, 1, 250);
+    const BevelLight light = MakeBevelLight(Angle, Altitude);
+
+    // The highlight and shadow planes hold the forward distances until the
+    // height map is done; the lighting then writes every byte of them.
+    if (VX_Status s = BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, HighlightPlane,
+                                              ShadowPlane))
+        return s;
+
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
+    if (Form == GroupForm::Sse2)
+        ShadePlanes<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, w, h, light);
+    else
+        ShadePlanes<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, w, h, light);
+
+    const int32_t radius = std::min(size, 1) + soften;
+    if (VX_Status s = ExpBlur(ShadowPlane, ShadowPlane, Width, Height, Width, radius)) return s;
+    if (VX_Status s = ExpBlur(HighlightPlane, HighlightPlane, Width, Height, Width, radius)) return s;
+
+    if (Form == GroupForm::Sse2)
+        FadePlanes<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, w, h);
+    else
+        FadePlanes<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, w, h);
+    return VX_STATUS_OK;
+}
+
+VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane, uint8_t* HeightPlane,
+                     int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle, float Altitude) {
+    return ShadeBevelIn(kBuildGroupForm, Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
+                        Angle, Altitude);
+}
+
+}  // namespace tessary

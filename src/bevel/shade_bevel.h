@@ -1,0 +1,45 @@
+// The bevel's lighting stage: builds the height plane, lights its relief with
+// one directional light, splits the brightness into a highlight and a shadow
+// plane, softens both and fades them where the surface is high.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bevel/bevel_groups.h"
+#include "tessary.h"
+
+namespace tessary {
+
+// HighlightPlane and ShadowPlane: Width x Height bytes; HeightPlane:
+// (Width + 2) x (Height + 2) bytes, its sample (x + 1, y + 1) belonging to
+// pixel (x, y). Every byte of the three is written. Size is clamped to
+// 1..250, Soften and Altitude to 0..90 (Altitude truncated to whole degrees);
+// Angle is used as given. Statuses: 3 for a null pointer, 1 for sizes below
+// 1, else the first failure of the height map or of a blur.
+VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane, uint8_t* HeightPlane,
+                     int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle, float Altitude);
+VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
+                       uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
+                       float Altitude);
+
+// The light vector, every component carrying the factor cos(elevation).
+struct BevelLight {
+    float Lx, Ly, Lz;
+};
+
+// Whole degrees 0..90: below 0 gives 0, above 90 gives 90, otherwise the
+// integer part. A value that is not a number converts as the processor does.
+int32_t ClampBevelDegrees(float Degrees);
+// The light for Angle (unreduced) and Altitude (clamped as above).
+BevelLight MakeBevelLight(float Angle, float Altitude);
+
+// Highlight and shadow of eight pixels in a row, from the three height rows
+// around them (Top points at the sample left of and above the first pixel,
+// rows Stride apart). Both forms give the same bytes.
+void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
+                    uint8_t* Shadow);
+void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
+                      uint8_t* Shadow);
+
+}  // namespace tessary

@@ -1,0 +1,80 @@
+// Highlight-and-shadow compositor: the second stage of the bevel. Paints the
+// shadow colour weighted by ShadowPlane, then the highlight colour weighted by
+// HighlightPlane over that result, each layer with its own blend mode,
+// opacity and colour, both weighted by the shape mask and by Depth / 64. Each
+// layer is the colour fill's per-pixel arithmetic; the image's alpha is kept.
+//
+// Selection by the bevel height h (HeightPlane, one sample of frame around the
+// image): a pixel processed alone with h = 0 or 255 is copied; a group of four
+// is copied only when all four have h = 0 or 255, and otherwise all four are
+// painted. Copied pixels are not written when Dest is Src.
+#pragma once
+
+#include <cstdint>
+
+#include "composite/solid_color.h"
+#include "tessary.h"
+
+namespace tessary {
+
+// Checks, in order: Src or Dest null -> 3; Width or Height below 1 -> 1;
+// Stride / Width != 4 -> 1; either blend mode outside 0..22 -> 1; the blend
+// table or a colour row cannot be allocated -> 2. Dest is untouched on every
+// failure. The planes and Alpha are the caller's duty (the bevel entry point
+// hands over the planes its shading stage filled). Opacities are clamped to
+// 0..100, colour levels to 0..255 and a negative Depth to 0; the strength
+// k x Depth / 64 saturates at 255 for any Depth. Dest may equal Src.
+VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* HighlightPlane,
+                         const uint8_t* ShadowPlane, const uint8_t* HeightPlane, const uint8_t* Alpha,
+                         int32_t Width, int32_t Height, int32_t Stride, int32_t HighlightBlendMode,
+                         int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
+                         int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
+                         int32_t ShadowGreen, int32_t ShadowRed, int32_t Depth);
+
+// Strength of a layer at one pixel: plane byte x mask byte / 255, times
+// Depth / 64 (Depth at least 0, the product in 64 bits), limited to 255.
+inline int32_t BevelStrength(int32_t Plane, int32_t Alpha, int32_t Depth) {
+    const int64_t k = (Plane * Alpha + ((Plane * Alpha) >> 8) + 1) >> 8;
+    const int64_t scaled = k * Depth / 64;
+    return scaled > 255 ? 255 : static_cast<int32_t>(scaled);
+}
+
+// h = 0 (outside the shape) or 255 (the flat top).
+inline bool IsFlatHeight(int32_t H) { return H == 0 || H == 255; }
+
+// The two layers in the order they are laid, and the common Depth (>= 0).
+struct BevelLayers {
+    SolidColorPass Shadow;
+    SolidColorPass Highlight;
+    int32_t Depth;
+};
+
+// One row's planes, each pointing at the row's pixel 0 (Heights at the
+// height sample of pixel 0, one past the frame).
+struct BevelRow {
+    const uint8_t* Highlight;
+    const uint8_t* Shadow;
+    const uint8_t* Heights;
+    const uint8_t* Alpha;
+};
+
+// Grouped results per level of each layer (shadow first) for opaque groups
+// whose four strengths share one level K, as the broad flat top of a bevel
+// has; prepared when a long run of such groups comes and kept across rows.
+// K = -1: nothing prepared.
+struct BevelLevelCache {
+    int32_t K[2] = {-1, -1};
+    uint32_t Levels[2][3][256];
+};
+
+// The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
+// The two forms give identical bytes.
+void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                     const BevelRow& Row, int32_t GroupEnd);
+void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
+                       int32_t GroupEnd);
+
+// Pixel X of a row processed alone.
+void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X);
+
+}  // namespace tessary
