@@ -114,7 +114,6 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
                                                          const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
                                                          uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                          const uint8_t* Clip0, const uint8_t* Clip1) {
-    const __m128i zero = _mm_setzero_si128();
     __m128i level = LoadLevelPairSse2(Mask0, Mask1);
     if constexpr (HasClip) level = MulDiv255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
     const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
@@ -123,15 +122,14 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
     const uint8_t* srcBytes[2] = {Src0, Src1};
     const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
     const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    const __m128i xLo = _mm_mullo_epi16(as16, cov16), xHi = _mm_mulhi_epu16(as16, cov16);
-    const __m128i void16 = _mm_cmpeq_epi16(_mm_or_si128(as16, cov16), zero);  // D = 0
+    WeightLanes weights[2];
+    __m128i covs[2];
+    WeightLanePairSse2(as32, as16, cov16, weights, covs);
 
     __m128i q[3][2], alpha[2];
     for (int g = 0; g < 2; ++g) {
-        const __m128i x = g == 0 ? _mm_unpacklo_epi16(xLo, xHi) : _mm_unpackhi_epi16(xLo, xHi);
-        const __m128i cov = g == 0 ? _mm_unpacklo_epi16(cov16, zero) : _mm_unpackhi_epi16(cov16, zero);
-        const __m128i voidLanes = g == 0 ? _mm_unpacklo_epi16(void16, void16) : _mm_unpackhi_epi16(void16, void16);
-        const WeightLanes w = WeightLanesSse2(as32[g], cov, x, voidLanes);
+        const WeightLanes& w = weights[g];
+        const __m128i cov = covs[g];
         const PixelLanes px = SplitPixelsSse2(src[g]);
         __m128i bl[3];
         if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
