@@ -1,0 +1,460 @@
+#include "fill/gradient_render.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "alloc.h"
+#include "fill/gradient_ramp.h"
+#include "status.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr float kHalf = 0.499999f;  // held as 0.49999899 in single precision
+
+// Every integer of the geometry is formed exactly in 64 bits. The products
+// wrap instead of overflowing (which only images far beyond any address
+// space could reach).
+inline int64_t Mul(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+inline uint64_t Square(int64_t a) {
+    const uint64_t m = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+    return m * m;
+}
+
+// A rounded ramp position: beyond the last entry, or a conversion that
+// overflowed (-2147483648), is the last entry.
+inline int32_t RampIndex(int32_t i) { return static_cast<uint32_t>(i) > kLastRampEntry ? kLastRampEntry : i; }
+
+struct Ramp {
+    const uint32_t* Table;
+    uint32_t First;
+    uint32_t Last;
+};
+
+inline uint8_t* RowAt(uint8_t* Image, int32_t Pitch, int32_t y) {
+    return Image + static_cast<std::size_t>(y) * static_cast<std::size_t>(Pitch);
+}
+inline void Put(uint8_t* Row, int32_t x, uint32_t Pixel) { std::memcpy(Row + 4 * static_cast<std::size_t>(x), &Pixel, 4); }
+inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
+    for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Pixel);
+}
+
+// Four lanes of the SSE2 statement.
+inline __m128 AbsLanes(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+inline __m128i RampIndexLanes(__m128i i) {
+    const __m128i last = _mm_set1_epi32(kLastRampEntry);
+    const __m128i over = _mm_or_si128(_mm_cmpgt_epi32(i, last), _mm_cmplt_epi32(i, _mm_setzero_si128()));
+    return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, i));
+}
+inline void PutLookups(uint8_t* Row, int32_t x, const uint32_t* Table, __m128i Index) {
+    alignas(16) int32_t id[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(id), Index);
+    const __m128i px = _mm_setr_epi32(static_cast<int32_t>(Table[id[0]]), static_cast<int32_t>(Table[id[1]]),
+                                      static_cast<int32_t>(Table[id[2]]), static_cast<int32_t>(Table[id[3]]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)), px);
+}
+inline void PutGroupSse2(uint8_t* Row, int32_t x, uint32_t Pixel) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)),
+                     _mm_set1_epi32(static_cast<int32_t>(Pixel)));
+}
+
+// ---------------------------------------------------------------------------
+// Linear and reflected: the signed distance t from A along AB, stepped by
+// additions along the row.
+
+struct Projection {
+    int64_t Base;  // -(dx ax + dy ay)
+    int64_t Dy;
+    uint64_t LengthSquared;
+    float Inc = 0.0f;
+    float Inc4 = 0.0f;
+    float Inv = 0.0f;
+};
+
+Projection ProjectionOf(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    Projection p;
+    const int64_t dx = static_cast<int64_t>(bx) - ax, dy = static_cast<int64_t>(by) - ay;
+    p.Base = Mul(static_cast<int64_t>(ax) - bx, ax) - Mul(ay, by) + Mul(ay, ay);
+    p.Dy = dy;
+    p.LengthSquared = Square(dx) + Square(dy);
+    return p;
+}
+
+// The four lanes of the first group of a row.
+inline void FirstLanes(float t0, float Inc, float Lane[4]) {
+    Lane[0] = t0;
+    Lane[1] = t0 + Inc;
+    Lane[2] = Inc * 2.0f + t0;
+    Lane[3] = Inc * 3.0f + t0;
+}
+
+struct Linear {
+    Projection P;
+    float K;         // 9999 / |Lp|
+    bool Negative;   // Lp < 0
+};
+
+float LinearGroupsScalar(const Linear& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+    float lane[4];
+    FirstLanes(t0, g.P.Inc, lane);
+    for (int32_t n = 0; n < Groups; ++n) {
+        bool match[4], any = false;
+        for (int32_t j = 0; j < 4; ++j) {
+            match[j] = (lane[j] < 0.0f) == g.Negative;
+            any = any || match[j];
+        }
+        if (!any) {
+            PutGroup(Row, 4 * n, r.First);
+        } else {
+            for (int32_t j = 0; j < 4; ++j) {
+                const float v = match[j] ? std::fabs(lane[j]) : 0.0f;
+                Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(v * g.K))]);
+            }
+        }
+        for (int32_t j = 0; j < 4; ++j) lane[j] += g.P.Inc4;
+    }
+    return lane[0];
+}
+
+float LinearGroupsSse2(const Linear& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+    float first[4];
+    FirstLanes(t0, g.P.Inc, first);
+    __m128 lane = _mm_loadu_ps(first);
+    const __m128 inc4 = _mm_set1_ps(g.P.Inc4), k = _mm_set1_ps(g.K), zero = _mm_setzero_ps();
+    const __m128 ones = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    const __m128 negative = g.Negative ? ones : zero;
+    for (int32_t n = 0; n < Groups; ++n) {
+        const __m128 match = _mm_andnot_ps(_mm_xor_ps(_mm_cmplt_ps(lane, zero), negative), ones);
+        if (_mm_movemask_ps(match) == 0) {
+            PutGroupSse2(Row, 4 * n, r.First);
+        } else {
+            const __m128 v = _mm_and_ps(match, AbsLanes(lane));
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(v, k))));
+        }
+        lane = _mm_add_ps(lane, inc4);
+    }
+    return _mm_cvtss_f32(lane);
+}
+
+void RenderLinear(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
+                  int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    if (ax == bx && ay == by) {
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Table[0]);
+        return;
+    }
+    Linear g{ProjectionOf(ax, ay, bx, by), 0.0f, false};
+    g.P.Inv = 1.0f / (std::sqrt(static_cast<float>(g.P.LengthSquared)) + 0.0001f);
+    const int64_t dx = static_cast<int64_t>(bx) - ax;
+    const float lp = static_cast<float>(Mul(dx, bx) + Mul(g.P.Dy, by) + g.P.Base) * g.P.Inv;
+    g.K = 9999.0f / std::fabs(lp);
+    g.Negative = lp < 0.0f;
+    g.P.Inc = static_cast<float>(dx) * g.P.Inv;
+    g.P.Inc4 = g.P.Inc * 4.0f;
+    const int32_t groups = Width / 4;
+    int64_t acc = g.P.Base;
+    for (int32_t y = 0; y < Height; ++y, acc += g.P.Dy) {
+        uint8_t* row = RowAt(Image, Pitch, y);
+        const float t0 = static_cast<float>(acc) * g.P.Inv;
+        float t = Form == GroupForm::Sse2 ? LinearGroupsSse2(g, r, row, groups, t0)
+                                          : LinearGroupsScalar(g, r, row, groups, t0);
+        for (int32_t x = 4 * groups; x < Width; ++x, t += g.P.Inc) {
+            const bool match = (t < 0.0f) == g.Negative;
+            Put(row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
+        }
+    }
+}
+
+struct Reflected {
+    Projection P;
+    float L;
+    float K;  // 9999 / L
+};
+
+float ReflectedGroupsScalar(const Reflected& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+    float lane[4];
+    FirstLanes(t0, g.P.Inc, lane);
+    for (int32_t n = 0; n < Groups; ++n) {
+        bool beyond = true;
+        for (int32_t j = 0; j < 4; ++j) beyond = beyond && std::fabs(lane[j]) >= g.L;
+        if (beyond) {
+            PutGroup(Row, 4 * n, r.Last);
+        } else {
+            for (int32_t j = 0; j < 4; ++j)
+                Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(std::fabs(lane[j]) * g.K))]);
+        }
+        for (int32_t j = 0; j < 4; ++j) lane[j] += g.P.Inc4;
+    }
+    return lane[0];
+}
+
+float ReflectedGroupsSse2(const Reflected& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+    float first[4];
+    FirstLanes(t0, g.P.Inc, first);
+    __m128 lane = _mm_loadu_ps(first);
+    const __m128 inc4 = _mm_set1_ps(g.P.Inc4), k = _mm_set1_ps(g.K), length = _mm_set1_ps(g.L);
+    for (int32_t n = 0; n < Groups; ++n) {
+        const __m128 v = AbsLanes(lane);
+        if (_mm_movemask_ps(_mm_cmpge_ps(v, length)) == 0xF) {
+            PutGroupSse2(Row, 4 * n, r.Last);
+        } else {
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(v, k))));
+        }
+        lane = _mm_add_ps(lane, inc4);
+    }
+    return _mm_cvtss_f32(lane);
+}
+
+void RenderReflected(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
+                     int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    Reflected g{ProjectionOf(ax, ay, bx, by), 0.0f, 0.0f};
+    g.L = std::sqrt(static_cast<float>(g.P.LengthSquared));
+    if (g.L == 0.0f) {
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Last);
+        return;
+    }
+    g.P.Inv = 1.0f / (g.L + 0.0001f);
+    g.K = 9999.0f / g.L;
+    g.P.Inc = static_cast<float>(static_cast<int64_t>(bx) - ax) * g.P.Inv;
+    g.P.Inc4 = g.P.Inc * 4.0f;
+    const int32_t groups = Width / 4;
+    int64_t acc = g.P.Base;
+    for (int32_t y = 0; y < Height; ++y, acc += g.P.Dy) {
+        uint8_t* row = RowAt(Image, Pitch, y);
+        const float t0 = static_cast<float>(acc) * g.P.Inv;
+        float t = Form == GroupForm::Sse2 ? ReflectedGroupsSse2(g, r, row, groups, t0)
+                                          : ReflectedGroupsScalar(g, r, row, groups, t0);
+        for (int32_t x = 4 * groups; x < Width; ++x, t += g.P.Inc) {
+            const float v = std::fabs(t);
+            Put(row, x, v < g.L ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Radial: the distance from the centre, from the exact squared distance.
+
+struct Radial {
+    int64_t Ax, Ay;
+    uint64_t RadiusSquared;
+    float K;  // 9999 / R
+};
+
+inline float DistanceIndexable(uint64_t DistanceSquared) { return std::sqrt(static_cast<float>(DistanceSquared)); }
+
+void RadialGroupsScalar(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
+    for (int32_t n = 0; n < Groups; ++n) {
+        uint64_t d2[4];
+        bool outside = true;
+        for (int32_t j = 0; j < 4; ++j) {
+            d2[j] = Square(static_cast<int64_t>(4 * n + j) - g.Ax) + RowSquared;
+            outside = outside && d2[j] > g.RadiusSquared;
+        }
+        if (outside) {
+            PutGroup(Row, 4 * n, r.Last);
+        } else {
+            for (int32_t j = 0; j < 4; ++j)
+                Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(DistanceIndexable(d2[j]) * g.K))]);
+        }
+    }
+}
+
+// The squared distances in double lanes, exact while below 2^53 (the caller
+// checks), so their conversion to single is that of the exact integers.
+void RadialGroupsSse2(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
+    const double x0 = static_cast<double>(-g.Ax);
+    __m128d xa = _mm_setr_pd(x0, x0 + 1.0), xb = _mm_setr_pd(x0 + 2.0, x0 + 3.0);
+    const __m128d four = _mm_set1_pd(4.0), row = _mm_set1_pd(static_cast<double>(RowSquared));
+    const __m128d radius = _mm_set1_pd(static_cast<double>(g.RadiusSquared));
+    const __m128 k = _mm_set1_ps(g.K);
+    for (int32_t n = 0; n < Groups; ++n) {
+        const __m128d da = _mm_add_pd(_mm_mul_pd(xa, xa), row);
+        const __m128d db = _mm_add_pd(_mm_mul_pd(xb, xb), row);
+        const int outside = _mm_movemask_pd(_mm_cmpgt_pd(da, radius)) & _mm_movemask_pd(_mm_cmpgt_pd(db, radius));
+        if (outside == 3) {
+            PutGroupSse2(Row, 4 * n, r.Last);
+        } else {
+            const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(da), _mm_cvtpd_ps(db));
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(_mm_sqrt_ps(d2), k))));
+        }
+        xa = _mm_add_pd(xa, four);
+        xb = _mm_add_pd(xb, four);
+    }
+}
+
+void RenderRadial(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
+                  int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    Radial g{ax, ay, Square(static_cast<int64_t>(by) - ay) + Square(static_cast<int64_t>(bx) - ax), 0.0f};
+    if (g.RadiusSquared == 0) {
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Last);
+        return;
+    }
+    g.K = 9999.0f / std::sqrt(static_cast<float>(g.RadiusSquared));
+    const int32_t groups = Width / 4;
+    constexpr uint64_t kExact = uint64_t{1} << 53;
+    const uint64_t widest = std::max(Square(g.Ax), Square(static_cast<int64_t>(Width) - 1 - g.Ax));
+    for (int32_t y = 0; y < Height; ++y) {
+        uint8_t* row = RowAt(Image, Pitch, y);
+        const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
+        const bool exact = g.RadiusSquared < kExact && widest < kExact && rowSquared < kExact - widest;
+        if (Form == GroupForm::Sse2 && exact)
+            RadialGroupsSse2(g, r, row, groups, rowSquared);
+        else
+            RadialGroupsScalar(g, r, row, groups, rowSquared);
+        for (int32_t x = 4 * groups; x < Width; ++x) {
+            const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
+            Put(row, x,
+                d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceIndexable(d2) * g.K + kHalf))]
+                                     : r.Last);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Angle: the direction from the centre, y pointing up, turned into a ramp
+// position starting from the direction of B.
+
+constexpr float kEntriesPerRadian = 1591.5496f;  // 10000 / 2 pi
+
+// Indices below 0 wrap by 9999; one still below 0 is 0, one above 9999 is
+// 9999.
+inline int32_t WrapAngleIndex(int32_t i) {
+    if (i < 0) i += kLastRampEntry;
+    if (i < 0) i = 0;
+    return i > kLastRampEntry ? kLastRampEntry : i;
+}
+
+struct Angle {
+    int64_t Ax, Ay;
+    int32_t Offset;
+};
+
+inline int32_t GroupedAngleIndex(float a, int32_t Offset) {
+    const int32_t q = RoundToInt(a * kEntriesPerRadian);
+    return q == INT32_MIN ? kLastRampEntry : WrapAngleIndex(q + Offset);
+}
+
+void AngleGroupsScalar(const Angle& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
+    for (int32_t n = 0; n < Groups; ++n)
+        for (int32_t j = 0; j < 4; ++j) {
+            const float X = static_cast<float>(static_cast<int64_t>(4 * n + j) - g.Ax);
+            Put(Row, 4 * n + j, r.Table[GroupedAngleIndex(ApproxAtan2Grouped(Y, X), g.Offset)]);
+        }
+}
+
+inline __m128 Select(__m128 Mask, __m128 IfSet, __m128 Otherwise) {
+    return _mm_or_ps(_mm_and_ps(Mask, IfSet), _mm_andnot_ps(Mask, Otherwise));
+}
+
+// The grouped arctangent of four points.
+inline __m128 ApproxAtan2Lanes(__m128 y, __m128 x) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 ax = AbsLanes(x), ay = AbsLanes(y);
+    const __m128 z = _mm_div_ps(_mm_min_ps(ax, ay), _mm_add_ps(_mm_max_ps(ax, ay), _mm_set1_ps(1e-7f)));
+    const __m128 z2 = _mm_mul_ps(z, z);
+    const __m128 u = _mm_sub_ps(
+        _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-0.046496473f), z2), _mm_set1_ps(0.15931422f)), z2),
+        _mm_set1_ps(0.32762277f));
+    __m128 r = _mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(z2, z)), z);
+    r = Select(_mm_cmplt_ps(ax, ay), _mm_sub_ps(_mm_set1_ps(1.5707964f), r), r);
+    r = Select(_mm_cmplt_ps(x, zero), _mm_sub_ps(_mm_set1_ps(3.1415927f), r), r);
+    return Select(_mm_cmplt_ps(y, zero), _mm_sub_ps(zero, r), r);
+}
+
+// X = x - ax in 32-bit lanes (the caller checks that they fit).
+void AngleGroupsSse2(const Angle& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
+    const int32_t x0 = static_cast<int32_t>(-g.Ax);
+    __m128i xi = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i four = _mm_set1_epi32(4), offset = _mm_set1_epi32(g.Offset);
+    const __m128i last = _mm_set1_epi32(kLastRampEntry), zero = _mm_setzero_si128();
+    const __m128i overflow = _mm_set1_epi32(INT32_MIN);
+    const __m128 yl = _mm_set1_ps(Y), scale = _mm_set1_ps(kEntriesPerRadian);
+    for (int32_t n = 0; n < Groups; ++n) {
+        const __m128 a = ApproxAtan2Lanes(yl, _mm_cvtepi32_ps(xi));
+        const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(a, scale));
+        __m128i i = _mm_add_epi32(q, offset);
+        i = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, zero), last));
+        i = _mm_andnot_si128(_mm_cmplt_epi32(i, zero), i);
+        const __m128i high = _mm_or_si128(_mm_cmpgt_epi32(i, last), _mm_cmpeq_epi32(q, overflow));
+        i = _mm_or_si128(_mm_and_si128(high, last), _mm_andnot_si128(high, i));
+        PutLookups(Row, 4 * n, r.Table, i);
+        xi = _mm_add_epi32(xi, four);
+    }
+}
+
+void RenderAngle(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
+                 int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    const float a0 = ApproxAtan2(static_cast<float>(static_cast<int64_t>(ay) - by),
+                                 static_cast<float>(static_cast<int64_t>(bx) - ax));
+    const Angle g{ax, ay, TruncateToInt(((a0 * -0.5f) * 0.3183099f) * 10000.0f)};
+    const float offset = static_cast<float>(g.Offset);
+    const int32_t groups = Width / 4;
+    const bool lanesFit = g.Ax <= INT32_MAX && static_cast<int64_t>(Width) + 3 - g.Ax <= INT32_MAX;
+    for (int32_t y = 0; y < Height; ++y) {
+        uint8_t* row = RowAt(Image, Pitch, y);
+        const float Y = static_cast<float>(g.Ay - y);
+        if (Form == GroupForm::Sse2 && lanesFit)
+            AngleGroupsSse2(g, r, row, groups, Y);
+        else
+            AngleGroupsScalar(g, r, row, groups, Y);
+        for (int32_t x = 4 * groups; x < Width; ++x) {
+            const float X = static_cast<float>(static_cast<int64_t>(x) - g.Ax);
+            const int32_t i = TruncateToInt(ApproxAtan2(Y, X) * kEntriesPerRadian + offset);
+            Put(row, x, r.Table[i == INT32_MIN ? kLastRampEntry : WrapAngleIndex(i)]);
+        }
+    }
+}
+
+}  // namespace
+
+VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientImage, int32_t Width, int32_t Height,
+                              int32_t Pitch, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                              const float* Positions, int32_t Count, int32_t ReverseFlag, int32_t SuppressRamp,
+                              int32_t Smooth) {
+    (void)SuppressRamp;  // the ramp is always built
+    if (VX_Status s = CheckPointers(GradientImage)) return s;
+    if (VX_Status s = CheckImageGeometry(Width, Height, Pitch)) return s;
+    if (Style < 0 || Style > 3 || Count < 1 || Count > kMaxGradientStops) return VX_STATUS_INVALID_PARAMETER;
+    if (VX_Status s = CheckPointers(Colours, Positions)) return s;
+    Scratch<uint32_t> table = AllocScratch<uint32_t>(kRampEntries);
+    if (!table) return VX_STATUS_OUT_OF_MEMORY;
+    const bool reversed = (ReverseFlag & 0xFF) == 1 && Count >= 2;
+    if (reversed) Reverse(Colours, Count);
+    BuildRampTable(Colours, Positions, Count, Smooth, table.get());
+    const Ramp r{table.get(), Colours[0], Colours[Count - 1]};
+    switch (Style) {
+        case 0: RenderLinear(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
+        case 1: RenderRadial(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
+        case 2: RenderAngle(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
+        default: RenderReflected(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
+    }
+    if (reversed) Reverse(Colours, Count);
+    return VX_STATUS_OK;
+}
+
+#define TESSARY_STYLE_ENTRY(Name, Style)                                                                        \
+    VX_Status Name(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch, int32_t ax, int32_t ay, \
+                   int32_t bx, int32_t by, uint32_t* Colours, const float* Positions, int32_t Count,           \
+                   int32_t ReverseFlag, int32_t SuppressRamp, int32_t Smooth) {                                \
+        return RenderGradientStyle(Style, kGroupForm, GradientImage, Width, Height, Pitch, ax, ay, bx, by,     \
+                                   Colours, Positions, Count, ReverseFlag, SuppressRamp, Smooth);               \
+    }
+
+TESSARY_STYLE_ENTRY(RenderLinearGradient, 0)
+TESSARY_STYLE_ENTRY(RenderRadialGradient, 1)
+TESSARY_STYLE_ENTRY(RenderAngleGradient, 2)
+TESSARY_STYLE_ENTRY(RenderReflectedGradient, 3)
+
+#undef TESSARY_STYLE_ENTRY
+
+}  // namespace tessary

@@ -1,0 +1,52 @@
+// The four gradient styles. Each renders every pixel of a GradientImage
+// (Width x Height pixels, rows Pitch bytes apart) from a ramp of the given
+// stops: linear from A to B, radial, angle and reflected around the centre A
+// with B giving the radius or direction.
+//
+// Rows are rendered like the compositors walk them: groups of four pixels
+// from the left, rounding to even, then the tail pixels one at a time, adding
+// 0.499999 and truncating. Groups whose four pixels all lie outside the ramp
+// take the first or last colour without lookups.
+#pragma once
+
+#include <cstdint>
+
+#include "simd.h"
+#include "tessary.h"
+
+namespace tessary {
+
+// Which statement of the grouped arithmetic renders the groups.
+enum class GroupForm { Scalar, Sse2 };
+inline constexpr GroupForm kGroupForm = kUseSse2Groups ? GroupForm::Sse2 : GroupForm::Scalar;
+
+// Checks (GradientImage null: 3; sizes below 1 or Pitch / Width != 4: 1;
+// Count outside 1..10: 1), then the ramp table (2 when it cannot be
+// allocated). The low byte of Reverse at 1 reverses the colours for this call
+// and restores them before returning; the ramp is built whatever SuppressRamp
+// says, so no pixel comes from an unwritten entry.
+VX_Status RenderLinearGradient(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
+                               int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                               const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                               int32_t Smooth);
+VX_Status RenderRadialGradient(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
+                               int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                               const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                               int32_t Smooth);
+VX_Status RenderAngleGradient(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
+                               int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                               const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                               int32_t Smooth);
+VX_Status RenderReflectedGradient(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
+                               int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                               const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                               int32_t Smooth);
+
+// Style 0 linear, 1 radial, 2 angle, 3 reflected (others: 1), with the groups
+// rendered in the given form; the styles above use kGroupForm.
+VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
+                               int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
+                               const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                               int32_t Smooth);
+
+}  // namespace tessary
