@@ -1,0 +1,220 @@
+#include "composite/fill_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "composite/blend_lanes.h"
+#include "composite/blend_modes.h"
+#include "composite/pixel_core.h"
+#include "percent.h"
+#include "simd.h"
+#include "status.h"
+
+namespace tessary {
+namespace {
+
+// The fill alpha FA scales the mask level a: FA x a / 255 rounded down.
+inline int32_t CoverageOf(const FillImagePass& Pass, int32_t FillAlpha, int32_t Mask) {
+    return MulDiv255(FillAlpha * Mask) * Pass.Op;
+}
+
+// Blend values of one pixel against its own fill pixel. Grouped pixels take
+// the direct form and break whole-pixel ties towards the image; pixels alone
+// read the table cell (Ce, Cs) and break ties towards the fill.
+inline void BlendPixel(const FillImagePass& Pass, const int32_t Cs[3], const int32_t Ce[3], bool Grouped,
+                       int32_t Bl[3]) {
+    if (IsWholePixelMode(Pass.Mode)) {
+        const bool effect = WholePixelTakesEffect(Pass.Mode, Cs, Ce, !Grouped);
+        for (int c = 0; c < 3; ++c) Bl[c] = effect ? Ce[c] : Cs[c];
+    } else if (!Grouped || GroupsReadTable(Pass.Mode)) {
+        for (int c = 0; c < 3; ++c) Bl[c] = Pass.Table[Ce[c] * 256 + Cs[c]];
+    } else {
+        for (int c = 0; c < 3; ++c) Bl[c] = BlendDirect(Pass.Mode, Ce[c], Cs[c]);
+    }
+}
+
+// Writes one pixel; Grouped picks the blend form and the rounding. The source
+// and fill pixels are read completely before Dest is written.
+inline void PaintPixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                       int32_t Mask, bool Grouped) {
+    const int32_t Cov = CoverageOf(Pass, Fill[3], Mask);
+    const int32_t As = Src[3];
+    if (Cov == 0 && As == 0) {
+        std::memmove(Dest, Src, 4);
+        return;
+    }
+    const int32_t Cs[3] = {Src[0], Src[1], Src[2]};
+    const int32_t Ce[3] = {Fill[0], Fill[1], Fill[2]};
+    int32_t Bl[3];
+    BlendPixel(Pass, Cs, Ce, Grouped, Bl);
+    const CompositeWeights w = WeightsFor(As, Cov);
+    uint8_t out[4];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t N = CompositeNumerator(As, Cov, w, Cs[c], Ce[c], Bl[c]);
+        out[c] = static_cast<uint8_t>(Grouped ? LimitLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
+    }
+    out[3] = static_cast<uint8_t>(As);
+    std::memcpy(Dest, out, 4);
+}
+
+// The plain statement of one group: copied whole when no pixel has coverage
+// or image alpha, otherwise pixel by pixel.
+void GroupScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                 const uint8_t* Mask) {
+    uint8_t in[16], fill[16];
+    std::memcpy(in, Src, 16);  // the whole group is read before any of it is written
+    std::memcpy(fill, Fill, 16);
+    bool allClear = true;
+    for (int i = 0; i < 4; ++i)
+        allClear = allClear && CoverageOf(Pass, fill[4 * i + 3], Mask[i]) == 0 && in[4 * i + 3] == 0;
+    if (allClear) {
+        std::memcpy(Dest, in, 16);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
+}
+
+inline bool WordIsZero(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
+// Table cells (Ce, Cs) of four pixels, channel by channel.
+inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, __m128i Bl[3]) {
+    const uint8_t* t = Pass.Table;
+    for (int c = 0; c < 3; ++c)
+        Bl[c] = _mm_setr_epi32(t[Fill[c] * 256 + Src[c]], t[Fill[4 + c] * 256 + Src[4 + c]],
+                               t[Fill[8 + c] * 256 + Src[8 + c]], t[Fill[12 + c] * 256 + Src[12 + c]]);
+}
+
+// Four pixels in lanes. A group whose coverage is 0 in every lane comes out as
+// it went in (P = 0 and D = 255 As make N / D = Cs exactly, and the lanes with
+// As = 0 are copies), so it is copied whole; this covers the all-transparent
+// group without coverage.
+template <int32_t Mode>
+inline __attribute__((always_inline)) void GroupSse2(const FillImagePass& Pass, __m128i Op, const uint8_t* Src,
+                                                     const uint8_t* Fill, uint8_t* Dest, const uint8_t* Mask) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
+    const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill));
+    int32_t m;
+    std::memcpy(&m, Mask, 4);
+    const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero), zero);
+    const __m128i level = MulDiv255Sse2(MulBytesSse2(_mm_srli_epi32(fill, 24), a));
+    const __m128i cov = MulBytesSse2(level, Op);  // at most 65025
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(cov, zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), src);
+        return;
+    }
+    const PixelLanes px = SplitPixelsSse2(src);
+    const PixelLanes fe = SplitPixelsSse2(fill);
+    const WeightLanes w = WeightLanesSse2(px.alpha, cov);
+    __m128i bl[3];
+    if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
+        WholePixelGroupSse2(Mode, px.c, fe.c, bl);
+    } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
+                         Mode == kBlendPinLight) {
+        TableLookupsSse2(Pass, Src, Fill, bl);
+    } else if constexpr (Mode != kBlendNormal) {
+        for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
+    } else {
+        for (int c = 0; c < 3; ++c) bl[c] = fe.c[c];
+    }
+    __m128i q[3];
+    for (int c = 0; c < 3; ++c)
+        q[c] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(q, px.alpha));
+}
+
+// The grouped pixels of one row: runs of groups without mask are copied in
+// one piece, the other groups go through the lanes.
+template <int32_t Mode>
+void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                    const uint8_t* Mask, int32_t GroupEnd) {
+    const __m128i op = _mm_set1_epi32(Pass.Op);
+    for (int32_t x = 0; x < GroupEnd;) {
+        if (WordIsZero(Mask + x)) {
+            int32_t end = x + 4;
+            while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
+            if (Src != Dest) std::memmove(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            x = end;
+            continue;
+        }
+        GroupSse2<Mode>(Pass, op, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+        x += 4;
+    }
+}
+
+using GroupedRowFn = void (*)(const FillImagePass&, const uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
+                              int32_t);
+
+template <int32_t... Modes>
+GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes...>) {
+    GroupedRowFn fn = nullptr;
+    ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
+    return fn;
+}
+
+}  // namespace
+
+void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                         const uint8_t* Mask, int32_t GroupEnd) {
+    PickGroupedRow(Pass.Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{})(Pass, Src, Fill, Dest, Mask,
+                                                                                      GroupEnd);
+}
+
+void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                           const uint8_t* Mask, int32_t GroupEnd) {
+    for (int32_t x = 0; x < GroupEnd; x += 4) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+}
+
+void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                    int32_t Mask) {
+    PaintPixel(Pass, Src, Fill, Dest, Mask, false);
+}
+
+VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
+                                     const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
+                                     int32_t BlendMode, int32_t Opacity) {
+    if (VX_Status s = CheckPointers(Src, FillImage, Dest, Alpha)) return s;
+    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
+    if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
+    Opacity = std::clamp(Opacity, 0, 100);
+    table_ = AllocScratch<uint8_t>(kBlendTableSize);
+    if (!table_) return VX_STATUS_OUT_OF_MEMORY;
+    BuildBlendTable(BlendMode, table_.get());
+    pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
+    src_ = Src;
+    dest_ = Dest;
+    alpha_ = Alpha;
+    width_ = Width;
+    stride_ = Stride;
+    return VX_STATUS_OK;
+}
+
+void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
+    const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+    const uint8_t* src = src_ + imageRow;
+    uint8_t* dest = dest_ + imageRow;
+    const uint8_t* mask = alpha_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    const int32_t groupEnd = width_ & ~3;
+    if constexpr (kUseSse2Groups)
+        FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd);
+    else
+        FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd);
+    for (int32_t x = groupEnd; x < width_; ++x) FillImagePixel(pass_, src + 4 * x, FillRow + 4 * x, dest + 4 * x, mask[x]);
+}
+
+VX_Status FillImageComposite(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
+                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity) {
+    FillImageCompositor compositor;
+    if (VX_Status s = compositor.Begin(Src, FillImage, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
+        return s;
+    for (int32_t y = 0; y < Height; ++y)
+        compositor.PaintRow(y, FillImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride));
+    return VX_STATUS_OK;
+}
+
+}  // namespace tessary

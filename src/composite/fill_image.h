@@ -1,0 +1,66 @@
+// Fill-image compositor: paints a fill image, whose colour and alpha change
+// from pixel to pixel, over Src within the shape mask, with a blend mode and
+// an opacity; the image's alpha is kept. The gradient and pattern fills hand
+// their rendered images to it.
+//
+// Per pixel the arithmetic is the colour fill's, with the effect level Ce of
+// channel c taken from byte c of the fill pixel and the coverage
+// ((FA a + (FA a >> 8) + 1) >> 8) x Op, FA being the fill pixel's alpha and a
+// its mask level.
+#pragma once
+
+#include <cstdint>
+
+#include "alloc.h"
+#include "tessary.h"
+
+namespace tessary {
+
+// Checks, in order: Src, FillImage, Dest or Alpha null -> 3; Width or Height
+// below 1 -> 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; blend
+// table allocation failure -> 2. Dest is untouched on every failure. FillImage
+// has the geometry of Src (rows Stride bytes apart). Opacity is clamped to
+// 0..100. Dest may equal Src (and FillImage may equal either).
+VX_Status FillImageComposite(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
+                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
+
+// The per-call constants the pixel kernels read.
+struct FillImagePass {
+    int32_t Mode;
+    int32_t Op;            // opacity level 0..255
+    const uint8_t* Table;  // the BlendTable of Mode, row t = effect level
+};
+
+// The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4):
+// Src, Fill and Dest hold 4-byte pixels, Mask one byte per pixel. The two
+// forms give identical bytes.
+void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                         const uint8_t* Mask, int32_t GroupEnd);
+void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                           const uint8_t* Mask, int32_t GroupEnd);
+
+// One pixel processed alone (table cell, truncated quotient).
+void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                    int32_t Mask);
+
+// The compositor split into its checks and table (Begin) and its rows
+// (PaintRow), for fills that produce their image a row at a time. Begin runs
+// every check of FillImageComposite, in its order, with FillImage standing for
+// the fill's pointer; PaintRow then composites row y of Src / Dest / Alpha
+// with the given fill row.
+class FillImageCompositor {
+public:
+    VX_Status Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
+                    int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
+    void PaintRow(int32_t y, const uint8_t* FillRow) const;
+
+private:
+    Scratch<uint8_t> table_;
+    FillImagePass pass_{};
+    const uint8_t* src_ = nullptr;
+    uint8_t* dest_ = nullptr;
+    const uint8_t* alpha_ = nullptr;
+    int32_t width_ = 0, stride_ = 0;
+};
+
+}  // namespace tessary
