@@ -39,9 +39,6 @@ struct Ramp {
     uint32_t Last;
 };
 
-inline uint8_t* RowAt(uint8_t* Image, int32_t Pitch, int32_t y) {
-    return Image + static_cast<std::size_t>(y) * static_cast<std::size_t>(Pitch);
-}
 inline void Put(uint8_t* Row, int32_t x, uint32_t Pixel) { std::memcpy(Row + 4 * static_cast<std::size_t>(x), &Pixel, 4); }
 inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
     for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Pixel);
@@ -66,27 +63,11 @@ inline void PutGroupSse2(uint8_t* Row, int32_t x, uint32_t Pixel) {
                      _mm_set1_epi32(static_cast<int32_t>(Pixel)));
 }
 
+using Geometry = GradientRows::Geometry;
+
 // ---------------------------------------------------------------------------
 // Linear and reflected: the signed distance t from A along AB, stepped by
-// additions along the row.
-
-struct Projection {
-    int64_t Base;  // -(dx ax + dy ay)
-    int64_t Dy;
-    uint64_t LengthSquared;
-    float Inc = 0.0f;
-    float Inc4 = 0.0f;
-    float Inv = 0.0f;
-};
-
-Projection ProjectionOf(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    Projection p;
-    const int64_t dx = static_cast<int64_t>(bx) - ax, dy = static_cast<int64_t>(by) - ay;
-    p.Base = Mul(static_cast<int64_t>(ax) - bx, ax) - Mul(ay, by) + Mul(ay, ay);
-    p.Dy = dy;
-    p.LengthSquared = Square(dx) + Square(dy);
-    return p;
-}
+// single additions along the row.
 
 // The four lanes of the first group of a row.
 inline void FirstLanes(float t0, float Inc, float Lane[4]) {
@@ -96,15 +77,9 @@ inline void FirstLanes(float t0, float Inc, float Lane[4]) {
     Lane[3] = Inc * 3.0f + t0;
 }
 
-struct Linear {
-    Projection P;
-    float K;         // 9999 / |Lp|
-    bool Negative;   // Lp < 0
-};
-
-float LinearGroupsScalar(const Linear& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+float LinearGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float lane[4];
-    FirstLanes(t0, g.P.Inc, lane);
+    FirstLanes(t0, g.Inc, lane);
     for (int32_t n = 0; n < Groups; ++n) {
         bool match[4], any = false;
         for (int32_t j = 0; j < 4; ++j) {
@@ -119,16 +94,16 @@ float LinearGroupsScalar(const Linear& g, const Ramp& r, uint8_t* Row, int32_t G
                 Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(v * g.K))]);
             }
         }
-        for (int32_t j = 0; j < 4; ++j) lane[j] += g.P.Inc4;
+        for (int32_t j = 0; j < 4; ++j) lane[j] += g.Inc4;
     }
     return lane[0];
 }
 
-float LinearGroupsSse2(const Linear& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float first[4];
-    FirstLanes(t0, g.P.Inc, first);
+    FirstLanes(t0, g.Inc, first);
     __m128 lane = _mm_loadu_ps(first);
-    const __m128 inc4 = _mm_set1_ps(g.P.Inc4), k = _mm_set1_ps(g.K), zero = _mm_setzero_ps();
+    const __m128 inc4 = _mm_set1_ps(g.Inc4), k = _mm_set1_ps(g.K), zero = _mm_setzero_ps();
     const __m128 ones = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128 negative = g.Negative ? ones : zero;
     for (int32_t n = 0; n < Groups; ++n) {
@@ -144,63 +119,35 @@ float LinearGroupsSse2(const Linear& g, const Ramp& r, uint8_t* Row, int32_t Gro
     return _mm_cvtss_f32(lane);
 }
 
-void RenderLinear(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
-                  int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    if (ax == bx && ay == by) {
-        for (int32_t y = 0; y < Height; ++y)
-            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Table[0]);
-        return;
-    }
-    Linear g{ProjectionOf(ax, ay, bx, by), 0.0f, false};
-    g.P.Inv = 1.0f / (std::sqrt(static_cast<float>(g.P.LengthSquared)) + 0.0001f);
-    const int64_t dx = static_cast<int64_t>(bx) - ax;
-    const float lp = static_cast<float>(Mul(dx, bx) + Mul(g.P.Dy, by) + g.P.Base) * g.P.Inv;
-    g.K = 9999.0f / std::fabs(lp);
-    g.Negative = lp < 0.0f;
-    g.P.Inc = static_cast<float>(dx) * g.P.Inv;
-    g.P.Inc4 = g.P.Inc * 4.0f;
-    const int32_t groups = Width / 4;
-    int64_t acc = g.P.Base;
-    for (int32_t y = 0; y < Height; ++y, acc += g.P.Dy) {
-        uint8_t* row = RowAt(Image, Pitch, y);
-        const float t0 = static_cast<float>(acc) * g.P.Inv;
-        float t = Form == GroupForm::Sse2 ? LinearGroupsSse2(g, r, row, groups, t0)
-                                          : LinearGroupsScalar(g, r, row, groups, t0);
-        for (int32_t x = 4 * groups; x < Width; ++x, t += g.P.Inc) {
-            const bool match = (t < 0.0f) == g.Negative;
-            Put(row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
-        }
+void LinearTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
+    for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
+        const bool match = (t < 0.0f) == g.Negative;
+        Put(Row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
     }
 }
 
-struct Reflected {
-    Projection P;
-    float L;
-    float K;  // 9999 / L
-};
-
-float ReflectedGroupsScalar(const Reflected& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+float ReflectedGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float lane[4];
-    FirstLanes(t0, g.P.Inc, lane);
+    FirstLanes(t0, g.Inc, lane);
     for (int32_t n = 0; n < Groups; ++n) {
         bool beyond = true;
-        for (int32_t j = 0; j < 4; ++j) beyond = beyond && std::fabs(lane[j]) >= g.L;
+        for (int32_t j = 0; j < 4; ++j) beyond = beyond && std::fabs(lane[j]) >= g.Length;
         if (beyond) {
             PutGroup(Row, 4 * n, r.Last);
         } else {
             for (int32_t j = 0; j < 4; ++j)
                 Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(std::fabs(lane[j]) * g.K))]);
         }
-        for (int32_t j = 0; j < 4; ++j) lane[j] += g.P.Inc4;
+        for (int32_t j = 0; j < 4; ++j) lane[j] += g.Inc4;
     }
     return lane[0];
 }
 
-float ReflectedGroupsSse2(const Reflected& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
+float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float first[4];
-    FirstLanes(t0, g.P.Inc, first);
+    FirstLanes(t0, g.Inc, first);
     __m128 lane = _mm_loadu_ps(first);
-    const __m128 inc4 = _mm_set1_ps(g.P.Inc4), k = _mm_set1_ps(g.K), length = _mm_set1_ps(g.L);
+    const __m128 inc4 = _mm_set1_ps(g.Inc4), k = _mm_set1_ps(g.K), length = _mm_set1_ps(g.Length);
     for (int32_t n = 0; n < Groups; ++n) {
         const __m128 v = AbsLanes(lane);
         if (_mm_movemask_ps(_mm_cmpge_ps(v, length)) == 0xF) {
@@ -213,45 +160,19 @@ float ReflectedGroupsSse2(const Reflected& g, const Ramp& r, uint8_t* Row, int32
     return _mm_cvtss_f32(lane);
 }
 
-void RenderReflected(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
-                     int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    Reflected g{ProjectionOf(ax, ay, bx, by), 0.0f, 0.0f};
-    g.L = std::sqrt(static_cast<float>(g.P.LengthSquared));
-    if (g.L == 0.0f) {
-        for (int32_t y = 0; y < Height; ++y)
-            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Last);
-        return;
-    }
-    g.P.Inv = 1.0f / (g.L + 0.0001f);
-    g.K = 9999.0f / g.L;
-    g.P.Inc = static_cast<float>(static_cast<int64_t>(bx) - ax) * g.P.Inv;
-    g.P.Inc4 = g.P.Inc * 4.0f;
-    const int32_t groups = Width / 4;
-    int64_t acc = g.P.Base;
-    for (int32_t y = 0; y < Height; ++y, acc += g.P.Dy) {
-        uint8_t* row = RowAt(Image, Pitch, y);
-        const float t0 = static_cast<float>(acc) * g.P.Inv;
-        float t = Form == GroupForm::Sse2 ? ReflectedGroupsSse2(g, r, row, groups, t0)
-                                          : ReflectedGroupsScalar(g, r, row, groups, t0);
-        for (int32_t x = 4 * groups; x < Width; ++x, t += g.P.Inc) {
-            const float v = std::fabs(t);
-            Put(row, x, v < g.L ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
-        }
+void ReflectedTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
+    for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
+        const float v = std::fabs(t);
+        Put(Row, x, v < g.Length ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Radial: the distance from the centre, from the exact squared distance.
 
-struct Radial {
-    int64_t Ax, Ay;
-    uint64_t RadiusSquared;
-    float K;  // 9999 / R
-};
+inline float DistanceOf(uint64_t DistanceSquared) { return std::sqrt(static_cast<float>(DistanceSquared)); }
 
-inline float DistanceIndexable(uint64_t DistanceSquared) { return std::sqrt(static_cast<float>(DistanceSquared)); }
-
-void RadialGroupsScalar(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
+void RadialGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
     for (int32_t n = 0; n < Groups; ++n) {
         uint64_t d2[4];
         bool outside = true;
@@ -263,14 +184,14 @@ void RadialGroupsScalar(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Gr
             PutGroup(Row, 4 * n, r.Last);
         } else {
             for (int32_t j = 0; j < 4; ++j)
-                Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(DistanceIndexable(d2[j]) * g.K))]);
+                Put(Row, 4 * n + j, r.Table[RampIndex(RoundToInt(DistanceOf(d2[j]) * g.K))]);
         }
     }
 }
 
 // The squared distances in double lanes, exact while below 2^53 (the caller
 // checks), so their conversion to single is that of the exact integers.
-void RadialGroupsSse2(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
+void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
     const double x0 = static_cast<double>(-g.Ax);
     __m128d xa = _mm_setr_pd(x0, x0 + 1.0), xb = _mm_setr_pd(x0 + 2.0, x0 + 3.0);
     const __m128d four = _mm_set1_pd(4.0), row = _mm_set1_pd(static_cast<double>(RowSquared));
@@ -291,32 +212,19 @@ void RadialGroupsSse2(const Radial& g, const Ramp& r, uint8_t* Row, int32_t Grou
     }
 }
 
-void RenderRadial(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
-                  int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    Radial g{ax, ay, Square(static_cast<int64_t>(by) - ay) + Square(static_cast<int64_t>(bx) - ax), 0.0f};
-    if (g.RadiusSquared == 0) {
-        for (int32_t y = 0; y < Height; ++y)
-            for (int32_t x = 0; x < Width; ++x) Put(RowAt(Image, Pitch, y), x, r.Last);
-        return;
-    }
-    g.K = 9999.0f / std::sqrt(static_cast<float>(g.RadiusSquared));
-    const int32_t groups = Width / 4;
+void RadialRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
     constexpr uint64_t kExact = uint64_t{1} << 53;
-    const uint64_t widest = std::max(Square(g.Ax), Square(static_cast<int64_t>(Width) - 1 - g.Ax));
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* row = RowAt(Image, Pitch, y);
-        const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
-        const bool exact = g.RadiusSquared < kExact && widest < kExact && rowSquared < kExact - widest;
-        if (Form == GroupForm::Sse2 && exact)
-            RadialGroupsSse2(g, r, row, groups, rowSquared);
-        else
-            RadialGroupsScalar(g, r, row, groups, rowSquared);
-        for (int32_t x = 4 * groups; x < Width; ++x) {
-            const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
-            Put(row, x,
-                d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceIndexable(d2) * g.K + kHalf))]
-                                     : r.Last);
-        }
+    const int32_t groups = g.Width / 4;
+    const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
+    const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
+    if (Form == GroupForm::Sse2 && exact)
+        RadialGroupsSse2(g, r, Row, groups, rowSquared);
+    else
+        RadialGroupsScalar(g, r, Row, groups, rowSquared);
+    for (int32_t x = 4 * groups; x < g.Width; ++x) {
+        const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
+        Put(Row, x,
+            d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceOf(d2) * g.K + kHalf))] : r.Last);
     }
 }
 
@@ -334,17 +242,12 @@ inline int32_t WrapAngleIndex(int32_t i) {
     return i > kLastRampEntry ? kLastRampEntry : i;
 }
 
-struct Angle {
-    int64_t Ax, Ay;
-    int32_t Offset;
-};
-
 inline int32_t GroupedAngleIndex(float a, int32_t Offset) {
     const int32_t q = RoundToInt(a * kEntriesPerRadian);
     return q == INT32_MIN ? kLastRampEntry : WrapAngleIndex(q + Offset);
 }
 
-void AngleGroupsScalar(const Angle& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
+void AngleGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
     for (int32_t n = 0; n < Groups; ++n)
         for (int32_t j = 0; j < 4; ++j) {
             const float X = static_cast<float>(static_cast<int64_t>(4 * n + j) - g.Ax);
@@ -372,7 +275,7 @@ inline __m128 ApproxAtan2Lanes(__m128 y, __m128 x) {
 }
 
 // X = x - ax in 32-bit lanes (the caller checks that they fit).
-void AngleGroupsSse2(const Angle& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
+void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
     const int32_t x0 = static_cast<int32_t>(-g.Ax);
     __m128i xi = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i four = _mm_set1_epi32(4), offset = _mm_set1_epi32(g.Offset);
@@ -392,53 +295,134 @@ void AngleGroupsSse2(const Angle& g, const Ramp& r, uint8_t* Row, int32_t Groups
     }
 }
 
-void RenderAngle(GroupForm Form, const Ramp& r, uint8_t* Image, int32_t Width, int32_t Height, int32_t Pitch,
-                 int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    const float a0 = ApproxAtan2(static_cast<float>(static_cast<int64_t>(ay) - by),
-                                 static_cast<float>(static_cast<int64_t>(bx) - ax));
-    const Angle g{ax, ay, TruncateToInt(((a0 * -0.5f) * 0.3183099f) * 10000.0f)};
+void AngleRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
+    const int32_t groups = g.Width / 4;
+    const float Y = static_cast<float>(g.Ay - y);
+    if (Form == GroupForm::Sse2 && g.LanesFit)
+        AngleGroupsSse2(g, r, Row, groups, Y);
+    else
+        AngleGroupsScalar(g, r, Row, groups, Y);
     const float offset = static_cast<float>(g.Offset);
-    const int32_t groups = Width / 4;
-    const bool lanesFit = g.Ax <= INT32_MAX && static_cast<int64_t>(Width) + 3 - g.Ax <= INT32_MAX;
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* row = RowAt(Image, Pitch, y);
-        const float Y = static_cast<float>(g.Ay - y);
-        if (Form == GroupForm::Sse2 && lanesFit)
-            AngleGroupsSse2(g, r, row, groups, Y);
-        else
-            AngleGroupsScalar(g, r, row, groups, Y);
-        for (int32_t x = 4 * groups; x < Width; ++x) {
-            const float X = static_cast<float>(static_cast<int64_t>(x) - g.Ax);
-            const int32_t i = TruncateToInt(ApproxAtan2(Y, X) * kEntriesPerRadian + offset);
-            Put(row, x, r.Table[i == INT32_MIN ? kLastRampEntry : WrapAngleIndex(i)]);
-        }
+    for (int32_t x = 4 * groups; x < g.Width; ++x) {
+        const float X = static_cast<float>(static_cast<int64_t>(x) - g.Ax);
+        const int32_t i = TruncateToInt(ApproxAtan2(Y, X) * kEntriesPerRadian + offset);
+        Put(Row, x, r.Table[i == INT32_MIN ? kLastRampEntry : WrapAngleIndex(i)]);
     }
 }
 
+// The geometry of each style from its points.
+Geometry GeometryOf(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_t bx, int32_t by,
+                    const uint32_t* Table, uint32_t Last) {
+    Geometry g;
+    g.Style = Style;
+    g.Width = Width;
+    g.Ax = ax;
+    g.Ay = ay;
+    const int64_t dx = static_cast<int64_t>(bx) - ax, dy = static_cast<int64_t>(by) - ay;
+    const uint64_t lengthSquared = Square(dx) + Square(dy);
+    switch (Style) {
+        case 0:
+        case 3: {
+            g.Base = Mul(static_cast<int64_t>(ax) - bx, ax) - Mul(ay, by) + Mul(ay, ay);
+            g.Dy = dy;
+            if (lengthSquared == 0) {
+                g.Uniform = true;
+                g.Fill = Style == 0 ? Table[0] : Last;
+                break;
+            }
+            const float length = std::sqrt(static_cast<float>(lengthSquared));
+            g.Inv = 1.0f / (length + 0.0001f);
+            g.Inc = static_cast<float>(dx) * g.Inv;
+            g.Inc4 = g.Inc * 4.0f;
+            if (Style == 0) {
+                const float lp = static_cast<float>(Mul(dx, bx) + Mul(dy, by) + g.Base) * g.Inv;
+                g.K = 9999.0f / std::fabs(lp);
+                g.Negative = lp < 0.0f;
+            } else {
+                g.Length = length;
+                g.K = 9999.0f / length;
+            }
+            break;
+        }
+        case 1:
+            g.RadiusSquared = Square(dy) + Square(dx);
+            if (g.RadiusSquared == 0) {
+                g.Uniform = true;
+                g.Fill = Last;
+                break;
+            }
+            g.K = 9999.0f / std::sqrt(static_cast<float>(g.RadiusSquared));
+            g.Widest = std::max(Square(g.Ax), Square(static_cast<int64_t>(Width) - 1 - g.Ax));
+            break;
+        default: {
+            const float a0 = ApproxAtan2(static_cast<float>(-dy), static_cast<float>(dx));
+            g.Offset = TruncateToInt(((a0 * -0.5f) * 0.3183099f) * 10000.0f);
+            g.LanesFit = static_cast<int64_t>(Width) + 3 - g.Ax <= INT32_MAX;
+            break;
+        }
+    }
+    return g;
+}
+
 }  // namespace
+
+VX_Status GradientRows::Prepare(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_t bx, int32_t by,
+                                uint32_t* Colours, const float* Positions, int32_t Count, int32_t ReverseFlag,
+                                int32_t SuppressRamp, int32_t Smooth) {
+    (void)SuppressRamp;  // the ramp is always built
+    if (Style < 0 || Style > 3 || Count < 1 || Count > kMaxGradientStops) return VX_STATUS_INVALID_PARAMETER;
+    if (VX_Status s = CheckPointers(Colours, Positions)) return s;
+    table_ = AllocScratch<uint32_t>(kRampEntries);
+    if (!table_) return VX_STATUS_OUT_OF_MEMORY;
+    const bool reversed = (ReverseFlag & 0xFF) == 1 && Count >= 2;
+    if (reversed) Reverse(Colours, Count);
+    BuildRampTable(Colours, Positions, Count, Smooth, table_.get());
+    first_ = Colours[0];
+    last_ = Colours[Count - 1];
+    if (reversed) Reverse(Colours, Count);
+    g_ = GeometryOf(Style, Width, ax, ay, bx, by, table_.get(), last_);
+    return VX_STATUS_OK;
+}
+
+void GradientRows::RenderRow(int32_t y, uint8_t* Row, GroupForm Form) const {
+    const Ramp r{table_.get(), first_, last_};
+    if (g_.Uniform) {
+        for (int32_t x = 0; x < g_.Width; ++x) Put(Row, x, g_.Fill);
+        return;
+    }
+    const int32_t groups = g_.Width / 4;
+    const bool sse2 = Form == GroupForm::Sse2;
+    switch (g_.Style) {
+        case 0: {
+            const float t0 = static_cast<float>(g_.Base + Mul(y, g_.Dy)) * g_.Inv;
+            const float t = sse2 ? LinearGroupsSse2(g_, r, Row, groups, t0) : LinearGroupsScalar(g_, r, Row, groups, t0);
+            LinearTail(g_, r, Row, 4 * groups, t);
+            break;
+        }
+        case 3: {
+            const float t0 = static_cast<float>(g_.Base + Mul(y, g_.Dy)) * g_.Inv;
+            const float t =
+                sse2 ? ReflectedGroupsSse2(g_, r, Row, groups, t0) : ReflectedGroupsScalar(g_, r, Row, groups, t0);
+            ReflectedTail(g_, r, Row, 4 * groups, t);
+            break;
+        }
+        case 1: RadialRow(g_, r, Form, y, Row); break;
+        default: AngleRow(g_, r, Form, y, Row); break;
+    }
+}
 
 VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientImage, int32_t Width, int32_t Height,
                               int32_t Pitch, int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
                               const float* Positions, int32_t Count, int32_t ReverseFlag, int32_t SuppressRamp,
                               int32_t Smooth) {
-    (void)SuppressRamp;  // the ramp is always built
     if (VX_Status s = CheckPointers(GradientImage)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Pitch)) return s;
-    if (Style < 0 || Style > 3 || Count < 1 || Count > kMaxGradientStops) return VX_STATUS_INVALID_PARAMETER;
-    if (VX_Status s = CheckPointers(Colours, Positions)) return s;
-    Scratch<uint32_t> table = AllocScratch<uint32_t>(kRampEntries);
-    if (!table) return VX_STATUS_OUT_OF_MEMORY;
-    const bool reversed = (ReverseFlag & 0xFF) == 1 && Count >= 2;
-    if (reversed) Reverse(Colours, Count);
-    BuildRampTable(Colours, Positions, Count, Smooth, table.get());
-    const Ramp r{table.get(), Colours[0], Colours[Count - 1]};
-    switch (Style) {
-        case 0: RenderLinear(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
-        case 1: RenderRadial(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
-        case 2: RenderAngle(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
-        default: RenderReflected(Form, r, GradientImage, Width, Height, Pitch, ax, ay, bx, by); break;
-    }
-    if (reversed) Reverse(Colours, Count);
+    GradientRows rows;
+    if (VX_Status s = rows.Prepare(Style, Width, ax, ay, bx, by, Colours, Positions, Count, ReverseFlag,
+                                   SuppressRamp, Smooth))
+        return s;
+    for (int32_t y = 0; y < Height; ++y)
+        rows.RenderRow(y, GradientImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Pitch), Form);
     return VX_STATUS_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "alloc.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -48,5 +49,43 @@ VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientIm
                                int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
                                const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
                                int32_t Smooth);
+
+// The per-call constants of one style: its ramp and its geometry. Rows can be
+// rendered one at a time and in any order (each pixel depends only on its own
+// position), so a fill can composite each row as soon as it is rendered.
+class GradientRows {
+public:
+    // Style 0..3 and Count 1..10 or 1; then the ramp table, 2 when it cannot be
+    // allocated. The colours are reversed only while the ramp is built.
+    VX_Status Prepare(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_t bx, int32_t by,
+                      uint32_t* Colours, const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
+                      int32_t Smooth);
+    // Writes the Width pixels of row y to Row (4 bytes each, any alignment).
+    void RenderRow(int32_t y, uint8_t* Row, GroupForm Form = kGroupForm) const;
+
+    struct Geometry {
+        int32_t Style = 0;
+        int32_t Width = 0;
+        bool Uniform = false;   // degenerate geometry: every pixel is Fill
+        uint32_t Fill = 0;
+        int64_t Ax = 0, Ay = 0;
+        // Linear and reflected: t = (Base + y Dy + x dx) x Inv along the row.
+        int64_t Base = 0, Dy = 0;
+        float Inv = 0.0f, Inc = 0.0f, Inc4 = 0.0f;
+        float K = 0.0f;          // table entries per unit of distance
+        float Length = 0.0f;     // reflected: the length of AB
+        bool Negative = false;   // linear: the projection of B is negative
+        // Radial.
+        uint64_t RadiusSquared = 0, Widest = 0;
+        // Angle.
+        int32_t Offset = 0;
+        bool LanesFit = false;
+    };
+
+private:
+    Scratch<uint32_t> table_;
+    uint32_t first_ = 0, last_ = 0;
+    Geometry g_;
+};
 
 }  // namespace tessary
