@@ -37,7 +37,18 @@ struct Ramp {
     const uint32_t* Table;
     uint32_t First;
     uint32_t Last;
+    // The row's shape mask, when given: pixels at level 0 cannot show the
+    // fill, so groups of four such pixels (and such tail pixels) are skipped.
+    const uint8_t* Mask;
 };
+
+inline bool HiddenGroup(const Ramp& r, int32_t x) {
+    if (r.Mask == nullptr) return false;
+    uint32_t m;
+    std::memcpy(&m, r.Mask + x, 4);
+    return m == 0;
+}
+inline bool HiddenPixel(const Ramp& r, int32_t x) { return r.Mask != nullptr && r.Mask[x] == 0; }
 
 inline void Put(uint8_t* Row, int32_t x, uint32_t Pixel) { std::memcpy(Row + 4 * static_cast<std::size_t>(x), &Pixel, 4); }
 inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
@@ -81,6 +92,10 @@ float LinearGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t
     float lane[4];
     FirstLanes(t0, g.Inc, lane);
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            for (int32_t j = 0; j < 4; ++j) lane[j] += g.Inc4;
+            continue;
+        }
         bool match[4], any = false;
         for (int32_t j = 0; j < 4; ++j) {
             match[j] = (lane[j] < 0.0f) == g.Negative;
@@ -107,6 +122,10 @@ float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
     const __m128 ones = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128 negative = g.Negative ? ones : zero;
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            lane = _mm_add_ps(lane, inc4);
+            continue;
+        }
         const __m128 match = _mm_andnot_ps(_mm_xor_ps(_mm_cmplt_ps(lane, zero), negative), ones);
         if (_mm_movemask_ps(match) == 0) {
             PutGroupSse2(Row, 4 * n, r.First);
@@ -121,6 +140,7 @@ float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
 
 void LinearTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
+        if (HiddenPixel(r, x)) continue;
         const bool match = (t < 0.0f) == g.Negative;
         Put(Row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
     }
@@ -130,6 +150,10 @@ float ReflectedGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int3
     float lane[4];
     FirstLanes(t0, g.Inc, lane);
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            for (int32_t j = 0; j < 4; ++j) lane[j] += g.Inc4;
+            continue;
+        }
         bool beyond = true;
         for (int32_t j = 0; j < 4; ++j) beyond = beyond && std::fabs(lane[j]) >= g.Length;
         if (beyond) {
@@ -149,6 +173,10 @@ float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_
     __m128 lane = _mm_loadu_ps(first);
     const __m128 inc4 = _mm_set1_ps(g.Inc4), k = _mm_set1_ps(g.K), length = _mm_set1_ps(g.Length);
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            lane = _mm_add_ps(lane, inc4);
+            continue;
+        }
         const __m128 v = AbsLanes(lane);
         if (_mm_movemask_ps(_mm_cmpge_ps(v, length)) == 0xF) {
             PutGroupSse2(Row, 4 * n, r.Last);
@@ -162,6 +190,7 @@ float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_
 
 void ReflectedTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
+        if (HiddenPixel(r, x)) continue;
         const float v = std::fabs(t);
         Put(Row, x, v < g.Length ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
     }
@@ -174,6 +203,7 @@ inline float DistanceOf(uint64_t DistanceSquared) { return std::sqrt(static_cast
 
 void RadialGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) continue;
         uint64_t d2[4];
         bool outside = true;
         for (int32_t j = 0; j < 4; ++j) {
@@ -198,6 +228,11 @@ void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gr
     const __m128d radius = _mm_set1_pd(static_cast<double>(g.RadiusSquared));
     const __m128 k = _mm_set1_ps(g.K);
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            xa = _mm_add_pd(xa, four);
+            xb = _mm_add_pd(xb, four);
+            continue;
+        }
         const __m128d da = _mm_add_pd(_mm_mul_pd(xa, xa), row);
         const __m128d db = _mm_add_pd(_mm_mul_pd(xb, xb), row);
         const int outside = _mm_movemask_pd(_mm_cmpgt_pd(da, radius)) & _mm_movemask_pd(_mm_cmpgt_pd(db, radius));
@@ -222,6 +257,7 @@ void RadialRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint
     else
         RadialGroupsScalar(g, r, Row, groups, rowSquared);
     for (int32_t x = 4 * groups; x < g.Width; ++x) {
+        if (HiddenPixel(r, x)) continue;
         const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
         Put(Row, x,
             d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceOf(d2) * g.K + kHalf))] : r.Last);
@@ -248,11 +284,13 @@ inline int32_t GroupedAngleIndex(float a, int32_t Offset) {
 }
 
 void AngleGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
-    for (int32_t n = 0; n < Groups; ++n)
+    for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) continue;
         for (int32_t j = 0; j < 4; ++j) {
             const float X = static_cast<float>(static_cast<int64_t>(4 * n + j) - g.Ax);
             Put(Row, 4 * n + j, r.Table[GroupedAngleIndex(ApproxAtan2Grouped(Y, X), g.Offset)]);
         }
+    }
 }
 
 inline __m128 Select(__m128 Mask, __m128 IfSet, __m128 Otherwise) {
@@ -283,6 +321,10 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
     const __m128i overflow = _mm_set1_epi32(INT32_MIN);
     const __m128 yl = _mm_set1_ps(Y), scale = _mm_set1_ps(kEntriesPerRadian);
     for (int32_t n = 0; n < Groups; ++n) {
+        if (HiddenGroup(r, 4 * n)) {
+            xi = _mm_add_epi32(xi, four);
+            continue;
+        }
         const __m128 a = ApproxAtan2Lanes(yl, _mm_cvtepi32_ps(xi));
         const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(a, scale));
         __m128i i = _mm_add_epi32(q, offset);
@@ -304,6 +346,7 @@ void AngleRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8
         AngleGroupsScalar(g, r, Row, groups, Y);
     const float offset = static_cast<float>(g.Offset);
     for (int32_t x = 4 * groups; x < g.Width; ++x) {
+        if (HiddenPixel(r, x)) continue;
         const float X = static_cast<float>(static_cast<int64_t>(x) - g.Ax);
         const int32_t i = TruncateToInt(ApproxAtan2(Y, X) * kEntriesPerRadian + offset);
         Put(Row, x, r.Table[i == INT32_MIN ? kLastRampEntry : WrapAngleIndex(i)]);
@@ -384,8 +427,8 @@ VX_Status GradientRows::Prepare(int32_t Style, int32_t Width, int32_t ax, int32_
     return VX_STATUS_OK;
 }
 
-void GradientRows::RenderRow(int32_t y, uint8_t* Row, GroupForm Form) const {
-    const Ramp r{table_.get(), first_, last_};
+void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, GroupForm Form) const {
+    const Ramp r{table_.get(), first_, last_, Mask};
     if (g_.Uniform) {
         for (int32_t x = 0; x < g_.Width; ++x) Put(Row, x, g_.Fill);
         return;
@@ -422,7 +465,7 @@ VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientIm
                                    SuppressRamp, Smooth))
         return s;
     for (int32_t y = 0; y < Height; ++y)
-        rows.RenderRow(y, GradientImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Pitch), Form);
+        rows.RenderRow(y, GradientImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Pitch), nullptr, Form);
     return VX_STATUS_OK;
 }
 

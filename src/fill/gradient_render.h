@@ -61,7 +61,10 @@ public:
                       uint32_t* Colours, const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
                       int32_t Smooth);
     // Writes the Width pixels of row y to Row (4 bytes each, any alignment).
-    void RenderRow(int32_t y, uint8_t* Row, GroupForm Form = kGroupForm) const;
+    // With a Mask (the row's Width shape-mask levels), pixels at level 0,
+    // which no compositing can show, may be left as they were: groups of
+    // four such pixels and such tail pixels are skipped.
+    void RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask = nullptr, GroupForm Form = kGroupForm) const;
 
     struct Geometry {
         int32_t Style = 0;

@@ -39,7 +39,9 @@ Points GradientPoints(int32_t Width, int32_t Height, int32_t Angle, int32_t Scal
 
 // Renders the gradient a row at a time into one row of scratch and
 // composites each row as soon as it is rendered: the same bytes as a whole
-// rendered image, with scratch of one row.
+// rendered image, with scratch of one row. Pixels whose mask level is 0 are
+// not rendered (the fill cannot show there); the row starts zeroed, so what
+// the compositor reads there is always written memory.
 extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
                                                  int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode,
                                                  int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
@@ -56,7 +58,7 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
     uint32_t colours[kMaxGradientStops];
     float positions[kMaxGradientStops];
     int32_t count = 0;
-    Scratch<uint8_t> row = AllocScratch<uint8_t>(4 * static_cast<int64_t>(Width));
+    Scratch<uint8_t> row = AllocScratchZeroed<uint8_t>(4 * static_cast<int64_t>(Width));
     if (!row) return VX_STATUS_OUT_OF_MEMORY;
     BuildGradientStops(Preset, colours, positions, count);
 
@@ -69,7 +71,7 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
     if (VX_Status s = compositor.Begin(Src, row.get(), Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
         return s;
     for (int32_t y = 0; y < Height; ++y) {
-        rows.RenderRow(y, row.get());
+        rows.RenderRow(y, row.get(), Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width));
         compositor.PaintRow(y, row.get());
     }
     return VX_STATUS_OK;
