@@ -172,9 +172,9 @@ TEST(GradientStyles, FormsAgreeFarFromTheImage) {
     // Centres far away take the forms off their narrow lanes; squared
     // distances beyond 2^53 and offsets beyond 32 bits included.
     std::mt19937 rng(99);
-    const int far[] = {1 << 20, 1 << 25, (1 << 26) + 3, 1 << 28, INT32_MAX - 2, INT32_MIN, INT32_MIN + 7};
+    const int distant[] = {1 << 20, 1 << 25, (1 << 26) + 3, 1 << 28, INT32_MAX - 2, INT32_MIN, INT32_MIN + 7};
     for (int style = 0; style < 4; ++style)
-        for (int ax : far)
+        for (int ax : distant)
             for (int by : {-3, 1 << 27, INT32_MAX}) {
                 const Case c{style, 23, 3, 92, ax, 1, static_cast<int>(rng() % 50), by, static_cast<int>(rng() % 7)};
                 SCOPED_TRACE(::testing::Message() << "style " << style << " ax " << ax << " by " << by);
