@@ -65,9 +65,7 @@ inline __m128i RampIndexLanes(__m128i i) {
 inline void PutLookups(uint8_t* Row, int32_t x, const uint32_t* Table, __m128i Index) {
     alignas(16) int32_t id[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(id), Index);
-    const __m128i px = _mm_setr_epi32(static_cast<int32_t>(Table[id[0]]), static_cast<int32_t>(Table[id[1]]),
-                                      static_cast<int32_t>(Table[id[2]]), static_cast<int32_t>(Table[id[3]]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)), px);
+    for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Table[id[j]]);
 }
 inline void PutGroupSse2(uint8_t* Row, int32_t x, uint32_t Pixel) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)),
@@ -293,44 +291,48 @@ void AngleGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
     }
 }
 
-inline __m128 Select(__m128 Mask, __m128 IfSet, __m128 Otherwise) {
-    return _mm_or_ps(_mm_and_ps(Mask, IfSet), _mm_andnot_ps(Mask, Otherwise));
+// The folds c - r of the grouped arctangent, taken where Mask is set: c - r
+// is exactly (-r) + c, and elsewhere r + 0 is r (r is never -0 here).
+inline __m128 FoldLanes(__m128 Mask, __m128 r, float c) {
+    const __m128 sign = _mm_and_ps(Mask, _mm_set1_ps(-0.0f));
+    return _mm_add_ps(_mm_xor_ps(r, sign), _mm_and_ps(Mask, _mm_set1_ps(c)));
 }
 
-// The grouped arctangent of four points.
-inline __m128 ApproxAtan2Lanes(__m128 y, __m128 x) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 ax = AbsLanes(x), ay = AbsLanes(y);
-    const __m128 z = _mm_div_ps(_mm_min_ps(ax, ay), _mm_add_ps(_mm_max_ps(ax, ay), _mm_set1_ps(1e-7f)));
+// The grouped arctangent of four points of one row: AbsY = |y| in every
+// lane, NegativeY the sign bit where y < 0 (there r is never 0, so 0 - r is
+// -r).
+inline __m128 ApproxAtan2Lanes(__m128 AbsY, __m128 NegativeY, __m128 x) {
+    const __m128 ax = AbsLanes(x);
+    const __m128 z = _mm_div_ps(_mm_min_ps(ax, AbsY), _mm_add_ps(_mm_max_ps(ax, AbsY), _mm_set1_ps(1e-7f)));
     const __m128 z2 = _mm_mul_ps(z, z);
     const __m128 u = _mm_sub_ps(
         _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-0.046496473f), z2), _mm_set1_ps(0.15931422f)), z2),
         _mm_set1_ps(0.32762277f));
     __m128 r = _mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(z2, z)), z);
-    r = Select(_mm_cmplt_ps(ax, ay), _mm_sub_ps(_mm_set1_ps(1.5707964f), r), r);
-    r = Select(_mm_cmplt_ps(x, zero), _mm_sub_ps(_mm_set1_ps(3.1415927f), r), r);
-    return Select(_mm_cmplt_ps(y, zero), _mm_sub_ps(zero, r), r);
+    r = FoldLanes(_mm_cmplt_ps(ax, AbsY), r, 1.5707964f);
+    r = FoldLanes(_mm_cmplt_ps(x, _mm_setzero_ps()), r, 3.1415927f);
+    return _mm_xor_ps(r, NegativeY);
 }
 
-// X = x - ax in 32-bit lanes (the caller checks that they fit).
+// X = x - ax in 32-bit lanes (the caller checks that they fit). The angle is
+// finite and within pi, so its rounding never overflows.
 void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float Y) {
     const int32_t x0 = static_cast<int32_t>(-g.Ax);
     __m128i xi = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i four = _mm_set1_epi32(4), offset = _mm_set1_epi32(g.Offset);
     const __m128i last = _mm_set1_epi32(kLastRampEntry), zero = _mm_setzero_si128();
-    const __m128i overflow = _mm_set1_epi32(INT32_MIN);
-    const __m128 yl = _mm_set1_ps(Y), scale = _mm_set1_ps(kEntriesPerRadian);
+    const __m128 absY = _mm_set1_ps(std::fabs(Y)), negativeY = _mm_set1_ps(Y < 0.0f ? -0.0f : 0.0f);
+    const __m128 scale = _mm_set1_ps(kEntriesPerRadian);
     for (int32_t n = 0; n < Groups; ++n) {
         if (HiddenGroup(r, 4 * n)) {
             xi = _mm_add_epi32(xi, four);
             continue;
         }
-        const __m128 a = ApproxAtan2Lanes(yl, _mm_cvtepi32_ps(xi));
-        const __m128i q = _mm_cvtps_epi32(_mm_mul_ps(a, scale));
-        __m128i i = _mm_add_epi32(q, offset);
+        const __m128 a = ApproxAtan2Lanes(absY, negativeY, _mm_cvtepi32_ps(xi));
+        __m128i i = _mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(a, scale)), offset);
         i = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, zero), last));
         i = _mm_andnot_si128(_mm_cmplt_epi32(i, zero), i);
-        const __m128i high = _mm_or_si128(_mm_cmpgt_epi32(i, last), _mm_cmpeq_epi32(q, overflow));
+        const __m128i high = _mm_cmpgt_epi32(i, last);
         i = _mm_or_si128(_mm_and_si128(high, last), _mm_andnot_si128(high, i));
         PutLookups(Row, 4 * n, r.Table, i);
         xi = _mm_add_epi32(xi, four);
