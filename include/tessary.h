@@ -127,7 +127,21 @@ VX_API VX_Status VX_CALL VX_DropShadow(const uint8_t* Src, uint8_t* Dest, const 
                                        int32_t Size, int32_t Noise,
                                        const uint8_t* CurveTable);
 
-/* Ordinal 4. */
+/* Ordinal 4: paints Pattern over the image within the shape mask Alpha,
+ * resized to Scale percent and repeated from the top-left corner; the image's
+ * alpha is kept.
+ *   BlendMode      0..22 (VX_BLEND_*).
+ *   Opacity        percent, clamped to 0..100.
+ *   Pattern        BGRA image of PatternWidth x PatternHeight pixels, rows
+ *                  PatternStride bytes apart (PatternStride / PatternWidth == 4);
+ *                  its alpha scales the effect at each pixel.
+ *   Scale          pattern size in percent, not clamped: each side becomes
+ *                  max(1, (side x Scale + 50) / 100) pixels, resampled
+ *                  bilinearly (copied at equal size); 0 or less gives 1 x 1.
+ * Statuses, in order: Src, Dest or Pattern null -> 3; Width, Height,
+ * PatternWidth or PatternHeight below 1 -> 1; PatternStride, then Stride, not
+ * 4 x the width -> 1; out of memory -> 2; Alpha null -> 3; BlendMode outside
+ * 0..22 -> 1. Dest is untouched on every failure. */
 VX_API VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
                                             int32_t Width, int32_t Height, int32_t Stride,
                                             int32_t BlendMode, int32_t Opacity,

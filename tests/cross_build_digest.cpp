@@ -73,6 +73,38 @@ void GradientScenarios(const Inputs& in, const std::string& tag) {
             }
 }
 
+// ---- pattern fill ----
+// The pattern fill at scales that copy, shrink, enlarge, collapse to one pixel
+// and exceed the image, with a padded pattern stride and a pattern whose
+// alpha varies, over images of odd widths.
+void PatternFillScenarios() {
+    const int sizes[][2] = {{1, 1}, {37, 23}, {101, 64}};
+    const int patterns[][2] = {{5, 3}, {16, 16}, {61, 40}};
+    for (auto& size : sizes) {
+        const Inputs in = MakeInputs(size[0], size[1], 3000u + size[0]);
+        for (auto& pat : patterns) {
+            const int pw = pat[0], ph = pat[1], ps = 4 * pw + 3;
+            std::mt19937 rng(static_cast<uint32_t>(pw * 131 + ph));
+            std::vector<uint8_t> pattern(static_cast<size_t>(ps) * ph);
+            for (auto& b : pattern) b = static_cast<uint8_t>(rng() >> 24);
+            for (int scale : {100, 50, 150, 273, 1, 0, -40, 1000000}) {
+                for (int mode = 0; mode <= 22; ++mode) {
+                    if (mode == VX_BLEND_DISSOLVE || (scale != 150 && mode % 5 != 0)) continue;
+                    std::vector<uint8_t> dest = in.src;
+                    const VX_Status s =
+                        VX_FillWithPattern(in.src.data(), dest.data(), in.alpha.data(), in.width, in.height,
+                                           in.stride, mode, 20 + 3 * mode, pattern.data(), pw, ph, ps, scale);
+                    Report(std::to_string(in.width) + "x" + std::to_string(in.height) + " pattern-fill " +
+                               std::to_string(pw) + "x" + std::to_string(ph) + " scale" + std::to_string(scale) +
+                               " mode" + std::to_string(mode),
+                           s, dest);
+                }
+            }
+        }
+    }
+}
+// ---- end pattern fill ----
+
 }  // namespace
 
 int main() {
@@ -147,5 +179,6 @@ int main() {
         const Inputs wide = MakeInputs(4099, 3, 77);
         GradientScenarios(wide, "4099x3 ");
     }
+    PatternFillScenarios();
     return 0;
 }

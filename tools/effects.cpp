@@ -87,6 +87,15 @@ std::vector<OptionDef> GradientFillOptions() {
             {"gradient-style", OptionKind::GradientStyle, "linear", "linear, radial, angle or reflected"},
             {"preset", OptionKind::GradientPreset, "black-white", "one of the seven built-in gradients"}};
 }
+// ---- pattern fill ----
+int32_t RenderPatternFill(const Settings& S, const Layer& In, Image& Dest) {
+    const Image& pattern = S.PictureOf("pattern");
+    return VX_FillWithPattern(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                              In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"),
+                              pattern.pixels.data(), pattern.width, pattern.height, pattern.stride(),
+                              S.Integer("scale"));
+}
+// ---- end pattern fill ----
 
 // The picture's own alpha as an opaque grey picture: what apply takes as the
 // shape when no --mask is given.
@@ -153,6 +162,16 @@ const std::vector<EffectEntry>& Table() {
           {"angle", {"--gradient-style", "angle", "--preset", "transparent-rainbow", "--angle", "30"}},
           {"reflected, smooth", {"--gradient-style", "reflected", "--preset", "red-green", "--smooth", "yes",
                                  "--scale", "60"}}}},
+        // ---- pattern fill ----
+        {"pattern-fill", "VX_FillWithPattern", "a pattern picture, resized, repeated from the top-left corner over the shape",
+         {BlendModeOption("normal"), OpacityOption("100"),
+          {"pattern", OptionKind::Picture, kBuiltinTiles,
+           "the pattern, its alpha scaling the effect; @tiles is the built-in tile"},
+          {"scale", OptionKind::Integer, "100", "pattern size in percent, not clamped; 0 or less gives one pixel"}},
+         RenderPatternFill,
+         {{"tiles at 100%", {}},
+          {"tiles at 250%, multiply 80%", {"--scale", "250", "--blend-mode", "multiply", "--opacity", "80"}}}},
+        // ---- end pattern fill ----
         {"alpha-channel", "VX_GetAlphaChannel", "the picture's alpha channel as an opaque grey picture",
          {},
          RenderAlphaChannel,

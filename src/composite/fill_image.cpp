@@ -94,29 +94,28 @@ inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, cons
 // As = 0 are copies), so it is copied whole; this covers the all-transparent
 // group without coverage.
 template <int32_t Mode>
-inline __attribute__((always_inline)) void GroupSse2(const FillImagePass& Pass, __m128i Op, const uint8_t* Src,
-                                                     const uint8_t* Fill, uint8_t* Dest, const uint8_t* Mask) {
+inline __attribute__((always_inline)) void GroupSse2(const FillImagePass& Pass, __m128i Op, __m128i Src,
+                                                     __m128i Fill, uint8_t* Dest, const uint8_t* Mask,
+                                                     const uint8_t* SrcBytes, const uint8_t* FillBytes) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
-    const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill));
     int32_t m;
     std::memcpy(&m, Mask, 4);
     const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero), zero);
-    const __m128i level = MulDiv255Sse2(MulBytesSse2(_mm_srli_epi32(fill, 24), a));
+    const __m128i level = MulDiv255Sse2(MulBytesSse2(_mm_srli_epi32(Fill, 24), a));
     const __m128i cov = MulBytesSse2(level, Op);  // at most 65025
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(cov, zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), src);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), Src);
         return;
     }
-    const PixelLanes px = SplitPixelsSse2(src);
-    const PixelLanes fe = SplitPixelsSse2(fill);
+    const PixelLanes px = SplitPixelsSse2(Src);
+    const PixelLanes fe = SplitPixelsSse2(Fill);
     const WeightLanes w = WeightLanesSse2(px.alpha, cov);
     __m128i bl[3];
     if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
         WholePixelGroupSse2(Mode, px.c, fe.c, bl);
     } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
                          Mode == kBlendPinLight) {
-        TableLookupsSse2(Pass, Src, Fill, bl);
+        TableLookupsSse2(Pass, SrcBytes, FillBytes, bl);
     } else if constexpr (Mode != kBlendNormal) {
         for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
     } else {
@@ -128,21 +127,49 @@ inline __attribute__((always_inline)) void GroupSse2(const FillImagePass& Pass, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(q, px.alpha));
 }
 
+// A fully covered opaque group from the prepared results: each channel's
+// (Ce, Cs) pair, side by side as Cs + 256 Ce in 16-bit lanes, indexes them.
+// The pixels are stored one by one (the group was read before).
+inline void OpaqueGroupSse2(const uint8_t* Results, __m128i Src, __m128i Fill, uint8_t* Dest) {
+    alignas(16) uint16_t index[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_unpacklo_epi8(Src, Fill));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index + 8), _mm_unpackhi_epi8(Src, Fill));
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t out = Results[index[4 * i]] | static_cast<uint32_t>(Results[index[4 * i + 1]]) << 8 |
+                             static_cast<uint32_t>(Results[index[4 * i + 2]]) << 16 | 0xFF000000u;
+        std::memcpy(Dest + 4 * i, &out, 4);
+    }
+}
+
 // The grouped pixels of one row: runs of groups without mask are copied in
-// one piece, the other groups go through the lanes.
+// one piece, fully covered opaque groups take the prepared results, the other
+// groups go through the lanes.
 template <int32_t Mode>
 void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                     const uint8_t* Mask, int32_t GroupEnd) {
     const __m128i op = _mm_set1_epi32(Pass.Op);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     for (int32_t x = 0; x < GroupEnd;) {
-        if (WordIsZero(Mask + x)) {
+        uint32_t m;
+        std::memcpy(&m, Mask + x, 4);
+        if (m == 0) {
             int32_t end = x + 4;
             while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
             if (Src != Dest) std::memmove(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
             x = end;
             continue;
         }
-        GroupSse2<Mode>(Pass, op, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * x));
+        const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * x));
+        if (Pass.Opaque && m == ~0u &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(src, fill), alpha), alpha)) == 0xFFFF) {
+            if (Pass.OpaqueIsFill)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x), _mm_or_si128(fill, alpha));
+            else
+                OpaqueGroupSse2(Pass.Opaque, src, fill, Dest + 4 * x);
+        } else {
+            GroupSse2<Mode>(Pass, op, src, fill, Dest + 4 * x, Mask + x, Src + 4 * x, Fill + 4 * x);
+        }
         x += 4;
     }
 }
@@ -175,6 +202,35 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
     PaintPixel(Pass, Src, Fill, Dest, Mask, false);
 }
 
+void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
+    if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
+    // Each group holds twelve cells: one fill level Ce, twelve image levels.
+    const uint8_t full[4] = {255, 255, 255, 255};
+    FillImagePass plain = Pass;
+    plain.Opaque = nullptr;
+    for (int32_t ce = 0; ce < 256; ++ce) {
+        uint8_t fill[16];
+        for (int i = 0; i < 4; ++i) {
+            fill[4 * i] = fill[4 * i + 1] = fill[4 * i + 2] = static_cast<uint8_t>(ce);
+            fill[4 * i + 3] = 255;
+        }
+        for (int32_t cs = 0; cs < 256; cs += 12) {
+            uint8_t src[16], out[16];
+            for (int i = 0; i < 4; ++i) {
+                for (int c = 0; c < 3; ++c) src[4 * i + c] = static_cast<uint8_t>(std::min(255, cs + 3 * i + c));
+                src[4 * i + 3] = 255;
+            }
+            FillImageGroupsSse2(plain, src, fill, out, full, 4);
+            for (int i = 0; i < 4; ++i)
+                for (int c = 0; c < 3; ++c) Results[ce * 256 + src[4 * i + c]] = out[4 * i + c];
+        }
+    }
+    bool isFill = true;
+    for (int32_t k = 0; k < kBlendTableSize; ++k) isFill = isFill && Results[k] == (k >> 8);
+    Pass.Opaque = Results;
+    Pass.OpaqueIsFill = isFill;
+}
+
 VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
                                      const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
                                      int32_t BlendMode, int32_t Opacity) {
@@ -183,9 +239,11 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
     table_ = AllocScratch<uint8_t>(kBlendTableSize);
-    if (!table_) return VX_STATUS_OUT_OF_MEMORY;
+    if constexpr (kUseSse2Groups) opaque_ = AllocScratch<uint8_t>(kBlendTableSize);
+    if (!table_ || (kUseSse2Groups && !opaque_)) return VX_STATUS_OUT_OF_MEMORY;
     BuildBlendTable(BlendMode, table_.get());
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
+    if constexpr (kUseSse2Groups) PrepareOpaqueResults(pass_, opaque_.get());
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;

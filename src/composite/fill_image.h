@@ -29,7 +29,18 @@ struct FillImagePass {
     int32_t Mode;
     int32_t Op;            // opacity level 0..255
     const uint8_t* Table;  // the BlendTable of Mode, row t = effect level
+    // Grouped results of a fully covered opaque pixel (mask, fill alpha and
+    // image alpha 255), which for the channel-wise modes depend on the pair
+    // (Ce, Cs) of each channel alone: cell Ce x 256 + Cs, or nullptr. Filled
+    // by PrepareOpaqueResults; the SSE2 rows then look such groups up, or
+    // copy the fill's colour when every cell is Ce (OpaqueIsFill).
+    const uint8_t* Opaque = nullptr;
+    bool OpaqueIsFill = false;
 };
+
+// Fills Results (65536 bytes) from the SSE2 grouped kernel and points
+// Pass.Opaque at it; leaves Pass alone for modes 6 and 11.
+void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results);
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4):
 // Src, Fill and Dest hold 4-byte pixels, Mask one byte per pixel. The two
@@ -55,7 +66,7 @@ public:
     void PaintRow(int32_t y, const uint8_t* FillRow) const;
 
 private:
-    Scratch<uint8_t> table_;
+    Scratch<uint8_t> table_, opaque_;
     FillImagePass pass_{};
     const uint8_t* src_ = nullptr;
     uint8_t* dest_ = nullptr;

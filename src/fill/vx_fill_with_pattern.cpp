@@ -1,11 +1,57 @@
+#include <algorithm>
+#include <cstddef>
+
+#include "alloc.h"
+#include "composite/fill_image.h"
+#include "fill/resize_bilinear.h"
+#include "fill/tile_pattern.h"
 #include "status.h"
 
 using namespace tessary;
 
-// Not built yet: runs the entry checks, then refuses.
-extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride, int32_t, int32_t, const uint8_t* Pattern, int32_t, int32_t, int32_t, int32_t) {
-    (void)Alpha;
+// The pattern is resized to SW x SH and tiled from the top-left corner, so the
+// image reads only the first min(SW, Width) columns and min(SH, Height) rows of
+// the scaled pattern: only that window is resampled, and scratch never
+// exceeds the image's size whatever the Scale. The TiledPattern holds one
+// image row of the tiling, built just before that row is composited (the
+// compositor reads each fill row once, so the rows never need to coexist);
+// when the window spans the whole width, its rows serve as the fill rows
+// directly and no TiledPattern is needed.
+extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                                int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                                const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
+                                                int32_t PatternStride, int32_t Scale) {
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    return VX_STATUS_INVALID_PARAMETER;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
+    if (VX_Status s = CheckSizes(PatternWidth, PatternHeight)) return s;
+    if (ChannelCount(PatternStride, PatternWidth) != 4) return VX_STATUS_INVALID_PARAMETER;
+    if (ChannelCount(Stride, Width) != 4) return VX_STATUS_INVALID_PARAMETER;
+    Opacity = std::clamp(Opacity, 0, 100);
+
+    const int64_t sw = ScaledPatternSide(PatternWidth, Scale), sh = ScaledPatternSide(PatternHeight, Scale);
+    const int32_t windowWidth = static_cast<int32_t>(std::min<int64_t>(sw, Width));
+    const int32_t windowHeight = static_cast<int32_t>(std::min<int64_t>(sh, Height));
+    const bool tiled = windowWidth < Width;
+    Scratch<uint8_t> scaled = AllocScratch<uint8_t>(4 * static_cast<int64_t>(windowWidth) * windowHeight);
+    Scratch<uint8_t> tiledPattern = tiled ? AllocScratch<uint8_t>(4 * static_cast<int64_t>(Width)) : nullptr;
+    if (!scaled || (tiled && !tiledPattern)) return VX_STATUS_OUT_OF_MEMORY;
+
+    const std::size_t scaledStride = 4 * static_cast<std::size_t>(windowWidth);
+    if (VX_Status s = ResizeBilinearWindow(Pattern, scaled.get(), PatternWidth, PatternHeight, PatternStride, sw, sh,
+                                           static_cast<int32_t>(scaledStride), windowWidth, windowHeight))
+        return s;
+
+    FillImageCompositor compositor;
+    if (VX_Status s = compositor.Begin(Src, tiled ? tiledPattern.get() : scaled.get(), Dest, Alpha, Width, Height, Stride,
+                                       BlendMode, Opacity))
+        return s;
+    for (int32_t y = 0; y < Height; ++y) {
+        const uint8_t* row = scaled.get() + static_cast<std::size_t>(y % windowHeight) * scaledStride;
+        if (tiled) {
+            TilePatternRow(row, windowWidth, tiledPattern.get(), Width);
+            row = tiledPattern.get();
+        }
+        compositor.PaintRow(y, row);
+    }
+    return VX_STATUS_OK;
 }

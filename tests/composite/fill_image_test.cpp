@@ -201,10 +201,11 @@ TEST(FillImageComposite, MatchesThePixelModel) {
 
 // The SSE2 rows against the plain statement, with a dissolve-like random
 // table so mode 1 is compared too: uncovered runs, groups without coverage
-// over transparent pixels, fully covered groups, random groups; in place too.
+// over transparent pixels, fully covered opaque groups (with and without
+// their prepared results), random groups; in place too.
 TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
     const std::vector<uint8_t> randomTable = test::RandomBytes(kBlendTableSize, 3);
-    std::vector<uint8_t> table(kBlendTableSize);
+    std::vector<uint8_t> table(kBlendTableSize), opaque(kBlendTableSize);
     uint32_t seed = 300;
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         if (mode == kBlendDissolve)
@@ -225,7 +226,8 @@ TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
                     }
                 }
             for (int op : {255, 127, 0, 1 + 13 * groups}) {
-                const FillImagePass pass{mode, op, table.data()};
+                FillImagePass pass{mode, op, table.data()};
+                if (groups % 2) PrepareOpaqueResults(pass, opaque.data());  // covered opaque groups looked up
                 std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = k.src;
                 FillImageGroupsSse2(pass, k.src.data(), k.fill.data(), vec.data(), k.mask.data(), n);
                 FillImageGroupsScalar(pass, k.src.data(), k.fill.data(), sca.data(), k.mask.data(), n);

@@ -184,6 +184,29 @@ TEST(ToolApply, EffectsMatchTheLibraryOnTheSamePixels) {
     }
 }
 
+// ---- pattern fill ----
+// The pattern comes from --pattern FILE.png (read as BGRA, straight alpha) and
+// every argument of VX_FillWithPattern has its option.
+TEST(ToolApply, PatternFillTakesItsPatternFromAFile) {
+    TempDir dir;
+    const Fixture f = MakeFixture(5), tile = MakeFixture(6);
+    WritePng8(dir / "in.png", f.width, f.height, 4, f.rgba);
+    WritePng8(dir / "tile.png", tile.width, tile.height, 4, tile.rgba);
+    const std::vector<uint8_t> pattern = tile.Bgra();
+    for (int32_t scale : {100, 37, 250}) {
+        SCOPED_TRACE(scale);
+        std::filesystem::remove(dir / "out.png");
+        ExpectApplyMatches({"apply", dir / "in.png", dir / "out.png", "pattern-fill", "--pattern", dir / "tile.png",
+                            "--scale", std::to_string(scale), "--blend-mode", "screen", "--opacity", "70"},
+                           dir / "out.png", f.Bgra(), f.Alpha(), f.width, f.height, -1,
+                           [&](auto s, auto d, auto a, int32_t w, int32_t h, auto) {
+                               return VX_FillWithPattern(s, d, a, w, h, 4 * w, VX_BLEND_SCREEN, 70, pattern.data(),
+                                                         tile.width, tile.height, 4 * tile.width, scale);
+                           });
+    }
+}
+// ---- end pattern fill ----
+
 // A picture without alpha is all shape unless --mask gives one; a mask file
 // gives its alpha, or its grey level when it has none; 16-bit samples are
 // scaled to 8 bits; OUT may replace IN when spelled the same.
