@@ -57,10 +57,11 @@ inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
 
 // Four lanes of the SSE2 statement.
 inline __m128 AbsLanes(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
-inline __m128i RampIndexLanes(__m128i i) {
-    const __m128i last = _mm_set1_epi32(kLastRampEntry);
-    const __m128i over = _mm_or_si128(_mm_cmpgt_epi32(i, last), _mm_cmplt_epi32(i, _mm_setzero_si128()));
-    return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, i));
+// The rounded ramp positions of four lanes that are at least 0 or not a
+// number: limiting to 9999 before the conversion (a not-a-number lane
+// becomes 9999 too) gives what limiting the rounded integer would.
+inline __m128i RampIndexLanes(__m128 Position) {
+    return _mm_cvtps_epi32(_mm_min_ps(Position, _mm_set1_ps(static_cast<float>(kLastRampEntry))));
 }
 inline void PutLookups(uint8_t* Row, int32_t x, const uint32_t* Table, __m128i Index) {
     alignas(16) int32_t id[4];
@@ -129,7 +130,7 @@ float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
             PutGroupSse2(Row, 4 * n, r.First);
         } else {
             const __m128 v = _mm_and_ps(match, AbsLanes(lane));
-            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(v, k))));
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_mul_ps(v, k)));
         }
         lane = _mm_add_ps(lane, inc4);
     }
@@ -179,7 +180,7 @@ float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_
         if (_mm_movemask_ps(_mm_cmpge_ps(v, length)) == 0xF) {
             PutGroupSse2(Row, 4 * n, r.Last);
         } else {
-            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(v, k))));
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_mul_ps(v, k)));
         }
         lane = _mm_add_ps(lane, inc4);
     }
@@ -238,7 +239,7 @@ void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gr
             PutGroupSse2(Row, 4 * n, r.Last);
         } else {
             const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(da), _mm_cvtpd_ps(db));
-            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_cvtps_epi32(_mm_mul_ps(_mm_sqrt_ps(d2), k))));
+            PutLookups(Row, 4 * n, r.Table, RampIndexLanes(_mm_mul_ps(_mm_sqrt_ps(d2), k)));
         }
         xa = _mm_add_pd(xa, four);
         xb = _mm_add_pd(xb, four);
