@@ -55,15 +55,17 @@ VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientIm
 // position), so a fill can composite each row as soon as it is rendered.
 class GradientRows {
 public:
-    // Style 0..3 and Count 1..10 or 1; then the ramp table, 2 when it cannot be
-    // allocated. The colours are reversed only while the ramp is built.
+    // Style outside 0..3 or Count outside 1..10: 1; then the ramp table, 2 when
+    // it cannot be allocated. The colours are reversed (Reverse's low byte 1)
+    // only while the ramp and the first and last colours are taken.
     VX_Status Prepare(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_t bx, int32_t by,
                       uint32_t* Colours, const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,
                       int32_t Smooth);
     // Writes the Width pixels of row y to Row (4 bytes each, any alignment).
-    // With a Mask (the row's Width shape-mask levels), pixels at level 0,
-    // which no compositing can show, may be left as they were: groups of
-    // four such pixels and such tail pixels are skipped.
+    // With a Mask (the row's Width shape-mask levels), pixels at level 0 are
+    // left as they were (groups of four such pixels and such tail pixels):
+    // their coverage is 0, so the compositor keeps the image there whatever
+    // the fill holds.
     void RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask = nullptr, GroupForm Form = kGroupForm) const;
 
     struct Geometry {
