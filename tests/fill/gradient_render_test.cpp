@@ -281,3 +281,22 @@ TEST(GradientStyles, ReverseRestoresTheColoursAndWritesOnlyTheRows) {
         EXPECT_EQ(image, expected) << style;
     }
 }
+
+TEST(GradientStyles, GroupsRoundHalvesToEvenWhileTheTailTruncates) {
+    // A radius of 19998 makes k exactly 0.5, so a distance of 3 is position
+    // 1.5: entry 2 in a group, entry 1 in the tail. Stops close to 0 make the
+    // two entries differ.
+    uint32_t colours[3] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const float positions[3] = {0.0f, 0.0003f, 1.0f};
+    std::vector<uint32_t> ramp(kRampEntries);
+    BuildRampTable(colours, positions, 3, 0, ramp.data());
+    ASSERT_NE(ramp[1], ramp[2]);
+    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2}) {
+        std::vector<uint8_t> image(20 * 4);
+        ASSERT_EQ(RenderGradientStyle(kRadial, f, image.data(), 5, 4, 20, 1, 0, 1 + 19998, 0, colours, positions, 3,
+                                      0, 0, 0),
+                  VX_STATUS_OK);
+        EXPECT_EQ(PixelAt(image, 20, 4, 0), ramp[1]);  // tail pixel, distance 3
+        EXPECT_EQ(PixelAt(image, 20, 1, 3), ramp[2]);  // grouped pixel, distance 3
+    }
+}
