@@ -175,7 +175,7 @@ TEST(FillWithGradient, AngleAndScaleClamps) {
     }
 }
 
-TEST(FillWithGradient, InPlaceAndSelfFill) {
+TEST(FillWithGradient, InPlaceGivesTheSameBytes) {
     const Scene sc = RandomScene(19, 7, 76, 3);
     for (int style = 0; style < 4; ++style) {
         Settings s;
