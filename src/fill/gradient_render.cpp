@@ -24,6 +24,9 @@ constexpr float kHalf = 0.499999f;  // held as 0.49999899 in single precision
 inline int64_t Mul(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
+inline int64_t Add(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
 inline uint64_t Square(int64_t a) {
     const uint64_t m = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
     return m * m;
@@ -369,7 +372,7 @@ Geometry GeometryOf(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_
     switch (Style) {
         case 0:
         case 3: {
-            g.Base = Mul(static_cast<int64_t>(ax) - bx, ax) - Mul(ay, by) + Mul(ay, ay);
+            g.Base = Add(Add(Mul(static_cast<int64_t>(ax) - bx, ax), Mul(-static_cast<int64_t>(ay), by)), Mul(ay, ay));
             g.Dy = dy;
             if (lengthSquared == 0) {
                 g.Uniform = true;
@@ -381,7 +384,7 @@ Geometry GeometryOf(int32_t Style, int32_t Width, int32_t ax, int32_t ay, int32_
             g.Inc = static_cast<float>(dx) * g.Inv;
             g.Inc4 = g.Inc * 4.0f;
             if (Style == 0) {
-                const float lp = static_cast<float>(Mul(dx, bx) + Mul(dy, by) + g.Base) * g.Inv;
+                const float lp = static_cast<float>(Add(Add(Mul(dx, bx), Mul(dy, by)), g.Base)) * g.Inv;
                 g.K = 9999.0f / std::fabs(lp);
                 g.Negative = lp < 0.0f;
             } else {
@@ -440,13 +443,13 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
     const bool sse2 = Form == GroupForm::Sse2;
     switch (g_.Style) {
         case 0: {
-            const float t0 = static_cast<float>(g_.Base + Mul(y, g_.Dy)) * g_.Inv;
+            const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             const float t = sse2 ? LinearGroupsSse2(g_, r, Row, groups, t0) : LinearGroupsScalar(g_, r, Row, groups, t0);
             LinearTail(g_, r, Row, 4 * groups, t);
             break;
         }
         case 3: {
-            const float t0 = static_cast<float>(g_.Base + Mul(y, g_.Dy)) * g_.Inv;
+            const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             const float t =
                 sse2 ? ReflectedGroupsSse2(g_, r, Row, groups, t0) : ReflectedGroupsScalar(g_, r, Row, groups, t0);
             ReflectedTail(g_, r, Row, 4 * groups, t);
