@@ -15,7 +15,13 @@ struct Inputs {
     std::vector<uint8_t> src = tessary::bench::TestImage(kSide, kSide);
     std::vector<uint8_t> dest = std::vector<uint8_t>(src.size());
     std::vector<uint8_t> alpha = tessary::bench::ShapeMask(kSide, kSide, 0.45);
+    // Every level strictly between 0 and 255, so every pixel divides.
+    std::vector<uint8_t> partial = std::vector<uint8_t>(alpha.size());
     std::vector<uint8_t> pattern = tessary::bench::TestImage(kPatternSide, kPatternSide);
+    Inputs() {
+        for (std::size_t i = 0; i < partial.size(); ++i)
+            partial[i] = static_cast<uint8_t>(1 + (i * 37 + i / kSide * 11) % 254);
+    }
 };
 
 Inputs& Shared() {
@@ -23,11 +29,12 @@ Inputs& Shared() {
     return inputs;
 }
 
-// Args: Scale, BlendMode.
+// Args: Scale, BlendMode, and 1 for the mask without 0 or 255 levels.
 void BM_FillWithPattern(benchmark::State& State) {
     Inputs& in = Shared();
+    const uint8_t* mask = State.range(2) ? in.partial.data() : in.alpha.data();
     for (auto _ : State) {
-        VX_Status s = VX_FillWithPattern(in.src.data(), in.dest.data(), in.alpha.data(), kSide, kSide, 4 * kSide,
+        VX_Status s = VX_FillWithPattern(in.src.data(), in.dest.data(), mask, kSide, kSide, 4 * kSide,
                                          static_cast<int32_t>(State.range(1)), 100, in.pattern.data(), kPatternSide,
                                          kPatternSide, 4 * kPatternSide, static_cast<int32_t>(State.range(0)));
         benchmark::DoNotOptimize(s);
@@ -39,8 +46,9 @@ void BM_FillWithPattern(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_FillWithPattern)
-    ->Args({100, 0})
-    ->Args({150, 0})
-    ->Args({100, 3})
-    ->ArgNames({"scale", "mode"})
+    ->Args({100, 0, 0})
+    ->Args({150, 0, 0})
+    ->Args({100, 3, 0})
+    ->Args({100, 0, 1})
+    ->ArgNames({"scale", "mode", "partial"})
     ->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libpng-dev
-          g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386)
+          g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libopencv-dev libpixman-1-dev)
 fi

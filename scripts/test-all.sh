@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh machine: installs what is missing (as root),
-# builds the Linux library with SSE2 groups, with scalar groups and under
-# AddressSanitizer + UndefinedBehaviorSanitizer, cross-builds the 32-bit
-# Windows DLL, and runs every test (the Windows ones under wine).
+# builds the Linux library with SSE2 groups and with scalar groups, each also
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests
+# under ThreadSanitizer, cross-builds the 32-bit Windows DLL, runs every test
+# (the Windows ones under wine), compares the builds' digests and fuzzes each
+# fuzz target for a bounded time (FUZZ_SECONDS each, default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,14 +28,28 @@ build sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD
   "-DCMAKE_C_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+build sanitize-scalar -DCMAKE_BUILD_TYPE=Debug -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF \
+  -DTESSARY_BUILD_TOOL=OFF -DTESSARY_SCALAR_GROUPS=ON \
+  "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+  "-DCMAKE_C_FLAGS=-fsanitize=address,undefined" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+echo "=== configure and build build/tsan (the threaded tests)"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF \
+  -DTESSARY_BUILD_TOOL=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" >build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
+cmake --build build/tsan -j"$jobs" --target test_reliability
 build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 
 status=0
-for name in linux scalar sanitize; do
+for name in linux scalar sanitize sanitize-scalar; do
   echo "=== tests: $name"
   # Huge requests must come back as a null block (status 2), not abort.
   (cd build/$name && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j"$jobs") || status=1
 done
+
+echo "=== tests: threads under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/test_reliability --gtest_filter='*Threads*' || status=1
 
 echo "=== tests: win32 under wine"
 export WINEPREFIX=$root/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -53,6 +69,9 @@ for other in scalar win32; do
   fi
 done
 wineserver -w || true
+
+echo "=== fuzz targets, ${FUZZ_SECONDS:-20} s each"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || status=1
 
 if [[ $status -ne 0 ]]; then
   echo "SOME TESTS FAILED"

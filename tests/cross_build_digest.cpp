@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus_data.h"
+#include "scenario.h"
 #include "tessary.h"
 
 namespace {
@@ -105,6 +107,19 @@ void PatternFillScenarios() {
 }
 // ---- end pattern fill ----
 
+// The fuzz corpus (seeds and kept regressions) as hostile calls, so the
+// 32-bit build sees them too; noise and dissolve are taken out.
+void ReportCorpus() {
+    using namespace tessary::scenario;
+    for (const CorpusEntry& e : Corpus()) {
+        Call call = Decode(e.data, e.size);
+        MakeRuntimeIndependent(call);
+        const Outcome o = Run(LinkedApi(), call);
+        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name).c_str(),
+                    static_cast<int>(o.status), static_cast<unsigned long long>(Digest(o)));
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -180,5 +195,6 @@ int main() {
         GradientScenarios(wide, "4099x3 ");
     }
     PatternFillScenarios();
+    ReportCorpus();
     return 0;
 }

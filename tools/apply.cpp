@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -47,11 +49,22 @@ void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const 
     }
 }
 
+uint64_t ParseMaxPixels(const std::string& Text) {
+    uint64_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1) {
+        throw UsageError("--max-pixels takes a whole number of pixels of at least 1, not '" + Text + "'");
+    }
+    return value;
+}
+
 }  // namespace
 
 void RunApply(const std::vector<std::string>& Args) {
     std::vector<std::string> positional, options;
     std::string maskPath;
+    uint64_t maxPixels = kDefaultMaxPixels;
     bool help = false;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
@@ -61,6 +74,8 @@ void RunApply(const std::vector<std::string>& Args) {
             if (i + 1 >= Args.size()) throw UsageError("option " + a + " needs a value");
             if (a == "--mask") {
                 maskPath = Args[++i];
+            } else if (a == "--max-pixels") {
+                maxPixels = ParseMaxPixels(Args[++i]);
             } else {
                 options.push_back(a);
                 options.push_back(Args[++i]);
@@ -87,10 +102,10 @@ void RunApply(const std::vector<std::string>& Args) {
     RefuseHiddenOverwrite(outPath, inPath, "input");
     if (!maskPath.empty()) RefuseHiddenOverwrite(outPath, maskPath, "mask");
 
-    const PngPicture input = ReadPng(inPath);
+    const PngPicture input = ReadPng(inPath, maxPixels);
     Mask shape;
     if (!maskPath.empty()) {
-        shape = MaskFromPicture(ReadPng(maskPath), maskPath);
+        shape = MaskFromPicture(ReadPng(maskPath, maxPixels), maskPath);
         if (shape.width != input.image.width || shape.height != input.image.height) {
             throw RunError("mask " + maskPath + " is " + std::to_string(shape.width) + "x" +
                            std::to_string(shape.height) + " but " + inPath + " is " +

@@ -21,7 +21,7 @@ void PrintNames(const char* Title, std::span<const NamedValue> Names) {
 
 std::string Usage() {
     return "usage: tessary demo [--out DIR]\n"
-           "       tessary apply IN.png OUT.png EFFECT [--mask MASK.png] [--option value ...]\n"
+           "       tessary apply IN.png OUT.png EFFECT [--mask MASK.png] [--max-pixels N] [--option value ...]\n"
            "       tessary apply EFFECT --help\n"
            "       tessary list\n";
 }
@@ -48,14 +48,15 @@ void RunHelp(const std::vector<std::string>& Args) {
                   << "\napply runs one effect on a PNG. The shape is the picture's alpha channel, or the alpha\n"
                      "(else grey level) of MASK.png. Every effect option is named after the argument it\n"
                      "sets; names of blend modes, contours and positions, or their numbers, are accepted.\n"
-                     "OUT.png is written only when everything succeeded.\n\nEffects:\n";
+                     "Pictures above 2^28 pixels are refused before they are read unless --max-pixels N\n"
+                     "raises the limit. OUT.png is written only when everything succeeded.\n\nEffects:\n";
         for (const EffectEntry& e : Effects()) std::cout << "  " << e.name << "\n";
         std::cout << "\ntessary apply EFFECT --help lists an effect's options; tessary list lists the names.\n";
         return;
     }
     const EffectEntry* e = FindEffect(Args[0]);
     if (!e) throw UsageError("unknown effect '" + Args[0] + "'; tessary list shows the effects");
-    std::cout << "tessary apply IN.png OUT.png " << e->name << " [--mask MASK.png] [--option value ...]\n"
+    std::cout << "tessary apply IN.png OUT.png " << e->name << " [--mask MASK.png] [--max-pixels N] [--option value ...]\n"
               << e->entryPoint << ": " << e->summary << "\n\n";
     if (e->options.empty()) {
         std::cout << "No options.\n";

@@ -83,7 +83,7 @@ void WriteRows(const std::string& Path, int32_t Width, int32_t Height, int Color
 
 }  // namespace
 
-PngPicture ReadPng(const std::string& Path) {
+PngPicture ReadPng(const std::string& Path, uint64_t MaxPixels) {
     ReadHandles h;
     PngPicture out;
     std::vector<png_bytep> rows;
@@ -104,6 +104,12 @@ PngPicture ReadPng(const std::string& Path) {
 
     const png_uint_32 width = png_get_image_width(h.png, h.info);
     const png_uint_32 height = png_get_image_height(h.png, h.info);
+    const uint64_t pixels = static_cast<uint64_t>(width) * height;
+    if (pixels > MaxPixels) {
+        throw RunError(Path + " is " + std::to_string(width) + "x" + std::to_string(height) + ", " +
+                       std::to_string(pixels) + " pixels, above the limit of " + std::to_string(MaxPixels) +
+                       " (raise it with --max-pixels)");
+    }
     if (!FitsLibrarySizes(width, height)) {
         throw RunError(Path + " is too large: " + std::to_string(width) + "x" + std::to_string(height));
     }

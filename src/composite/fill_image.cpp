@@ -89,42 +89,55 @@ inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, cons
                                t[Fill[8 + c] * 256 + Src[8 + c]], t[Fill[12 + c] * 256 + Src[12 + c]]);
 }
 
-// Four pixels in lanes. A group whose coverage is 0 in every lane comes out as
-// it went in (P = 0 and D = 255 As make N / D = Cs exactly, and the lanes with
-// As = 0 are copies), so it is copied whole; this covers the all-transparent
-// group without coverage.
+// Two groups of four pixels (they may be the same group, which is then
+// written twice with the same bytes); every pixel is read before any is
+// written. The coverage and the alpha products of both groups are formed on
+// 16-bit lanes at once, the rest by the shared lane arithmetic. Lanes without
+// coverage need no shortcut: P = 0 and D = 255 As give N / D = Cs exactly, and
+// the lanes where As = 0 too come out as copies.
 template <int32_t Mode>
-inline __attribute__((always_inline)) void GroupSse2(const FillImagePass& Pass, __m128i Op, __m128i Src,
-                                                     __m128i Fill, uint8_t* Dest, const uint8_t* Mask,
-                                                     const uint8_t* SrcBytes, const uint8_t* FillBytes) {
-    const __m128i zero = _mm_setzero_si128();
-    int32_t m;
-    std::memcpy(&m, Mask, 4);
-    const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero), zero);
-    const __m128i level = MulDiv255Sse2(MulBytesSse2(_mm_srli_epi32(Fill, 24), a));
-    const __m128i cov = MulBytesSse2(level, Op);  // at most 65025
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(cov, zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), Src);
-        return;
+inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pass, __m128i Op16,
+                                                         const uint8_t* Src0, const uint8_t* Src1,
+                                                         const uint8_t* Fill0, const uint8_t* Fill1, uint8_t* Dest0,
+                                                         uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1) {
+    const uint8_t* srcBytes[2] = {Src0, Src1};
+    const uint8_t* fillBytes[2] = {Fill0, Fill1};
+    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
+    const __m128i fill[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill0)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill1))};
+    const __m128i fa16 = _mm_packs_epi32(_mm_srli_epi32(fill[0], 24), _mm_srli_epi32(fill[1], 24));
+    const __m128i level16 = MulDiv255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
+    const __m128i cov16 = _mm_mullo_epi16(level16, Op16);  // at most 65025: exact in 16 bits
+    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
+    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
+    WeightLanes weights[2];
+    __m128i cov[2];
+    WeightLanePairSse2(as32, as16, cov16, weights, cov);
+
+    __m128i q[3][2];
+    for (int g = 0; g < 2; ++g) {
+        const WeightLanes& w = weights[g];
+        const PixelLanes px = SplitPixelsSse2(src[g]);
+        const PixelLanes fe = SplitPixelsSse2(fill[g]);
+        __m128i bl[3];
+        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
+            WholePixelGroupSse2(Mode, px.c, fe.c, bl);
+        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
+                             Mode == kBlendPinLight) {
+            TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], bl);
+        } else if constexpr (Mode != kBlendNormal) {
+            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
+        } else {
+            for (int c = 0; c < 3; ++c) bl[c] = fe.c[c];
+        }
+        for (int c = 0; c < 3; ++c)
+            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
     }
-    const PixelLanes px = SplitPixelsSse2(Src);
-    const PixelLanes fe = SplitPixelsSse2(Fill);
-    const WeightLanes w = WeightLanesSse2(px.alpha, cov);
-    __m128i bl[3];
-    if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-        WholePixelGroupSse2(Mode, px.c, fe.c, bl);
-    } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                         Mode == kBlendPinLight) {
-        TableLookupsSse2(Pass, SrcBytes, FillBytes, bl);
-    } else if constexpr (Mode != kBlendNormal) {
-        for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
-    } else {
-        for (int c = 0; c < 3; ++c) bl[c] = fe.c[c];
-    }
-    __m128i q[3];
-    for (int c = 0; c < 3; ++c)
-        q[c] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(q, px.alpha));
+    __m128i out[2];
+    PackPixelPairSse2(q, as16, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
 }
 
 // A fully covered opaque group from the prepared results: each channel's
@@ -143,35 +156,47 @@ inline void OpaqueGroupSse2(const uint8_t* Results, __m128i Src, __m128i Fill, u
 
 // The grouped pixels of one row: runs of groups without mask are copied in
 // one piece, fully covered opaque groups take the prepared results, the other
-// groups go through the lanes.
+// groups go through the lanes two at a time (a last one alone). The groups
+// are disjoint, so the order in which they are written does not matter.
 template <int32_t Mode>
 void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                     const uint8_t* Mask, int32_t GroupEnd) {
-    const __m128i op = _mm_set1_epi32(Pass.Op);
+    const __m128i op16 = _mm_set1_epi16(static_cast<int16_t>(Pass.Op));
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    for (int32_t x = 0; x < GroupEnd;) {
+    const auto pair = [&](int32_t x0, int32_t x1) {
+        GroupPairSse2<Mode>(Pass, op16, Src + 4 * x0, Src + 4 * x1, Fill + 4 * x0, Fill + 4 * x1, Dest + 4 * x0,
+                            Dest + 4 * x1, Mask + x0, Mask + x1);
+    };
+    int32_t pending = -1;  // a group waiting for a partner
+    for (int32_t x = 0; x < GroupEnd; x += 4) {
         uint32_t m;
         std::memcpy(&m, Mask + x, 4);
         if (m == 0) {
             int32_t end = x + 4;
             while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
             if (Src != Dest) std::memmove(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
-            x = end;
+            x = end - 4;
             continue;
         }
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * x));
-        const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * x));
-        if (Pass.Opaque && m == ~0u &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(src, fill), alpha), alpha)) == 0xFFFF) {
-            if (Pass.OpaqueIsFill)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x), _mm_or_si128(fill, alpha));
-            else
-                OpaqueGroupSse2(Pass.Opaque, src, fill, Dest + 4 * x);
-        } else {
-            GroupSse2<Mode>(Pass, op, src, fill, Dest + 4 * x, Mask + x, Src + 4 * x, Fill + 4 * x);
+        if (Pass.Opaque && m == ~0u) {
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * x));
+            const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(src, fill), alpha), alpha)) == 0xFFFF) {
+                if (Pass.OpaqueIsFill)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x), _mm_or_si128(fill, alpha));
+                else
+                    OpaqueGroupSse2(Pass.Opaque, src, fill, Dest + 4 * x);
+                continue;
+            }
         }
-        x += 4;
+        if (pending < 0) {
+            pending = x;
+        } else {
+            pair(pending, x);
+            pending = -1;
+        }
     }
+    if (pending >= 0) pair(pending, pending);
 }
 
 using GroupedRowFn = void (*)(const FillImagePass&, const uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
@@ -204,26 +229,23 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
 
 void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
-    // Each group holds twelve cells: one fill level Ce, twelve image levels.
-    const uint8_t full[4] = {255, 255, 255, 255};
+    // One row per fill level Ce: 88 fully covered opaque pixels whose twelve
+    // image levels per group run through 0..255 (the last ones repeat 255).
+    constexpr int32_t kPixels = 88;
     FillImagePass plain = Pass;
     plain.Opaque = nullptr;
+    uint8_t src[4 * kPixels], fill[4 * kPixels], out[4 * kPixels], mask[kPixels];
+    std::memset(mask, 255, sizeof mask);
+    for (int32_t k = 0; k < 3 * kPixels; ++k) src[4 * (k / 3) + k % 3] = static_cast<uint8_t>(std::min(255, k));
+    for (int32_t i = 0; i < kPixels; ++i) src[4 * i + 3] = 255;
     for (int32_t ce = 0; ce < 256; ++ce) {
-        uint8_t fill[16];
-        for (int i = 0; i < 4; ++i) {
-            fill[4 * i] = fill[4 * i + 1] = fill[4 * i + 2] = static_cast<uint8_t>(ce);
+        for (int32_t i = 0; i < kPixels; ++i) {
+            std::memset(fill + 4 * i, ce, 3);
             fill[4 * i + 3] = 255;
         }
-        for (int32_t cs = 0; cs < 256; cs += 12) {
-            uint8_t src[16], out[16];
-            for (int i = 0; i < 4; ++i) {
-                for (int c = 0; c < 3; ++c) src[4 * i + c] = static_cast<uint8_t>(std::min(255, cs + 3 * i + c));
-                src[4 * i + 3] = 255;
-            }
-            FillImageGroupsSse2(plain, src, fill, out, full, 4);
-            for (int i = 0; i < 4; ++i)
-                for (int c = 0; c < 3; ++c) Results[ce * 256 + src[4 * i + c]] = out[4 * i + c];
-        }
+        FillImageGroupsSse2(plain, src, fill, out, mask, kPixels);
+        for (int32_t k = 0; k < 3 * kPixels; ++k)
+            Results[ce * 256 + src[4 * (k / 3) + k % 3]] = out[4 * (k / 3) + k % 3];
     }
     bool isFill = true;
     for (int32_t k = 0; k < kBlendTableSize; ++k) isFill = isFill && Results[k] == (k >> 8);

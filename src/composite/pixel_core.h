@@ -145,6 +145,22 @@ inline __m128i MulDiv255x16Sse2(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
 }
 
+// Weights of two groups from their alphas and coverages in eight 16-bit lanes
+// (group 0 low), As32 holding each group's alphas in 32-bit lanes; Cov
+// receives each group's coverage lanes in 32 bits.
+inline void WeightLanePairSse2(const __m128i As32[2], __m128i As16, __m128i Cov16, WeightLanes W[2],
+                               __m128i Cov[2]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i xLo = _mm_mullo_epi16(As16, Cov16), xHi = _mm_mulhi_epu16(As16, Cov16);
+    const __m128i void16 = _mm_cmpeq_epi16(_mm_or_si128(As16, Cov16), zero);  // D = 0
+    for (int g = 0; g < 2; ++g) {
+        const __m128i x = g == 0 ? _mm_unpacklo_epi16(xLo, xHi) : _mm_unpackhi_epi16(xLo, xHi);
+        const __m128i voidLanes = g == 0 ? _mm_unpacklo_epi16(void16, void16) : _mm_unpackhi_epi16(void16, void16);
+        Cov[g] = g == 0 ? _mm_unpacklo_epi16(Cov16, zero) : _mm_unpackhi_epi16(Cov16, zero);
+        W[g] = WeightLanesSse2(As32[g], Cov[g], x, voidLanes);
+    }
+}
+
 // Level lanes of two groups (Level[c][g], 32-bit, limited to 0..255 here) and
 // eight 16-bit alpha lanes back to two groups of BGRA pixels.
 inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128i Out[2]) {

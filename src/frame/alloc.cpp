@@ -1,6 +1,9 @@
 #include "alloc.h"
 
 #include <cstdlib>
+#ifdef TESSARY_TEST_HOOKS
+#include <atomic>
+#endif
 #include <cstring>
 
 #if defined(_WIN32)
@@ -11,10 +14,11 @@ namespace tessary {
 
 #ifdef TESSARY_TEST_HOOKS
 namespace {
-// Test-only counters; compiled out of the shipped library.
-int gFailAt = 0;
-int gAttempts = 0;
-int gLive = 0;
+// Test-only counters, compiled out of the shipped library; atomic because the
+// concurrency tests call the library from many threads at once.
+std::atomic<int> gFailAt = 0;
+std::atomic<int> gAttempts = 0;
+std::atomic<int> gLive = 0;
 }  // namespace
 
 namespace testing {
@@ -34,8 +38,8 @@ void ResetAllocationCounters() {
 
 void* AllocBytes(std::size_t Bytes) {
 #ifdef TESSARY_TEST_HOOKS
-    ++gAttempts;
-    if (gFailAt != 0 && gAttempts == gFailAt) return nullptr;
+    const int attempt = ++gAttempts;
+    if (gFailAt != 0 && attempt == gFailAt) return nullptr;
 #endif
     if (Bytes == 0) return nullptr;
     // Round up so the block is a whole number of 16-byte units.

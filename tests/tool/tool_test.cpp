@@ -269,6 +269,30 @@ struct BadCase {
     std::string message;            // the part the error line must contain
 };
 
+// A PNG of just a signature, a header chunk claiming Width x Height and the
+// end chunk: a few bytes that a reader trusting the header would answer with
+// a huge allocation.
+std::string HeaderOnlyPng(uint32_t Width, uint32_t Height) {
+    const auto crc = [](const std::string& Bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : Bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const auto chunk = [&](const std::string& Type, const std::string& Data) {
+        return be32(static_cast<uint32_t>(Data.size())) + Type + Data + be32(crc(Type + Data));
+    };
+    const std::string header = be32(Width) + be32(Height) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string()) +
+           chunk("IEND", std::string());
+}
+
 TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     TempDir dir;
     const Fixture f = MakeFixture(3);
@@ -277,6 +301,8 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     const std::string good = ReadFile(dir / "in.png");
     WriteFile(dir / "truncated.png", good.substr(0, good.size() / 2));
     WriteFile(dir / "text.png", "not a picture at all\n");
+    WriteFile(dir / "huge.png", HeaderOnlyPng(23170, 23170));  // 57 bytes claiming 536,848,900 pixels
+    WriteFile(dir / "vast.png", HeaderOnlyPng(40000, 40000));  // beyond what the library's sizes hold
     std::filesystem::create_directory(dir / "taken");
     const std::vector<std::string> before = dir.List();
 
@@ -306,6 +332,17 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"output folder missing", {"{dir}/in.png", "{dir}/none/out.png", "alpha-channel"}, "cannot write"},
         {"output is a folder", {"{dir}/in.png", "{dir}/taken", "alpha-channel"}, "cannot write"},
         {"input under another name", {"{dir}/in.png", "{dir}/./in.png", "alpha-channel"}, "under another name"},
+        {"picture above the pixel limit", {"{dir}/huge.png", "{dir}/out.png", "color-fill"},
+         "536848900 pixels, above the limit of 268435456"},
+        {"mask above the pixel limit", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/huge.png"},
+         "above the limit"},
+        {"lowered pixel limit", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--max-pixels", "5"},
+         "above the limit of 5"},
+        {"raised limit, still too large", {"{dir}/vast.png", "{dir}/out.png", "color-fill", "--max-pixels", "9999999999"},
+         "is too large"},
+        {"pixel limit not a number", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--max-pixels", "lots"},
+         "--max-pixels"},
+        {"pixel limit zero", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--max-pixels", "0"}, "--max-pixels"},
         {"library status", {"{dir}/in.png", "{dir}/out.png", "stroke", "--position", "7"}, refused},
     };
     for (const BadCase& c : cases) {
