@@ -175,14 +175,16 @@ TEST(GradientStyles, FormsAgreeFarFromTheImage) {
     const int distant[] = {1 << 20, 1 << 25, (1 << 26) + 3, 1 << 28, INT32_MAX - 2, INT32_MIN, INT32_MIN + 7};
     for (int style = 0; style < 4; ++style)
         for (int ax : distant)
-            for (int by : {-3, 1 << 27, INT32_MAX}) {
-                const Case c{style, 23, 3, 92, ax, 1, static_cast<int>(rng() % 50), by, static_cast<int>(rng() % 7)};
-                SCOPED_TRACE(::testing::Message() << "style " << style << " ax " << ax << " by " << by);
-                VX_Status s1, s2;
-                EXPECT_EQ(Render(c, GroupForm::Scalar, &s1), Render(c, GroupForm::Sse2, &s2));
-                EXPECT_EQ(s1, VX_STATUS_OK);
-                EXPECT_EQ(s2, VX_STATUS_OK);
-            }
+            for (int ay : {1, -(1 << 25), INT32_MAX})
+                for (int by : {-3, 1 << 27, INT32_MAX}) {
+                    const Case c{style, 23, 3, 92, ax, ay, static_cast<int>(rng() % 50), by,
+                                 static_cast<int>(rng() % 7)};
+                    SCOPED_TRACE(::testing::Message() << "style " << style << " A " << ax << "," << ay << " by " << by);
+                    VX_Status s1, s2;
+                    EXPECT_EQ(Render(c, GroupForm::Scalar, &s1), Render(c, GroupForm::Sse2, &s2));
+                    EXPECT_EQ(s1, VX_STATUS_OK);
+                    EXPECT_EQ(s2, VX_STATUS_OK);
+                }
 }
 
 TEST(GradientStyles, WorkedExamples) {
