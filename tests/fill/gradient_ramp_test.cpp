@@ -41,7 +41,7 @@ std::vector<uint32_t> RampOf(const Stops& s, int32_t smooth) {
 
 TEST(GradientRamp, StatedEntries) {
     const std::vector<uint32_t> ramp = RampOf(PresetStops(0), 0);
-    const Bgra e0 = Split(ramp[0]), e5000 = Split(ramp[5000]), e9999 = Split(ramp[9999]), e2500 = Split(ramp[2500]);
+    const Bgra e5000 = Split(ramp[5000]), e2500 = Split(ramp[2500]);
     EXPECT_EQ(ramp[0], 0xFF000000u);
     EXPECT_EQ(ramp[9999], 0xFFFFFFFFu);
     EXPECT_EQ(e5000.b, 128);
@@ -49,8 +49,6 @@ TEST(GradientRamp, StatedEntries) {
     EXPECT_EQ(e5000.r, 128);
     EXPECT_EQ(e5000.a, 255);
     EXPECT_EQ(e2500.g, 64);
-    (void)e0;
-    (void)e9999;
 
     // Smoothstep moves entries towards the nearer stop and keeps the stops.
     const std::vector<uint32_t> smooth = RampOf(PresetStops(0), 1);
