@@ -174,7 +174,8 @@ VX_API VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const uint8
  *   BlendMode: 0..22 (VX_BLEND_*); others give 1.
  *   Opacity: percent, clamped to 0..100.
  *   Angle: degrees, counter-clockwise from the right on screen; truncated
- *     toward zero, then clamped to -180..180 (not a number acts as -180).
+ *     toward zero, then clamped to -180..180 (not a number, or a value
+ *     beyond the 32-bit range, acts as -180).
  *   Scale: percent of the default extent (Width + Height) / 4 from the
  *     centre, clamped to 10..500.
  *   Reverse: low byte 1 uses the colours in reverse order, positions kept.
