@@ -166,7 +166,25 @@ VX_API VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const uint8
                                   float Angle, int32_t Distance, int32_t Size,
                                   int32_t Invert, const uint8_t* CurveTable);
 
-/* Ordinal 7. */
+/* Ordinal 7. Paints one of the built-in gradients over Src within the shape
+ * mask Alpha and writes the result to Dest (which may be Src); the image's
+ * alpha is kept and the gradient's own alpha scales the coverage.
+ *   Src, Dest, Width, Height, Stride: the image (Stride / Width must be 4).
+ *   Alpha: shape mask, Width x Height bytes; null gives 3 (Dest untouched).
+ *   BlendMode: 0..22 (VX_BLEND_*); others give 1.
+ *   Opacity: percent, clamped to 0..100.
+ *   Angle: degrees, counter-clockwise from the right on screen; truncated
+ *     toward zero, then clamped to -180..180 (not a number, or a value
+ *     beyond the 32-bit range, acts as -180).
+ *   Scale: percent of the default extent (Width + Height) / 4 from the
+ *     centre, clamped to 10..500.
+ *   Reverse: low byte 1 uses the colours in reverse order, positions kept.
+ *   SuppressRamp: accepted and ignored; the ramp is always built.
+ *   Smooth: low byte 1 eases between the stops (smoothstep).
+ *   GradientStyle: VX_GRADIENT_LINEAR (from centre - D to centre + D),
+ *     _RADIAL, _ANGLE (turning counter-clockwise from the direction of D) or
+ *     _REFLECTED (centred, symmetric along D); others give 1.
+ *   Preset: VX_GRADIENT_PRESET_* 0..6; others give 1. */
 VX_API VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
                                              int32_t Width, int32_t Height, int32_t Stride,
                                              int32_t BlendMode, int32_t Opacity,

@@ -50,6 +50,31 @@ void Report(const std::string& name, VX_Status status, const std::vector<uint8_t
                 static_cast<unsigned long long>(Fnv(dest)));
 }
 
+// The gradient fill in every style and preset, at angles that need the
+// clamps (not a number, beyond a half turn), small and large scales,
+// reversed and smooth, over a few blend modes.
+void GradientScenarios(const Inputs& in, const std::string& tag) {
+    const float angles[] = {0.0f, 90.0f, -37.9f, 359.5f, 180.0f, NAN};
+    const char* angleNames[] = {"0", "90", "-37.9", "359.5", "180", "nan"};
+    const int scales[] = {5, 100, 333, 900};
+    const int modes[] = {VX_BLEND_NORMAL, VX_BLEND_MULTIPLY, VX_BLEND_DARKER_COLOR, VX_BLEND_DIVIDE};
+    for (int style = 0; style <= 3; ++style)
+        for (int preset = 0; preset <= 6; ++preset)
+            for (int v = 0; v < 6; ++v) {
+                const float angle = angles[(v + preset) % 6];
+                const int scale = scales[(v + style) % 4], mode = modes[(v + preset + style) % 4];
+                const int reverse = v % 2, smooth = (v / 2) % 2;
+                std::vector<uint8_t> dest = in.src;
+                const VX_Status s =
+                    VX_FillWithGradient(in.src.data(), dest.data(), in.alpha.data(), in.width, in.height, in.stride,
+                                        mode, 90, angle, scale, reverse, 0, smooth, style, preset);
+                char name[96];
+                std::snprintf(name, sizeof name, "gradient-fill style%d preset%d angle%s scale%d mode%d r%d s%d",
+                              style, preset, angleNames[(v + preset) % 6], scale, mode, reverse, smooth);
+                Report(tag + name, s, dest);
+            }
+}
+
 // ---- pattern fill ----
 // The pattern fill at scales that copy, shrink, enlarge, collapse to one pixel
 // and exceed the image, with a padded pattern stride and a pattern whose
@@ -141,6 +166,7 @@ int main() {
             VX_Status s = call(dest.data());
             Report(tag + name, s, dest);
         };
+        GradientScenarios(in, tag);
         {
             std::vector<uint8_t> alpha(in.alpha.size());
             VX_Status s = VX_GetAlphaChannel(in.src.data(), alpha.data(), in.width, in.height, in.stride);
@@ -186,6 +212,11 @@ int main() {
                                          0, 0, 0, 135.0f, 5, spread, 7, 0, curve.data());
                 });
         }
+    }
+    {
+        // Centres far outside a wide image row reach the long distances.
+        const Inputs wide = MakeInputs(4099, 3, 77);
+        GradientScenarios(wide, "4099x3 ");
     }
     PatternFillScenarios();
     ReportCorpus();

@@ -210,6 +210,63 @@ void RenderContours(Gallery& G) {
     if (!failures.empty()) G.Failure("contours " + failures, "VX_GetCurveTable wrote no table; crossed out");
 }
 
+// The gradient fill: the 7 presets in the 4 styles as one grid, then a
+// reversed and a smooth variant beside the plain one. Each cell fills a
+// rounded rectangle over a light grey plate, so the presets that fade to
+// transparent show the plate through.
+void RenderGradientGrids(Gallery& G) {
+    constexpr int32_t kCell = 112;
+    const auto presets = GradientPresetNames();
+    const auto styles = GradientStyleNames();
+    const Mask shape = MakeInsetShape(kCell, kCell, 6);
+    Image plate(kCell, kCell);
+    Clear(plate, 200, 200, 200);
+    std::string failures;
+    auto cell = [&](int32_t Style, int32_t Preset, int32_t Reverse, int32_t Smooth, const std::string& Label) {
+        Image result = plate;
+        const int32_t status = VX_FillWithGradient(plate.pixels.data(), result.pixels.data(), shape.levels.data(),
+                                                   kCell, kCell, plate.stride(), VX_BLEND_NORMAL, 100, 30.0f, 100,
+                                                   Reverse, 0, Smooth, Style, Preset);
+        if (status != VX_STATUS_OK) {
+            CrossOut(result);
+            failures += (failures.empty() ? "" : ", ") + Label;
+        }
+        return result;
+    };
+
+    CellGrid grid(kCell, static_cast<int32_t>(styles.size()), presets.size() * styles.size());
+    for (std::size_t p = 0; p < presets.size(); ++p)
+        for (std::size_t st = 0; st < styles.size(); ++st) {
+            const std::string label = std::string(presets[p].name) + ", " + styles[st].name;
+            grid.Place(p * styles.size() + st, cell(styles[st].value, presets[p].value, 0, 0, label), label);
+        }
+    G.Heading("Gradient presets and styles",
+              "gradient-fill --angle 30 --scale 100 over a light grey plate, through a rounded rectangle; one row "
+              "per --preset, one column per --gradient-style (linear, radial, angle, reflected):");
+    G.Picture("gradient-presets.png", grid.image, "the 7 gradient presets in the 4 styles", false);
+    G.Raw(grid.Table());
+
+    struct Variant {
+        const char* label;
+        int32_t reverse, smooth;
+    };
+    const Variant variants[] = {{"plain", 0, 0}, {"--reverse yes", 1, 0}, {"--smooth yes", 0, 1}};
+    const int32_t shown[] = {VX_GRADIENT_PRESET_BLUE_RED_YELLOW, VX_GRADIENT_PRESET_TRANSPARENT_RAINBOW};
+    CellGrid more(kCell, 3, std::size(shown) * std::size(variants));
+    std::size_t k = 0;
+    for (int32_t preset : shown)
+        for (const Variant& v : variants) {
+            const std::string label = std::string(GradientPresetNames()[preset].name) + ", linear, " + v.label;
+            more.Place(k++, cell(VX_GRADIENT_LINEAR, preset, v.reverse, v.smooth, label), label);
+        }
+    G.Heading("Gradient reversed and smooth",
+              "the colours in reverse order keep the positions of the stops, so uneven presets are not mirrored; "
+              "smooth eases between the stops:");
+    G.Picture("gradient-variants.png", more.image, "plain, reversed and smooth gradients", false);
+    G.Raw(more.Table());
+    if (!failures.empty()) G.Failure("gradients " + failures, "VX_FillWithGradient did not return 0; crossed out");
+}
+
 }  // namespace
 
 void RunDemo(const std::vector<std::string>& Args) {
@@ -232,6 +289,7 @@ void RunDemo(const std::vector<std::string>& Args) {
     RenderEffects(gallery, MakeSample());
     RenderBlendGrid(gallery);
     RenderContours(gallery);
+    RenderGradientGrids(gallery);
     gallery.Finish();
     const std::string index = (std::filesystem::path(dir) / "index.html").string();
     if (gallery.failures() > 0) {

@@ -65,6 +65,28 @@ int32_t RenderStroke(const Settings& S, const Layer& In, Image& Dest) {
                      S.Integer("invert-stroke"), S.Integer("noise"), S.Curve("contour"));
 }
 
+// Gradient fill: every argument of VX_FillWithGradient after the geometry.
+int32_t RenderGradientFill(const Settings& S, const Layer& In, Image& Dest) {
+    return VX_FillWithGradient(In.src.pixels.data(), Dest.pixels.data(), In.alpha.levels.data(), In.src.width,
+                               In.src.height, In.src.stride(), S.Integer("blend-mode"), S.Integer("opacity"),
+                               S.Number("angle"), S.Integer("scale"), S.Integer("reverse"),
+                               S.Integer("suppress-ramp"), S.Integer("smooth"), S.Integer("gradient-style"),
+                               S.Integer("preset"));
+}
+
+std::vector<OptionDef> GradientFillOptions() {
+    return {BlendModeOption("normal"),
+            OpacityOption("100"),
+            {"angle", OptionKind::Number, "90",
+             "direction in degrees, 0 to the right, 90 upwards; truncated, then clamped to -180..180"},
+            {"scale", OptionKind::Integer, "100",
+             "percent of the default extent, (width + height) / 2 for linear; clamped to 10..500"},
+            {"reverse", OptionKind::Switch, "no", "colours in reverse order, positions kept (only 1 reverses)"},
+            {"suppress-ramp", OptionKind::Switch, "no", "accepted and not used: the ramp is always built"},
+            {"smooth", OptionKind::Switch, "no", "eased interpolation between the stops (only 1 eases)"},
+            {"gradient-style", OptionKind::GradientStyle, "linear", "linear, radial, angle or reflected"},
+            {"preset", OptionKind::GradientPreset, "black-white", "one of the seven built-in gradients"}};
+}
 // ---- pattern fill ----
 int32_t RenderPatternFill(const Settings& S, const Layer& In, Image& Dest) {
     const Image& pattern = S.PictureOf("pattern");
@@ -145,6 +167,14 @@ const std::vector<EffectEntry>& Table() {
          {{"outside", {"--size", "4", "--color", "#ffd040"}},
           {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#fff4b0"}},
           {"center", {"--size", "3", "--position", "center", "--color", "#101010"}}}},
+        {"gradient-fill", "VX_FillWithGradient", "paints a built-in gradient over the shape",
+         GradientFillOptions(),
+         RenderGradientFill,
+         {{"linear", {"--preset", "blue-red-yellow"}},
+          {"radial, reversed", {"--gradient-style", "radial", "--preset", "violet-orange", "--reverse", "yes"}},
+          {"angle", {"--gradient-style", "angle", "--preset", "transparent-rainbow", "--angle", "30"}},
+          {"reflected, smooth", {"--gradient-style", "reflected", "--preset", "red-green", "--smooth", "yes",
+                                 "--scale", "60"}}}},
         // ---- pattern fill ----
         {"pattern-fill", "VX_FillWithPattern", "a pattern picture, resized, repeated from the top-left corner over the shape",
          {BlendModeOption("normal"), OpacityOption("100"),
