@@ -228,7 +228,8 @@ TEST(FillWithPattern, TransparentPatternPixelsLeaveTheImage) {
 }
 
 TEST(FillWithPattern, StatusesInOrderLeaveDestUntouched) {
-    const uint8_t src[4 * 5 * 2] = {}, mask[5 * 2] = {}, pattern[4 * 3 * 2] = {};
+    // Sized for the widest strides below (24 and 14 bytes).
+    const uint8_t src[4 * 6 * 2] = {}, mask[5 * 2] = {}, pattern[14 + 12] = {};
     struct Case { const char* what; bool s, d, a, p; int w, h, stride, mode, pw, ph, ps, status; bool allocates; };
     const Case cases[] = {
         {"null Src before sizes", false, true, true, true, 0, 2, 20, 0, 3, 2, 12, 3, false},
