@@ -138,7 +138,7 @@ TEST(SinglePrecisionMath, IsTheDoubleFunctionRoundedOnce) {
     EXPECT_EQ(ExpF(1.0f), 2.7182817f);
 }
 
-TEST(EntryPoints, NotYetBuiltOnesStillCheckArguments) {
+TEST(EntryPoints, PointersAreCheckedBeforeSizes) {
     uint8_t px[4] = {}, mask[1] = {};
     EXPECT_EQ(VX_FillWithColor(px, px, nullptr, 1, 1, 4, 0, 100, 0, 0, 0), VX_STATUS_NULL_REFERENCE);
     EXPECT_EQ(VX_DropShadow(nullptr, px, mask, 0, 0, 0, 0, 0, 0, 0, 0, 0.f, 0, 0, 0, 0, mask),
