@@ -1,4 +1,18 @@
-# Reads the DLL's export directory and import list.
+# Reads the DLL's export directory and import list and holds them to
+# include/tessary.def: every name at its ordinal, nothing else exported.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/TessaryExports.cmake)
+tessary_read_exports(${DEF})
+list(LENGTH TESSARY_EXPORT_NAMES export_count)
+set(highest 0)
+foreach(ord ${TESSARY_EXPORT_ORDINALS})
+  if(ord GREATER highest)
+    set(highest ${ord})
+  endif()
+endforeach()
+math(EXPR slots_hex "${highest}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR names_hex "${export_count}" OUTPUT_FORMAT HEXADECIMAL)
+string(REPLACE "0x" "" slots_hex "${slots_hex}")
+string(REPLACE "0x" "" names_hex "${names_hex}")
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -11,14 +25,9 @@ macro(expect regex what)
 endmacro()
 expect("Name[ \t]+[0-9a-f]+ Tessary\\.dll" "library name Tessary.dll")
 expect("Ordinal Base[ \t]+1\n" "ordinal base 1")
-expect("Export Address Table[ \t]+0+28\n" "40 export address slots")
-expect("\\[Name Pointer/Ordinal\\] Table[ \t]+0+a\n" "10 names")
-foreach(pair "VX_GetCurveTable:1" "VX_Stroke:2" "VX_DropShadow:3" "VX_FillWithPattern:4"
-             "VX_InnerShadow:5" "VX_Gloss:6" "VX_FillWithGradient:7" "VX_FillWithColor:8"
-             "VX_BevelAndEmboss:9" "VX_GetAlphaChannel:40")
-  string(REPLACE ":" ";" p ${pair})
-  list(GET p 0 name)
-  list(GET p 1 ord)
+expect("Export Address Table[ \t]+0*${slots_hex}\n" "${highest} export address slots")
+expect("\\[Name Pointer/Ordinal\\] Table[ \t]+0*${names_hex}\n" "${export_count} names")
+foreach(name ord IN ZIP_LISTS TESSARY_EXPORT_NAMES TESSARY_EXPORT_ORDINALS)
   # The name table lists "[index] Name" with index = ordinal - base; the
   # address table has a filled slot "+base[ordinal]" for it.
   math(EXPR idx "${ord} - 1")
@@ -27,8 +36,8 @@ foreach(pair "VX_GetCurveTable:1" "VX_Stroke:2" "VX_DropShadow:3" "VX_FillWithPa
 endforeach()
 string(REGEX MATCHALL "Export RVA" filled "${out}")
 list(LENGTH filled filled_count)
-if(NOT filled_count EQUAL 10)
-  list(APPEND failures "10 filled slots (got ${filled_count})")
+if(NOT filled_count EQUAL export_count)
+  list(APPEND failures "${export_count} filled slots (got ${filled_count})")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${out}")
 string(REPLACE "DLL Name: " "" imports "${imports}")

@@ -1,4 +1,6 @@
-# The shared library exports exactly the ten entry points.
+# The shared library exports exactly the entry points of include/tessary.def.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/TessaryExports.cmake)
+tessary_read_exports(${DEF})
 execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
@@ -10,8 +12,8 @@ foreach(l ${lines})
   list(APPEND names ${n})
 endforeach()
 list(SORT names)
-set(expected VX_BevelAndEmboss VX_DropShadow VX_FillWithColor VX_FillWithGradient VX_FillWithPattern
-             VX_GetAlphaChannel VX_GetCurveTable VX_Gloss VX_InnerShadow VX_Stroke)
+set(expected ${TESSARY_EXPORT_NAMES})
+list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports differ:\n got: ${names}\n want: ${expected}")
 endif()

@@ -1,6 +1,8 @@
-// Loads the shipped DLL as a host would: every entry point by name and by its
-// fixed ordinal, no decorated names, and each one called through the standard
-// 32-bit convention with the stack pointer checked across the call.
+// Loads the shipped DLL as a host would: every entry point of the module
+// definition by name and by its fixed ordinal, no decorated names, each one
+// called through the standard 32-bit convention with the stack pointer
+// checked across the call, and the version resource carrying the project
+// version.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,12 +19,18 @@ struct Export {
     int argumentCount;
 };
 
+// {"VX_Stroke", 2, 17}, ...: name, ordinal and argument count, written from
+// include/tessary.def when the build is configured.
 const Export kExports[] = {
-    {"VX_GetCurveTable", 1, 2},    {"VX_Stroke", 2, 17},         {"VX_DropShadow", 3, 17},
-    {"VX_FillWithPattern", 4, 13}, {"VX_InnerShadow", 5, 17},    {"VX_Gloss", 6, 16},
-    {"VX_FillWithGradient", 7, 15}, {"VX_FillWithColor", 8, 11}, {"VX_BevelAndEmboss", 9, 21},
-    {"VX_GetAlphaChannel", 40, 5},
+#include "tessary_exports.inc"
 };
+
+bool IsExportedOrdinal(int Ordinal) {
+    for (const Export& e : kExports) {
+        if (e.ordinal == Ordinal) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -83,9 +91,11 @@ TEST_F(DllLoading, NamesAndOrdinalsResolveToTheSameEntry) {
         EXPECT_EQ(GetProcAddress(module_, decorated.c_str()), nullptr) << decorated;
         EXPECT_EQ(GetProcAddress(module_, ("_" + decorated).c_str()), nullptr) << decorated;
     }
-    for (int ordinal = 10; ordinal <= 39; ++ordinal)
-        EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)), nullptr) << ordinal;
-    EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(41)), nullptr);
+    for (int ordinal = 1; ordinal <= 64; ++ordinal) {
+        if (!IsExportedOrdinal(ordinal)) {
+            EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal)), nullptr) << ordinal;
+        }
+    }
     EXPECT_EQ(GetProcAddress(module_, "DllMain"), nullptr);
 }
 
@@ -122,7 +132,9 @@ TEST_F(DllLoading, EveryEntryRemovesItsOwnArguments) {
         }
         uint32_t result = 0xDEADBEEF;
         EXPECT_EQ(CallCountingStack(fn, args.data(), e.argumentCount, &result), 0) << e.name;
-        if (e.ordinal != 1) EXPECT_LE(result, 5u) << e.name;
+        if (e.ordinal != 1) {
+            EXPECT_LE(result, 5u) << e.name;
+        }
 
         if (e.ordinal != 1) {
             // A null first pointer is refused before anything else.
@@ -131,6 +143,28 @@ TEST_F(DllLoading, EveryEntryRemovesItsOwnArguments) {
             EXPECT_EQ(result, 3u) << e.name;
         }
     }
+}
+
+TEST_F(DllLoading, VersionResourceCarriesTheProjectVersion) {
+    char path[MAX_PATH] = {0};
+    ASSERT_GT(GetModuleFileNameA(module_, path, MAX_PATH), 0u);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    ASSERT_GT(size, 0u) << "no version resource in " << path;
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), TESSARY_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), TESSARY_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), TESSARY_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    char* text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileVersion",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, TESSARY_VERSION);
 }
 
 int main(int argc, char** argv) {
