@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libpng-dev
-          g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev)
+          g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
+          llvm lld zip unzip)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libopencv-dev libpixman-1-dev)
 fi

@@ -70,6 +70,9 @@ for other in scalar win32; do
 done
 wineserver -w || true
 
+echo "=== the installed trees, used as a host program would"
+bash scripts/test-install.sh || status=1
+
 echo "=== fuzz targets, ${FUZZ_SECONDS:-20} s each"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || status=1
 
