@@ -27,10 +27,21 @@ Mask AlphaOf(const Image& Img, const std::string& Path) {
     return mask;
 }
 
-// The shape of a mask file: its alpha channel if it has one, else its grey
-// level (for a colour file, the mean of its three channels).
+bool AlphaAllOpaque(const Image& Img) {
+    for (std::size_t k = 3; k < Img.pixels.size(); k += 4) {
+        if (Img.pixels[k] != 255) return false;
+    }
+    return true;
+}
+
+// The shape of a mask file: its alpha channel if it has one that is not
+// opaque everywhere, else its grey level (for a colour file, the mean of its
+// three channels).
 Mask MaskFromPicture(const PngPicture& Picture, const std::string& Path) {
-    if (Picture.hasAlpha) return AlphaOf(Picture.image, Path);
+    if (Picture.hasAlpha) {
+        if (!AlphaAllOpaque(Picture.image)) return AlphaOf(Picture.image, Path);
+        std::cerr << "tessary: note: mask " << Path << " has an alpha channel of 255 everywhere; its grey level is the shape\n";
+    }
     const Image& img = Picture.image;
     Mask mask{img.width, img.height, std::vector<uint8_t>(static_cast<std::size_t>(img.width) * img.height)};
     for (std::size_t k = 0; k < mask.levels.size(); ++k) {
@@ -70,16 +81,18 @@ void RunApply(const std::vector<std::string>& Args) {
         const std::string& a = Args[i];
         if (a == "--help" || a == "-h") {
             help = true;
-        } else if (a.starts_with("--")) {
+        } else if (a == "--mask" || a == "--max-pixels") {
             if (i + 1 >= Args.size()) throw UsageError("option " + a + " needs a value");
             if (a == "--mask") {
                 maskPath = Args[++i];
-            } else if (a == "--max-pixels") {
-                maxPixels = ParseMaxPixels(Args[++i]);
             } else {
-                options.push_back(a);
-                options.push_back(Args[++i]);
+                maxPixels = ParseMaxPixels(Args[++i]);
             }
+        } else if (a.starts_with("--")) {
+            // The effect's options are judged once the effect is known: an
+            // unknown one is reported as unknown, with or without a value.
+            options.push_back(a);
+            if (i + 1 < Args.size()) options.push_back(Args[++i]);
         } else {
             positional.push_back(a);
         }
@@ -87,6 +100,10 @@ void RunApply(const std::vector<std::string>& Args) {
     if (help) {
         for (const std::string& p : positional) {
             if (FindEffect(p)) return RunHelp({p});
+        }
+        // "apply EFFECT --help" or "apply IN OUT EFFECT --help" naming no effect.
+        if (positional.size() == 1 || positional.size() == 3) {
+            throw UsageError("unknown effect '" + positional.back() + "'; tessary list shows the effects");
         }
         return RunHelp({});
     }
@@ -114,6 +131,9 @@ void RunApply(const std::vector<std::string>& Args) {
     } else {
         if (!input.hasAlpha) {
             std::cerr << "tessary: note: " << inPath << " has no alpha channel; the whole picture is the shape\n";
+        } else if (AlphaAllOpaque(input.image)) {
+            std::cerr << "tessary: note: " << inPath
+                      << " has an alpha channel of 255 everywhere; the whole picture is the shape\n";
         }
         shape = AlphaOf(input.image, inPath);
     }

@@ -14,7 +14,14 @@ void RunList(const std::vector<std::string>& Args);
 // Help for the whole tool, or for one effect when Args names one.
 void RunHelp(const std::vector<std::string>& Args);
 
-// The first line of the usage, shared by the help texts.
+// Prints "tessary VERSION", the project's version.
+void RunVersion(const std::vector<std::string>& Args);
+std::string VersionText();
+
+// The usage lines, shared by the help texts.
 std::string Usage();
+
+// The help of the demo command.
+std::string DemoUsage();
 
 }  // namespace tessary::cli

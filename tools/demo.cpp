@@ -1,7 +1,10 @@
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "atomic_file.h"
+#include "bitmap_font.h"
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
@@ -40,12 +43,38 @@ public:
     void Text(const std::string& Line) { html_ += "<p>" + Html(Line) + "</p>\n"; }
     void Raw(const std::string& Markup) { html_ += Markup; }
 
-    // Writes Picture as File and shows it with Caption.
-    void Picture(const std::string& File, const Image& Pic, const std::string& Caption, bool Transparent) {
-        WritePng((std::filesystem::path(dir_) / File).string(), Pic);
-        html_ += "<figure><img src=\"" + Html(File) + "\" class=\"" + (Transparent ? "checker" : "plain") +
-                 "\" alt=\"" + Html(Caption) + "\"><figcaption>" + Html(Caption) + "</figcaption></figure>\n";
+    // Writes Picture as File and shows it with Caption (and Command, the
+    // tool's command line that makes it, when given). A picture identical to
+    // one already written is not written again: the figure shows the earlier
+    // file. Returns the file the figure shows.
+    std::string Picture(const std::string& File, const Image& Pic, const std::string& Caption, bool Transparent,
+                        const std::string& Command = "") {
+        std::string shown = File;
+        std::string caption = Caption;
+        const std::string key = Key(Pic);
+        if (const auto earlier = written_.find(key); earlier != written_.end()) {
+            shown = earlier->second;
+            caption += ": the same picture as " + shown;
+        } else {
+            WritePng((std::filesystem::path(dir_) / File).string(), Pic);
+            written_.emplace(key, File);
+        }
+        Figure(shown, caption, Transparent, Command);
+        return shown;
     }
+
+    // Writes a mask as an 8-bit grey PNG and shows it.
+    void GreyPicture(const std::string& File, const Mask& Levels, const std::string& Caption) {
+        WriteGreyPng((std::filesystem::path(dir_) / File).string(), Levels);
+        Image expanded(Levels.width, Levels.height);
+        for (std::size_t k = 0; k < Levels.levels.size(); ++k) {
+            std::memset(&expanded.pixels[4 * k], Levels.levels[k], 3);
+            expanded.pixels[4 * k + 3] = 255;
+        }
+        written_.emplace(Key(expanded), File);
+        Figure(File, Caption, false, "");
+    }
+
     void Failure(const std::string& Caption, const std::string& Reason) {
         ++failures_;
         html_ += "<figure class=\"failed\"><figcaption>" + Html(Caption) + ": not rendered: " + Html(Reason) +
@@ -59,20 +88,34 @@ public:
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tessary effects gallery</title>\n"
             "<style>body{font-family:sans-serif;margin:2em;max-width:70em}figure{display:inline-block;margin:0 "
             "1em 1em 0;vertical-align:top}code{background:#eee;padding:0 .3em}table{border-collapse:collapse}"
-            "td{padding:.2em .6em;font-size:90%}.checker{background:repeating-conic-gradient(#ccc 0 25%,#fff 0 "
+            "td{padding:.2em .6em;font-size:90%}figcaption code{font-size:80%}"
+            ".plain{border:1px solid #666;background:#333}.checker{background:repeating-conic-gradient(#ccc 0 25%,#fff 0 "
             "50%) 0 0/16px 16px}.failed figcaption{color:#b00}</style></head><body>\n"
             "<h1>Tessary effects gallery</h1>\n"
             "<p>Every effect over the built-in sample: a rounded rectangle and a star with hard anti-aliased "
             "edges and a ring with a soft edge, on a coloured opaque picture and alone on a transparent one. "
-            "Each caption gives the options; any setting not named has its default "
+            "Each caption gives the command that makes the picture from the gallery's own files, run in this "
+            "folder (the opaque picture takes its shape from <code>sample-shape.png</code>, the transparent one "
+            "from its alpha channel); any setting not named has its default "
             "(<code>tessary apply EFFECT --help</code>).</p>\n" +
             html_ + "</body></html>\n";
         WriteTextFile((std::filesystem::path(dir_) / "index.html").string(), page);
     }
 
 private:
+    static std::string Key(const Image& Pic) {
+        return std::to_string(Pic.width) + "x" + std::to_string(Pic.height) + ":" +
+               std::string(Pic.pixels.begin(), Pic.pixels.end());
+    }
+    void Figure(const std::string& File, const std::string& Caption, bool Transparent, const std::string& Command) {
+        html_ += "<figure><img src=\"" + Html(File) + "\" class=\"" + (Transparent ? "checker" : "plain") +
+                 "\" alt=\"" + Html(Caption) + "\"><figcaption>" + Html(Caption) +
+                 (Command.empty() ? "" : "<br><code>" + Html(Command) + "</code>") + "</figcaption></figure>\n";
+    }
+
     std::string dir_;
     std::string html_;
+    std::map<std::string, std::string> written_;  // picture bytes -> the file holding them
     int failures_ = 0;
 };
 
@@ -82,12 +125,7 @@ std::string Failed(const char* EntryPoint, int32_t Status) {
 
 void RenderEffects(Gallery& G, const Sample& S) {
     G.Heading("Sample", "the shape mask and the two pictures every effect below is applied to");
-    Image shapeView(S.shape.width, S.shape.height);
-    for (std::size_t k = 0; k < S.shape.levels.size(); ++k) {
-        shapeView.pixels[4 * k] = shapeView.pixels[4 * k + 1] = shapeView.pixels[4 * k + 2] = S.shape.levels[k];
-        shapeView.pixels[4 * k + 3] = 255;
-    }
-    G.Picture("sample-shape.png", shapeView, "shape mask", false);
+    G.GreyPicture("sample-shape.png", S.shape, "shape mask");
     G.Picture("sample-opaque.png", S.opaque, "opaque picture", false);
     G.Picture("sample-transparent.png", S.transparent, "transparent picture", true);
 
@@ -95,8 +133,11 @@ void RenderEffects(Gallery& G, const Sample& S) {
         const char* name;
         const Image& picture;
         bool transparent;
+        const char* file;
+        const char* maskOption;  // how the command line gives the tool the shape
     };
-    const Backdrop backdrops[] = {{"opaque", S.opaque, false}, {"transparent", S.transparent, true}};
+    const Backdrop backdrops[] = {{"opaque", S.opaque, false, "sample-opaque.png", " --mask sample-shape.png"},
+                                  {"transparent", S.transparent, true, "sample-transparent.png", ""}};
     for (const EffectEntry& e : Effects()) {
         G.Heading(e.name, std::string(e.entryPoint) + ": " + e.summary);
         for (std::size_t v = 0; v < e.demo.size(); ++v) {
@@ -110,8 +151,7 @@ void RenderEffects(Gallery& G, const Sample& S) {
                 G.Failure(std::string(e.name) + ", " + variant.label, failure.what());
                 continue;
             }
-            G.Raw("<p><b>" + Html(variant.label) + "</b>: <code>tessary apply IN.png OUT.png " + Html(e.name) +
-                  (settingsText.empty() ? "" : " ") + Html(settingsText) + "</code></p>\n");
+            G.Raw("<p><b>" + Html(variant.label) + "</b></p>\n");
             for (const Backdrop& b : backdrops) {
                 const std::string caption = std::string(e.name) + ", " + variant.label + ", " + b.name;
                 Image result = b.picture;
@@ -123,37 +163,52 @@ void RenderEffects(Gallery& G, const Sample& S) {
                 std::string file = e.name;
                 if (e.demo.size() > 1) file += '-' + std::to_string(v + 1);
                 file += std::string("-") + b.name + ".png";
-                G.Picture(file, result, caption, b.transparent);
+                const std::string command = std::string("tessary apply ") + b.file + " " + file + " " + e.name +
+                                            (settingsText.empty() ? "" : " ") + settingsText + b.maskOption;
+                G.Picture(file, result, caption, b.transparent, command);
             }
         }
     }
 }
 
-// A sheet of equal cells on a dark ground, with an HTML table of their
-// labels in the same order: the layout of the blend-mode and contour grids.
+// A sheet of equal cells on a dark ground, each with its label: drawn into
+// the image under the cell (the blend-mode and contour sheets), or listed in
+// an HTML table in the same order (the gradient sheets, whose labels are long).
 struct CellGrid {
-    CellGrid(int32_t Cell, int32_t Columns, std::size_t Count)
+    CellGrid(int32_t Cell, int32_t Columns, std::size_t Count, bool LabelsInside)
         : cell(Cell),
           columns(Columns),
           count(Count),
+          labelsInside(LabelsInside),
+          rowHeight(Cell + kGap + (LabelsInside ? kLabelHeight : 0)),
           image(Columns * (Cell + kGap) + kGap,
-                static_cast<int32_t>((Count + Columns - 1) / Columns) * (Cell + kGap) + kGap) {
+                static_cast<int32_t>((Count + Columns - 1) / Columns) * rowHeight + kGap) {
         Clear(image, 48, 48, 48);
     }
 
     void Place(std::size_t Index, const Image& Picture, const std::string& Label) {
         const int32_t col = static_cast<int32_t>(Index % columns), row = static_cast<int32_t>(Index / columns);
-        Paste(image, Picture, kGap + col * (cell + kGap), kGap + row * (cell + kGap));
+        const int32_t x = kGap + col * (cell + kGap), y = kGap + row * rowHeight;
+        Paste(image, Picture, x, y);
+        if (labelsInside) {
+            // "11 lighter-color"; just the name when the number does not fit too.
+            std::string text = Label;
+            if (TextWidth(text) > cell && text.find(' ') != std::string::npos) text = text.substr(text.find(' ') + 1);
+            DrawText(image, x + (cell - TextWidth(text)) / 2, y + cell + 3, text, 232, 232, 232);
+        }
         if (col == 0) table += "<tr>";
-        table += "<td>" + Label + "</td>";
+        table += "<td>" + Html(Label) + "</td>";
         if (col == columns - 1 || Index + 1 == count) table += "</tr>";
     }
 
-    std::string Table() const { return table + "</table>\n"; }
+    std::string Table() const { return labelsInside ? std::string() : table + "</table>\n"; }
 
     static constexpr int32_t kGap = 4;
+    static constexpr int32_t kLabelHeight = kGlyphHeight + 5;
     int32_t cell, columns;
     std::size_t count;
+    bool labelsInside;
+    int32_t rowHeight;
     Image image;
     std::string table = "<table>";
 };
@@ -163,7 +218,7 @@ struct CellGrid {
 void RenderBlendGrid(Gallery& G) {
     constexpr int32_t kCell = 96;
     const auto modes = BlendModeNames();
-    CellGrid grid(kCell, 6, modes.size());
+    CellGrid grid(kCell, 6, modes.size(), true);
     const Image plate = MakeRampPlate(kCell, kCell);
     const Mask shape = MakeInsetShape(kCell, kCell, 14);
     constexpr uint8_t kBlue = 0x30, kGreen = 0x8a, kRed = 0xe0;
@@ -180,8 +235,8 @@ void RenderBlendGrid(Gallery& G) {
         grid.Place(m, cell, std::to_string(modes[m].value) + " " + modes[m].name);
     }
     G.Heading("Blend modes",
-              "color-fill with --color #e08a30 --opacity 100 over a colour ramp, through a rounded rectangle; "
-              "cells left to right, top to bottom:");
+              "color-fill --color '#e08a30' --opacity 100 over a colour ramp, through a rounded rectangle; "
+              "each cell is named under it:");
     G.Picture("blend-modes.png", grid.image, "the 23 blend modes", false);
     G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("blend modes " + failures, "VX_FillWithColor did not return 0; crossed out");
@@ -191,7 +246,7 @@ void RenderBlendGrid(Gallery& G) {
 void RenderContours(Gallery& G) {
     constexpr int32_t kCell = 136;
     const auto presets = ContourNames();
-    CellGrid grid(kCell, 4, presets.size());
+    CellGrid grid(kCell, 4, presets.size(), true);
     std::string failures;
     for (std::size_t p = 0; p < presets.size(); ++p) {
         Image cell(kCell, kCell);
@@ -204,7 +259,7 @@ void RenderContours(Gallery& G) {
         }
         grid.Place(p, cell, std::to_string(presets[p].value) + " " + presets[p].name);
     }
-    G.Heading("Contours", "the tables of VX_GetCurveTable (--contour NAME), input across, output up:");
+    G.Heading("Contours", "the tables of VX_GetCurveTable (--contour NAME), input across, output up; each named under it:");
     G.Picture("contours.png", grid.image, "the 8 contour presets", false);
     G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("contours " + failures, "VX_GetCurveTable wrote no table; crossed out");
@@ -234,7 +289,7 @@ void RenderGradientGrids(Gallery& G) {
         return result;
     };
 
-    CellGrid grid(kCell, static_cast<int32_t>(styles.size()), presets.size() * styles.size());
+    CellGrid grid(kCell, static_cast<int32_t>(styles.size()), presets.size() * styles.size(), false);
     for (std::size_t p = 0; p < presets.size(); ++p)
         for (std::size_t st = 0; st < styles.size(); ++st) {
             const std::string label = std::string(presets[p].name) + ", " + styles[st].name;
@@ -252,7 +307,7 @@ void RenderGradientGrids(Gallery& G) {
     };
     const Variant variants[] = {{"plain", 0, 0}, {"--reverse yes", 1, 0}, {"--smooth yes", 0, 1}};
     const int32_t shown[] = {VX_GRADIENT_PRESET_BLUE_RED_YELLOW, VX_GRADIENT_PRESET_TRANSPARENT_RAINBOW};
-    CellGrid more(kCell, 3, std::size(shown) * std::size(variants));
+    CellGrid more(kCell, 3, std::size(shown) * std::size(variants), false);
     std::size_t k = 0;
     for (int32_t preset : shown)
         for (const Variant& v : variants) {
@@ -269,9 +324,21 @@ void RenderGradientGrids(Gallery& G) {
 
 }  // namespace
 
+std::string DemoUsage() {
+    return "usage: tessary demo [--out DIR]\n\n"
+           "Renders every effect over the built-in sample into DIR (default: gallery), with\n"
+           "an index.html contact sheet naming each picture and the tessary apply command\n"
+           "that makes it from the gallery's own files, and sheets of the blend modes, the\n"
+           "contour presets and the gradient presets and styles.\n";
+}
+
 void RunDemo(const std::vector<std::string>& Args) {
     std::string dir = "gallery";
     for (std::size_t i = 0; i < Args.size(); ++i) {
+        if (Args[i] == "--help" || Args[i] == "-h") {
+            std::cout << DemoUsage();
+            return;
+        }
         if (Args[i] == "--out" && i + 1 < Args.size()) {
             dir = Args[++i];
         } else if (Args[i] == "--out") {

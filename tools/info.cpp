@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 
 #include "commands.h"
@@ -9,8 +10,22 @@ namespace tessary::cli {
 
 namespace {
 
-void PrintNames(const char* Title, std::span<const NamedValue> Names) {
-    std::cout << Title << "\n";
+// A list of names, headed by the options that take them; left out when no
+// effect has such an option.
+void PrintNames(const char* Title, OptionKind Kind, std::span<const NamedValue> Names) {
+    std::vector<std::string> takers;
+    for (const EffectEntry& e : Effects()) {
+        for (const OptionDef& o : e.options) {
+            const std::string option = std::string("--") + o.name;
+            if (o.kind == Kind && std::find(takers.begin(), takers.end(), option) == takers.end()) {
+                takers.push_back(option);
+            }
+        }
+    }
+    if (takers.empty()) return;
+    std::string heading = std::string(Title) + " (";
+    for (std::size_t k = 0; k < takers.size(); ++k) heading += (k ? ", " : "") + takers[k];
+    std::cout << heading << ")\n";
     for (const NamedValue& n : Names) {
         std::cout << (n.value < 10 ? "   " : "  ") << n.value << "  " << n.name << "\n";
     }
@@ -23,11 +38,32 @@ std::string Usage() {
     return "usage: tessary demo [--out DIR]\n"
            "       tessary apply IN.png OUT.png EFFECT [--mask MASK.png] [--max-pixels N] [--option value ...]\n"
            "       tessary apply EFFECT --help\n"
-           "       tessary list\n";
+           "       tessary list\n"
+           "       tessary --version\n";
+}
+
+std::string VersionText() {
+#ifdef TESSARY_VERSION
+    return std::string("tessary ") + TESSARY_VERSION;
+#else
+    return "tessary (version not set)";
+#endif
+}
+
+void RunVersion(const std::vector<std::string>& Args) {
+    if (!Args.empty()) throw UsageError("--version takes no arguments");
+    std::cout << VersionText() << "\n";
 }
 
 void RunList(const std::vector<std::string>& Args) {
-    if (!Args.empty()) throw UsageError("list takes no arguments");
+    if (Args.size() == 1 && (Args[0] == "--help" || Args[0] == "-h")) {
+        std::cout << "usage: tessary list\n\n"
+                     "Lists the effects with their entry points, then the names every option of a\n"
+                     "named kind accepts (blend modes, contours, gradient presets and styles, stroke\n"
+                     "positions) with their numbers; an option takes the name or the number.\n";
+        return;
+    }
+    if (!Args.empty()) throw UsageError("list takes no arguments; unknown '" + Args[0] + "'");
     std::cout << "Effects (tessary apply IN.png OUT.png EFFECT)\n";
     for (const EffectEntry& e : Effects()) {
         std::string name = e.name;
@@ -35,11 +71,11 @@ void RunList(const std::vector<std::string>& Args) {
         std::cout << "  " << name << e.entryPoint << ": " << e.summary << "\n";
     }
     std::cout << "\n";
-    PrintNames("Blend modes (--blend-mode)", BlendModeNames());
-    PrintNames("Contour presets (--contour)", ContourNames());
-    PrintNames("Gradient presets (--preset)", GradientPresetNames());
-    PrintNames("Gradient styles (--gradient-style)", GradientStyleNames());
-    PrintNames("Stroke positions (--position)", StrokePositionNames());
+    PrintNames("Blend modes", OptionKind::BlendMode, BlendModeNames());
+    PrintNames("Contour presets", OptionKind::Contour, ContourNames());
+    PrintNames("Gradient presets", OptionKind::GradientPreset, GradientPresetNames());
+    PrintNames("Gradient styles", OptionKind::GradientStyle, GradientStyleNames());
+    PrintNames("Stroke positions", OptionKind::StrokePosition, StrokePositionNames());
 }
 
 void RunHelp(const std::vector<std::string>& Args) {
@@ -51,7 +87,8 @@ void RunHelp(const std::vector<std::string>& Args) {
                      "Pictures above 2^28 pixels are refused before they are read unless --max-pixels N\n"
                      "raises the limit. OUT.png is written only when everything succeeded.\n\nEffects:\n";
         for (const EffectEntry& e : Effects()) std::cout << "  " << e.name << "\n";
-        std::cout << "\ntessary apply EFFECT --help lists an effect's options; tessary list lists the names.\n";
+        std::cout << "\ntessary apply EFFECT --help lists an effect's options; tessary list lists the names;\n"
+                     "tessary demo --help and tessary list --help describe those commands.\n";
         return;
     }
     const EffectEntry* e = FindEffect(Args[0]);

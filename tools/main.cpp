@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
             RunList(rest);
         } else if (command == "help" || command == "--help" || command == "-h") {
             RunHelp(rest);
+        } else if (command == "--version" || command == "version") {
+            RunVersion(rest);
         } else {
-            throw UsageError("unknown command '" + command + "'; commands are apply, demo, list, help");
+            throw UsageError("unknown command '" + command + "'; commands are apply, demo, list, help, --version");
         }
     } catch (const UsageError& e) {
         std::cerr << "tessary: error: " << e.what() << "\n";

@@ -137,11 +137,20 @@ Color Settings::ColorOf(const char* Name) const { return Find(Name).color; }
 const uint8_t* Settings::Curve(const char* Name) const { return Find(Name).curve.data(); }
 const Image& Settings::PictureOf(const char* Name) const { return Find(Name).picture; }
 
+std::string ShellWord(const std::string& Text) {
+    const bool plain = !Text.empty() && Text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                                "0123456789@%+=:,./_-") == std::string::npos;
+    if (plain) return Text;
+    std::string out = "'";
+    for (char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string Settings::Describe() const {
     std::string out;
     for (const auto& [name, value] : values_) {
         if (!out.empty()) out += ' ';
-        out += "--" + name + " " + (value.kind == OptionKind::Color ? ColorText(value.color) : value.text);
+        out += "--" + name + " " + ShellWord(value.kind == OptionKind::Color ? ColorText(value.color) : value.text);
     }
     return out;
 }
@@ -213,16 +222,20 @@ Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::str
         if (!arg.starts_with("--") || arg.size() == 2) throw UsageError("unexpected argument " + Quote(arg));
         std::string name = arg.substr(2);
         if (name == "curve-table") name = "contour";  // the argument's own name
+        Settings::Value* value = lookup(name);
+        std::string colorName;
+        int component = 0;
+        Settings::Value* color =
+            !value && SplitComponent(name, colorName, component) ? lookup(colorName) : nullptr;
+        if (color && color->kind != OptionKind::Color) color = nullptr;
+        // Unknown before missing: "--spread" alone is an unknown option of gloss.
+        if (!value && !color) throw UsageError("unknown option " + Quote(arg));
         if (i + 1 >= Args.size()) throw UsageError("option " + arg + " needs a value");
         const std::string& text = Args[i + 1];
-        if (Settings::Value* value = lookup(name)) {
+        if (value) {
             assign(*value, name, text);
             continue;
         }
-        std::string colorName;
-        int component = 0;
-        Settings::Value* color = SplitComponent(name, colorName, component) ? lookup(colorName) : nullptr;
-        if (!color || color->kind != OptionKind::Color) throw UsageError("unknown option " + Quote(arg));
         int32_t level = 0;
         if (!ParseInt(text, level) || level < 0 || level > 255) BadValue(name, text, "a level 0..255");
         (component == 0 ? color->color.blue : component == 1 ? color->color.green : color->color.red) = level;

@@ -50,7 +50,8 @@ public:
     const uint8_t* Curve(const char* Name) const;  // 256 bytes
     const Image& PictureOf(const char* Name) const;
 
-    // The settings as options, in the order of the definitions: "--opacity 75 --color #000000 ...".
+    // The settings as options, in the order of the definitions, each value
+    // quoted where a shell would change it: "--opacity 75 --color '#000000' ...".
     std::string Describe() const;
 
 private:
@@ -72,6 +73,10 @@ private:
 // a value. Throws UsageError for an unknown option, a missing value or a value
 // of the wrong type, and RunError when a contour table or picture cannot be had.
 Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::string> Args);
+
+// Text as one word for a POSIX shell: as it is when it holds only letters,
+// digits and @%+=:,./_-, else in single quotes.
+std::string ShellWord(const std::string& Text);
 
 // "  --distance INT   offset in pixels; clamped to 0..250 (default 5)", one line per option.
 std::string OptionHelp(std::span<const OptionDef> Defs);
