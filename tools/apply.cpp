@@ -92,7 +92,7 @@ void RunApply(const std::vector<std::string>& Args) {
             // The effect's options are judged once the effect is known: an
             // unknown one is reported as unknown, with or without a value.
             options.push_back(a);
-            if (i + 1 < Args.size()) options.push_back(Args[++i]);
+            if (i + 1 < Args.size() && !Args[i + 1].starts_with("--")) options.push_back(Args[++i]);
         } else {
             positional.push_back(a);
         }

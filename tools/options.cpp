@@ -217,6 +217,8 @@ Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::str
         return nullptr;
     };
 
+    // "--name value" pairs; a value never starts with "--", so an option
+    // followed by another option or by nothing has none.
     for (std::size_t i = 0; i < Args.size(); i += 2) {
         const std::string& arg = Args[i];
         if (!arg.starts_with("--") || arg.size() == 2) throw UsageError("unexpected argument " + Quote(arg));
@@ -230,7 +232,7 @@ Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::str
         if (color && color->kind != OptionKind::Color) color = nullptr;
         // Unknown before missing: "--spread" alone is an unknown option of gloss.
         if (!value && !color) throw UsageError("unknown option " + Quote(arg));
-        if (i + 1 >= Args.size()) throw UsageError("option " + arg + " needs a value");
+        if (i + 1 >= Args.size() || Args[i + 1].starts_with("--")) throw UsageError("option " + arg + " needs a value");
         const std::string& text = Args[i + 1];
         if (value) {
             assign(*value, name, text);

@@ -70,8 +70,9 @@ private:
 };
 
 // Starts from every default of Defs and applies Args, pairs of "--name" and
-// a value. Throws UsageError for an unknown option, a missing value or a value
-// of the wrong type, and RunError when a contour table or picture cannot be had.
+// a value (which never starts with "--"). Throws UsageError for an unknown
+// option (whether or not a value follows), a missing value or a value of the
+// wrong type, and RunError when a contour table or picture cannot be had.
 Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::string> Args);
 
 // Text as one word for a POSIX shell: as it is when it holds only letters,

@@ -251,6 +251,24 @@ TEST(ToolApply, MaskSourcesAndPictureFormats) {
     ExpectApplyMatches(applyArgs("rgb.png", {"--mask", dir / "mask.png"}), dir / "out.png", opaqueBgra, grey,
                        f.width, f.height, -1, fill);
 
+    // Alpha of 255 everywhere: as a picture the whole of it is the shape, as a
+    // mask its grey level is, each said on stderr.
+    std::vector<uint8_t> opaqueRgba = f.rgba, greyOpaqueMask;
+    for (std::size_t k = 0; k < opaqueRgba.size(); k += 4) opaqueRgba[k + 3] = 255;
+    for (uint8_t g : grey) greyOpaqueMask.insert(greyOpaqueMask.end(), {g, g, g, 255});
+    WritePng8(dir / "opaque.png", f.width, f.height, 4, opaqueRgba);
+    WritePng8(dir / "opaque-mask.png", f.width, f.height, 4, greyOpaqueMask);
+    std::filesystem::remove(dir / "out.png");
+    const RunResult opaqueNote = RunTool(applyArgs("opaque.png", {}));
+    EXPECT_NE(opaqueNote.err.find("alpha channel of 255 everywhere; the whole picture is the shape"),
+              std::string::npos) << opaqueNote.err;
+    std::filesystem::remove(dir / "out.png");
+    const RunResult maskNote = RunTool(applyArgs("rgb.png", {"--mask", dir / "opaque-mask.png"}));
+    EXPECT_NE(maskNote.err.find("255 everywhere; its grey level is the shape"), std::string::npos) << maskNote.err;
+    std::filesystem::remove(dir / "out.png");
+    ExpectApplyMatches(applyArgs("rgb.png", {"--mask", dir / "opaque-mask.png"}), dir / "out.png", opaqueBgra, grey,
+                       f.width, f.height, -1, fill);
+
     // 16-bit grey and alpha: every sample scaled to 8 bits with rounding.
     std::vector<uint16_t> samples;
     std::vector<uint8_t> expected;
@@ -325,6 +343,10 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"corrupt PNG", {"{dir}/truncated.png", "{dir}/out.png", "color-fill"}, "truncated.png is a corrupt PNG"},
         {"unknown effect", {"{dir}/in.png", "{dir}/out.png", "sharpen"}, "unknown effect 'sharpen'"},
         {"unknown option", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "3"}, "unknown option '--spread'"},
+        {"unknown option, no value", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread"},
+         "unknown option '--spread'"},
+        {"unknown option before a known one", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "--size", "3"},
+         "unknown option '--spread'"},
         {"integer expected", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--opacity", "high"}, "--opacity"},
         {"integer overflow", {"{dir}/in.png", "{dir}/out.png", "stroke", "--size", "99999999999"}, "--size"},
         {"number expected", {"{dir}/in.png", "{dir}/out.png", "drop-shadow", "--angle", "12deg"}, "--angle"},
@@ -388,6 +410,57 @@ TEST(ToolInfo, ListAndEffectHelp) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.out.find("clamped to 0..250 (default 5)"), std::string::npos) << help.out;
+
+    // Every list of names is headed by options that some effect has, and
+    // every name under it is one that option accepts.
+    std::string effectHelp;
+    const std::regex effect("\n  ([a-z-]+) +VX_");
+    for (auto m = std::sregex_iterator(list.out.begin(), list.out.end(), effect); m != std::sregex_iterator(); ++m) {
+        effectHelp += RunTool({"apply", (*m)[1].str(), "--help"}).out;
+    }
+    const std::regex section("\n([A-Z][a-z ]+) \\(([^)]+)\\)\n((?:  +[0-9]+  [a-z-]+\n)+)");
+    int sections = 0;
+    for (auto m = std::sregex_iterator(list.out.begin(), list.out.end(), section); m != std::sregex_iterator(); ++m) {
+        ++sections;
+        const std::string options = (*m)[2], names = (*m)[3];
+        const std::regex optionName("--[a-z-]+");
+        for (auto o = std::sregex_iterator(options.begin(), options.end(), optionName); o != std::sregex_iterator();
+             ++o) {
+            const std::string option = (*o)[0];
+            EXPECT_NE(effectHelp.find("  " + option + " NAME"), std::string::npos) << (*m)[1] << ": " << option;
+        }
+    }
+    EXPECT_GT(sections, 0) << list.out;
+}
+
+TEST(ToolInfo, VersionAndCommandHelp) {
+    const RunResult version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("tessary ") + TESSARY_VERSION + "\n");
+    struct HelpCase {
+        std::vector<std::string> args;
+        const char* first;  // the start of what it prints
+    };
+    const HelpCase helps[] = {
+        {{"demo", "--help"}, "usage: tessary demo [--out DIR]\n"},
+        {{"list", "--help"}, "usage: tessary list\n"},
+        {{"apply", "--help"}, "usage: tessary demo"},
+        {{"--help"}, "usage: tessary demo"},
+        {{"apply", "stroke", "--help"}, "tessary apply IN.png OUT.png stroke"},
+    };
+    for (const HelpCase& h : helps) {
+        SCOPED_TRACE(h.args[0] + " " + h.args.back());
+        const RunResult run = RunTool(h.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with(h.first)) << run.out;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"apply", "sharpen", "--help"}, {"apply", "in.png", "out.png", "sharpen", "--help"}}) {
+        const RunResult run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "tessary: error: unknown effect 'sharpen'; tessary list shows the effects\n");
+    }
 }
 
 // Every file the contact sheet names exists and decodes, nothing else is
@@ -431,6 +504,93 @@ TEST(ToolDemo, WritesEveryFileItsIndexNames) {
     const std::regex effect("\n  ([a-z-]+) +VX_");
     for (auto m = std::sregex_iterator(list.out.begin(), list.out.end(), effect); m != std::sregex_iterator(); ++m) {
         EXPECT_NE(index.find("<h2>" + (*m)[1].str() + "</h2>"), std::string::npos) << (*m)[1];
+    }
+
+    // No two files hold the same picture.
+    std::map<std::string, std::string> seen;
+    for (const std::string& file : present) {
+        if (!file.ends_with(".png")) continue;
+        const auto picture = ReadPngRgba(out + "/" + file);
+        const std::string key = std::to_string(picture->width) + ":" +
+                                std::string(picture->rgba.begin(), picture->rgba.end());
+        const auto [at, fresh] = seen.emplace(key, file);
+        EXPECT_TRUE(fresh) << file << " is the same picture as " << at->second;
+    }
+    // The shape is an 8-bit grey file: colour type 0 in the header.
+    const std::string shape = ReadFile(out + "/sample-shape.png");
+    ASSERT_GT(shape.size(), 26u);
+    EXPECT_EQ(shape[24], 8);
+    EXPECT_EQ(shape[25], 0);
+}
+
+// Each picture's caption carries the command that makes it; pasted into a
+// shell in a folder holding only the gallery's sample files, every one writes
+// the picture the caption belongs to.
+TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
+    TempDir dir;
+    const std::string out = dir / "gallery", again = dir / "again";
+    ASSERT_EQ(RunTool({"demo", "--out", out}).exitCode, 0);
+    std::filesystem::create_directory(again);
+    for (const char* sample : {"sample-shape.png", "sample-opaque.png", "sample-transparent.png"}) {
+        std::filesystem::copy_file(out + "/" + sample, again + "/" + sample);
+    }
+    const std::string index = ReadFile(out + "/index.html");
+    const std::regex figure("<img src=\"([^\"]+)\"[^>]*><figcaption>[^<]*<br><code>(tessary apply [^<]+)</code>");
+    std::string script = "set -e\ntessary() { '" + std::string(TESSARY_CLI_PATH) + "' \"$@\"; }\ncd '" + again + "'\n";
+    std::vector<std::pair<std::string, std::string>> made;  // file written, picture shown
+    for (auto m = std::sregex_iterator(index.begin(), index.end(), figure); m != std::sregex_iterator(); ++m) {
+        const std::string shown = (*m)[1], command = (*m)[2];
+        EXPECT_EQ(command.find_first_of("&<>\""), std::string::npos) << command;
+        const std::regex written("^tessary apply [^ ]+ ([^ ]+) ");
+        std::smatch w;
+        ASSERT_TRUE(std::regex_search(command, w, written)) << command;
+        made.emplace_back(w[1], shown);
+        script += command + " 2>/dev/null\n";
+    }
+    ASSERT_FALSE(made.empty());
+    WriteFile(dir / "remake.sh", script);
+    ASSERT_EQ(std::system(("sh '" + (dir / "remake.sh") + "'").c_str()), 0) << script;
+    for (const auto& [file, shown] : made) {
+        const auto remade = ReadPngRgba(again + "/" + file);
+        const auto original = ReadPngRgba(out + "/" + shown);
+        ASSERT_TRUE(remade && original) << file;
+        EXPECT_EQ(remade->rgba, original->rgba) << file << " differs from " << shown;
+    }
+}
+
+// The blend-mode and contour sheets carry the names of their cells: rows of
+// light ink between the rows of cells, different under each cell.
+TEST(ToolDemo, SheetsCarryTheirNames) {
+    TempDir dir;
+    ASSERT_EQ(RunTool({"demo", "--out", dir.path()}).exitCode, 0);
+    for (const char* sheet : {"blend-modes.png", "contours.png"}) {
+        SCOPED_TRACE(sheet);
+        const auto picture = ReadPngRgba(dir / sheet);
+        ASSERT_TRUE(picture.has_value());
+        const int32_t w = picture->width;
+        auto ink = [&](int32_t x, int32_t y) {
+            const uint8_t* p = &picture->rgba[4 * (static_cast<std::size_t>(y) * w + x)];
+            return p[0] == 232 && p[1] == 232 && p[2] == 232;
+        };
+        // The first row of the sheet that has ink: the labels of the first cells.
+        int32_t labelRow = -1;
+        for (int32_t y = 0; y < picture->height && labelRow < 0; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                if (ink(x, y)) labelRow = y;
+            }
+        }
+        ASSERT_GE(labelRow, 0) << "no names drawn";
+        // Ink in each half of the first row of labels, in different patterns.
+        std::vector<bool> left, right;
+        for (int32_t y = labelRow; y < labelRow + 7; ++y) {
+            for (int32_t x = 0; x < w / 2; ++x) {
+                left.push_back(ink(x, y));
+                right.push_back(ink(x + w / 2, y));
+            }
+        }
+        EXPECT_NE(std::count(left.begin(), left.end(), true), 0);
+        EXPECT_NE(std::count(right.begin(), right.end(), true), 0);
+        EXPECT_NE(left, right);
     }
 }
 
