@@ -8,6 +8,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests run through wine; the caller sets WINEPREFIX.
-find_program(TESSARY_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARY_WINE})
+# Tests run through wine (the caller sets WINEPREFIX); the library, its
+# import libraries and the release archive build without it.
+find_program(TESSARY_WINE wine)
+if(TESSARY_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARY_WINE})
+endif()

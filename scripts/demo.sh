@@ -25,7 +25,7 @@ fi
 
 build=build/demo
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target tessary_cli -j"$(nproc)"
+cmake --build "$build" --target tessary_cli -j"${JOBS:-$(nproc)}"
 
 if [[ "${1:-}" == "--docs" ]]; then
   "$build/bin/tessary" demo --out "$build/gallery"
