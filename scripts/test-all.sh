@@ -73,6 +73,9 @@ wineserver -w || true
 echo "=== the installed trees, used as a host program would"
 bash scripts/test-install.sh || status=1
 
+echo "=== every command of the README, on a fresh copy"
+bash scripts/test-readme.sh || status=1
+
 echo "=== fuzz targets, ${FUZZ_SECONDS:-20} s each"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || status=1
 
