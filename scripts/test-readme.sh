@@ -13,7 +13,6 @@
 # itself is only read. JOBS caps the parallel jobs of "$(nproc)".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-src=$PWD
 out=${BUILD_DIR:-build}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
