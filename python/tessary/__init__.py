@@ -40,3 +40,8 @@ __all__ = [
     "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
     "EFFECTS",
 ]
+
+for _cls in (Error, InvalidParameter, OutOfMemory, NullReference, NotSingleChannel, UnsupportedChannels,
+             LibraryError):
+    _cls.__module__ = __name__
+del _cls
