@@ -216,17 +216,51 @@ def _copy(image, pitch, swap=False):
     return target
 
 
+_HIGH = np.uint32(0xFF00FF00)  # green and alpha stay
+_LOW = np.uint32(0xFF)
+_SHIFT = np.uint32(16)
+
+
+def _pixels32(image):
+    """The pixels as an H x W uint32 view when each pixel's four bytes lie together, else None."""
+    if image.strides[2] != 1 or (image.shape[1] > 1 and image.strides[1] != 4):
+        return None
+    try:
+        return image.view(np.uint32)[..., 0]
+    except ValueError:
+        return None
+
+
 def copy_swapped(target, source):
-    """Writes source into target with bytes 0 and 2 of every pixel exchanged (RGBA <-> BGRA)."""
-    if target is source:
+    """Writes source into target with bytes 0 and 2 of every pixel exchanged (RGBA <-> BGRA).
+
+    target may be source (a swap in place). Returns target.
+    """
+    if target is not source and np.may_share_memory(target, source):
+        source = source.copy()
+    t32, s32 = _pixels32(target), _pixels32(source)
+    if t32 is None or s32 is None:
         red = source[..., 0].copy()
         target[..., 0] = source[..., 2]
+        if target is not source:
+            target[..., 1] = source[..., 1]
+            target[..., 3] = source[..., 3]
         target[..., 2] = red
         return target
-    target[..., 0] = source[..., 2]
-    target[..., 1] = source[..., 1]
-    target[..., 2] = source[..., 0]
-    target[..., 3] = source[..., 3]
+    height, width = t32.shape
+    step = max(1, 65536 // width)  # blocks of rows that stay in the cache across the passes
+    low = np.empty((min(step, height), width), np.uint32)
+    high = np.empty_like(low)
+    for y in range(0, height, step):
+        s, t = s32[y:y + step], t32[y:y + step]
+        lo, hi = low[:len(s)], high[:len(s)]
+        np.right_shift(s, _SHIFT, out=lo)
+        np.bitwise_and(lo, _LOW, out=lo)
+        np.bitwise_and(s, _LOW, out=hi)
+        np.left_shift(hi, _SHIFT, out=hi)
+        np.bitwise_and(s, _HIGH, out=t)
+        np.bitwise_or(t, lo, out=t)
+        np.bitwise_or(t, hi, out=t)
     return target
 
 

@@ -146,3 +146,21 @@ def test_alpha_channel_and_curve_table():
     # A table passed as an array gives what its preset name gives.
     np.testing.assert_array_equal(tessary.gloss(p, contour=tessary.curve_table("peak")),
                                   tessary.gloss(p, contour="peak"))
+
+
+@pytest.mark.parametrize("layout", list(LAYOUTS))
+def test_copy_swapped_exchanges_red_and_blue_in_every_layout(layout):
+    p = picture()
+    want = swap(p)
+    view, _ = LAYOUTS[layout](p)
+    fresh = np.zeros_like(p)
+    assert tessary.copy_swapped(fresh, view) is fresh
+    np.testing.assert_array_equal(fresh, want)
+    target, _ = LAYOUTS[layout](np.zeros_like(p))
+    np.testing.assert_array_equal(tessary.copy_swapped(target, p), want)
+    assert tessary.copy_swapped(view, view) is view
+    np.testing.assert_array_equal(view, want)
+    # Overlapping but not the same array: the source is read before it is overwritten.
+    wide = np.concatenate([p, p], axis=1)
+    tessary.copy_swapped(wide[:, 1:54], wide[:, :53])
+    np.testing.assert_array_equal(wide[:, 1:54], want)
