@@ -19,19 +19,23 @@ CASES = [
     ("color-fill", {"blend_mode": "multiply", "opacity": 80, "color": "#e07020"}, None),
     ("color-fill", {"blend_mode": 19, "color": (10, 200, 90), "green": 7}, SOFT_MASK),
     ("drop-shadow", {}, None),
-    ("drop-shadow", {"distance": 6, "spread": 60, "size": 6, "color": "#203080", "contour": "s-shape"}, None),
+    ("drop-shadow", {"distance": 6, "spread": 60, "size": 6, "color": "#203080", "contour": "s-shape",
+                     "noise": 0, "opacity": 90, "angle": -30, "blend_mode": "screen"}, None),
     ("inner-shadow", {}, None),
     ("inner-shadow", {"distance": 3, "choke": 20, "size": 9, "angle": 45.5, "contour": "peak",
-                      "blend_mode": "linear-burn"}, None),
+                      "blend_mode": "linear-burn", "noise": 0, "opacity": 85, "color": "#402010"}, None),
     ("gloss", {}, None),
-    ("gloss", {"invert": False, "opacity": 60, "color": "#201040", "contour": "wave", "blend_mode": "screen"},
+    ("gloss", {"invert": False, "opacity": 60, "color": "#201040", "contour": "wave", "blend_mode": "screen",
+               "angle": 200, "distance": 4, "size": 6},
      SOFT_MASK),
     ("stroke", {}, None),
-    ("stroke", {"size": 5, "position": "inside", "soften": 2, "color": "#fff4b0", "contour": "valley"}, None),
+    ("stroke", {"size": 5, "position": "inside", "soften": 2, "color": "#fff4b0", "contour": "valley",
+                "noise": 0}, None),
     ("stroke", {"size": 4, "position": "center", "blend_mode": "overlay", "opacity": 70}, None),
     ("stroke", {"size": 3, "position": "inside", "invert_stroke": True, "contour": "late-rise"}, SOFT_MASK),
     ("gradient-fill", {}, None),
-    ("gradient-fill", {"gradient_style": "radial", "preset": "violet-orange", "reverse": True}, None),
+    ("gradient-fill", {"gradient_style": "radial", "preset": "violet-orange", "reverse": True,
+                       "suppress_ramp": True, "opacity": 65}, None),
     ("gradient-fill", {"gradient_style": "angle", "preset": "transparent-rainbow", "angle": 30}, None),
     ("gradient-fill", {"gradient_style": "reflected", "preset": "red-green", "smooth": True, "scale": 60,
                        "blend_mode": "hard-light"}, SOFT_MASK),
@@ -41,7 +45,7 @@ CASES = [
     ("bevel", {}, None),
     ("bevel", {"size": 8, "angle": 225, "altitude": 60, "soften": 4, "depth": 100,
                "highlight_color": "#ffe0a0", "highlight_opacity": 90, "shadow_blend_mode": "overlay",
-               "shadow_red": 80}, None),
+               "shadow_red": 80, "shadow_opacity": 55, "highlight_blue": 10}, None),
     ("bevel", {"size": 3, "highlight_blend_mode": "linear-dodge", "shadow_color": (40, 0, 90)}, SOFT_MASK),
     ("alpha-channel", {}, None),
 ]
@@ -89,7 +93,9 @@ def test_same_pixels_as_the_tool(tool, tmp_path, effect, settings, mask):
 
     with Image.open(source) as opened:
         pil_mask = None if mask is None else Image.fromarray(mask, "L")
-        pil_result = tessary.apply(opened, effect, mask=pil_mask, **settings)
+        pil_settings = {k: Image.fromarray(v, "RGBA") if isinstance(v, np.ndarray) else v
+                        for k, v in settings.items()}
+        pil_result = tessary.apply(opened, effect, mask=pil_mask, **pil_settings)
     assert pil_result.mode == "RGBA"
     np.testing.assert_array_equal(np.asarray(pil_result), expected)
 
