@@ -47,14 +47,18 @@ def main():
                                                    curve.ctypes.data),
                         tessary.drop_shadow),
     }
-    print(f"{'effect':12} {'ctypes':>8} {'bgra,out':>9} {'bgra':>8} {'rgba':>8} {'rgba,out':>9}  overhead bgra,out")
+    print("columns: the bare ctypes call; the package with order='bgra' and out=; with a new result; with the\n"
+          "mask taken from the image's alpha; with RGBA input and a new result; RGBA with out=")
+    print(f"{'effect':12} {'ctypes':>8} {'bgra,out':>9} {'bgra':>8} {'no mask':>8} {'rgba':>8} {'rgba,out':>9}"
+          "  overhead bgra,out")
     for name, (direct, wrapped) in cases.items():
         c = best(direct, repeats)
         b_out = best(lambda: wrapped(bgra, mask=mask, out=dest, order="bgra"), repeats)
         b_new = best(lambda: wrapped(bgra, mask=mask, order="bgra"), repeats)
+        b_alpha = best(lambda: wrapped(bgra, out=dest, order="bgra"), repeats)
         r_new = best(lambda: wrapped(rgba, mask=mask), repeats)
         r_out = best(lambda: wrapped(rgba, mask=mask, out=dest), repeats)
-        print(f"{name:12} {c:8.3f} {b_out:9.3f} {b_new:8.3f} {r_new:8.3f} {r_out:9.3f}  "
+        print(f"{name:12} {c:8.3f} {b_out:9.3f} {b_new:8.3f} {b_alpha:8.3f} {r_new:8.3f} {r_out:9.3f}  "
               f"{b_out - c:+.3f} ms ({100 * (b_out - c) / c:+.1f} %)")
 
     fresh = np.empty_like(rgba)
