@@ -164,3 +164,14 @@ def test_copy_swapped_exchanges_red_and_blue_in_every_layout(layout):
     wide = np.concatenate([p, p], axis=1)
     tessary.copy_swapped(wide[:, 1:54], wide[:, :53])
     np.testing.assert_array_equal(wide[:, 1:54], want)
+
+
+def test_threads_give_what_one_thread_gives():
+    from concurrent.futures import ThreadPoolExecutor
+    pictures = [picture(96, 128, seed=s) for s in range(8)]
+    work = [(pictures[k], EFFECTS[k % len(EFFECTS)]) for k in range(len(pictures))]
+    alone = [effect(p, **settings) for p, (effect, settings) in work]
+    with ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(lambda job: job[1][0](job[0], **job[1][1]), work * 3))
+    for k, result in enumerate(together):
+        np.testing.assert_array_equal(result, alone[k % len(work)])
