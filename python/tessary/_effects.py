@@ -1,6 +1,5 @@
 """The effects on numpy arrays, with the command-line tool's names and defaults."""
 
-import ctypes
 import inspect
 import math
 import operator
@@ -195,7 +194,9 @@ def _pitch(image):
     if channels != 1 or (width > 1 and pixels != 4):
         return None
     pitch = rows if height > 1 else 4 * width
-    return pitch if 4 * width <= pitch < 5 * width else None
+    if not 4 * width <= pitch < 5 * width or pitch * height >= 2**31:  # the library's 32-bit offsets
+        return None
+    return pitch
 
 
 def _empty(height, width, pitch):
