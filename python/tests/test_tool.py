@@ -135,3 +135,17 @@ def test_pillow_modes_are_converted_as_the_tool_reads_pngs(tool, tmp_path, mode)
     with Image.open(tmp_path / "masked.png") as written, Image.open(source) as opened:
         got = tessary.apply(Image.new("RGBA", image.size, (255, 255, 255, 255)), "color-fill", mask=opened)
         np.testing.assert_array_equal(np.asarray(got), np.asarray(written))
+
+
+@pytest.mark.parametrize("shape", [(1, 1), (1, 9), (9, 1), (2, 3)])
+@pytest.mark.parametrize("effect", [e for e in tessary.EFFECTS if e != "alpha-channel"])
+def test_tiny_pictures_match_the_tool(tool, tmp_path, effect, shape):
+    rgba = picture(*shape, seed=sum(shape))
+    rgba[0, 0, 3] = 255
+    source = tmp_path / "in.png"
+    Image.fromarray(rgba, "RGBA").save(source)
+    expected = run_tool(tool, tmp_path, effect, {}, None, source)
+    function = getattr(tessary, effect.replace("-", "_"))
+    np.testing.assert_array_equal(function(rgba), expected)
+    bgra = np.ascontiguousarray(rgba[..., [2, 1, 0, 3]])
+    np.testing.assert_array_equal(function(bgra, out=bgra, order="bgra")[..., [2, 1, 0, 3]], expected)
