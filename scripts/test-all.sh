@@ -48,6 +48,9 @@ for name in linux scalar sanitize sanitize-scalar; do
   (cd build/$name && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j"$jobs") || status=1
 done
 
+echo "=== tests: the Python package against the Linux build"
+bash scripts/test-python.sh build/linux || status=1
+
 echo "=== tests: threads under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/test_reliability --gtest_filter='*Threads*' || status=1
 

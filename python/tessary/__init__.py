@@ -1,0 +1,47 @@
+"""Tessary layer effects on numpy arrays (and Pillow images), through the shared library.
+
+Each effect takes an H x W x 4 uint8 array, RGBA by default (order="bgra" for the library's own byte
+order), every setting as a keyword with the command-line tool's name and default, an optional H x W
+uint8 mask (default: the image's alpha) and an optional out array (which may be the image itself).
+"""
+
+from ._effects import FUNCTIONS as _FUNCTIONS
+from ._effects import alpha_channel, copy_swapped, curve_table, find_effect, tiles
+from ._errors import (Error, InvalidParameter, LibraryError, NotSingleChannel, NullReference, OutOfMemory,
+                      UnsupportedChannels)
+from ._library import load
+from ._names import BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS
+from ._pillow import apply
+
+__version__ = "0.1.0"
+
+color_fill = _FUNCTIONS["color-fill"]
+drop_shadow = _FUNCTIONS["drop-shadow"]
+inner_shadow = _FUNCTIONS["inner-shadow"]
+gloss = _FUNCTIONS["gloss"]
+stroke = _FUNCTIONS["stroke"]
+gradient_fill = _FUNCTIONS["gradient-fill"]
+pattern_fill = _FUNCTIONS["pattern-fill"]
+bevel = _FUNCTIONS["bevel"]
+
+EFFECTS = tuple(_FUNCTIONS) + ("alpha-channel",)
+
+
+def library_path():
+    """The path of the library in use, loading it first if needed."""
+    from ._library import current
+    return current().path
+
+
+__all__ = [
+    "color_fill", "drop_shadow", "inner_shadow", "gloss", "stroke", "gradient_fill", "pattern_fill", "bevel",
+    "alpha_channel", "curve_table", "apply", "load", "library_path", "find_effect", "tiles", "copy_swapped",
+    "Error", "InvalidParameter", "OutOfMemory", "NullReference", "NotSingleChannel", "UnsupportedChannels",
+    "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
+    "EFFECTS",
+]
+
+for _cls in (Error, InvalidParameter, OutOfMemory, NullReference, NotSingleChannel, UnsupportedChannels,
+             LibraryError):
+    _cls.__module__ = __name__
+del _cls

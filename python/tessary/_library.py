@@ -1,0 +1,193 @@
+"""Finding, loading and checking the shared library."""
+
+import ctypes
+import os
+import struct
+import threading
+
+from ._errors import LibraryError
+
+MAJOR = 0
+ENVIRONMENT = "TESSARY_LIBRARY"
+
+if os.name == "nt":
+    FILE_NAME = "Tessary.dll"
+    _Loader = ctypes.WinDLL  # the 32-bit DLL's entry points remove their own arguments
+else:
+    FILE_NAME = f"libtessary.so.{MAJOR}"
+    _Loader = ctypes.CDLL
+
+_u8p = ctypes.c_void_p
+_i32 = ctypes.c_int32
+_f32 = ctypes.c_float
+_HEAD = [_u8p, _u8p, _u8p, _i32, _i32, _i32]  # Src, Dest, Alpha, Width, Height, Stride
+
+PROTOTYPES = {
+    "VX_GetCurveTable": (None, [_i32, _u8p]),
+    "VX_GetAlphaChannel": (_i32, [_u8p, _u8p, _i32, _i32, _i32]),
+    "VX_FillWithColor": (_i32, _HEAD + [_i32] * 5),
+    "VX_DropShadow": (_i32, _HEAD + [_i32] * 5 + [_f32] + [_i32] * 4 + [_u8p]),
+    "VX_InnerShadow": (_i32, _HEAD + [_i32] * 5 + [_f32] + [_i32] * 4 + [_u8p]),
+    "VX_Gloss": (_i32, _HEAD + [_i32] * 5 + [_f32] + [_i32] * 3 + [_u8p]),
+    "VX_Stroke": (_i32, _HEAD + [_i32] * 10 + [_u8p]),
+    "VX_FillWithGradient": (_i32, _HEAD + [_i32, _i32, _f32] + [_i32] * 6),
+    "VX_FillWithPattern": (_i32, _HEAD + [_i32, _i32, _u8p, _i32, _i32, _i32, _i32]),
+    "VX_BevelAndEmboss": (_i32, _HEAD + [_i32, _i32, _f32, _f32] + [_i32] * 11),
+}
+
+
+class Library:
+    """The loaded library: its path and its ten entry points with their prototypes."""
+
+    def __init__(self, handle, path):
+        self.handle = handle
+        self.path = path
+        self.curves = {}
+        for name, (restype, argtypes) in PROTOTYPES.items():
+            function = getattr(handle, name)
+            function.restype = restype
+            function.argtypes = argtypes
+            setattr(self, name, function)
+
+    def __repr__(self):
+        return f"<tessary library {self.path}>"
+
+
+_lock = threading.Lock()
+_current = None
+
+
+def _elf_soname(path):
+    """DT_SONAME of an ELF shared object, or None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"\x7fELF" or data[4] not in (1, 2) or data[5] not in (1, 2):
+        return None
+    wide = data[4] == 2
+    e = "<" if data[5] == 1 else ">"
+    if wide:
+        (shoff,) = struct.unpack_from(e + "Q", data, 0x28)
+        shentsize, shnum = struct.unpack_from(e + "HH", data, 0x3A)
+        section, entry = e + "IIQQQQIIQQ", e + "qQ"
+    else:
+        (shoff,) = struct.unpack_from(e + "I", data, 0x20)
+        shentsize, shnum = struct.unpack_from(e + "HH", data, 0x2E)
+        section, entry = e + "IIIIIIIIII", e + "iI"
+    headers = [struct.unpack_from(section, data, shoff + i * shentsize) for i in range(shnum)]
+    for _, kind, _, _, offset, size, link, _, _, _ in headers:
+        if kind != 6:  # SHT_DYNAMIC
+            continue
+        strings = headers[link][4]
+        step = struct.calcsize(entry)
+        for at in range(offset, offset + size, step):
+            tag, value = struct.unpack_from(entry, data, at)
+            if tag == 0:
+                break
+            if tag == 14:  # DT_SONAME
+                end = data.index(b"\0", strings + value)
+                return data[strings + value:end].decode("ascii", "replace")
+    return None
+
+
+def _loaded_path(handle):
+    """The file the system loader picked for a handle opened by name."""
+    if os.name == "nt":
+        buffer = ctypes.create_unicode_buffer(32768)
+        ctypes.windll.kernel32.GetModuleFileNameW(ctypes.c_void_p(handle._handle), buffer, len(buffer))
+        return buffer.value
+
+    class DlInfo(ctypes.Structure):
+        _fields_ = [("dli_fname", ctypes.c_char_p), ("dli_fbase", ctypes.c_void_p),
+                    ("dli_sname", ctypes.c_char_p), ("dli_saddr", ctypes.c_void_p)]
+
+    dladdr = ctypes.CDLL(None).dladdr
+    dladdr.argtypes = [ctypes.c_void_p, ctypes.POINTER(DlInfo)]
+    info = DlInfo()
+    address = ctypes.cast(handle.VX_GetCurveTable, ctypes.c_void_p).value
+    if not dladdr(address, ctypes.byref(info)) or not info.dli_fname:
+        return None
+    return os.fsdecode(info.dli_fname)
+
+
+def _open(target):
+    """Loads and checks one candidate; returns a Library or raises OSError/LibraryError."""
+    handle = _Loader(target)
+    missing = [name for name in PROTOTYPES if not hasattr(handle, name)]
+    if missing:
+        raise LibraryError(f"not this library's version {MAJOR}: missing {', '.join(missing)}")
+    path = target if os.sep in target or (os.altsep and os.altsep in target) else _loaded_path(handle)
+    path = os.path.abspath(path) if path else target
+    if os.name != "nt":
+        soname = _elf_soname(path)
+        if soname != FILE_NAME:
+            raise LibraryError(f"its soname is {soname or 'missing'}, this package needs {FILE_NAME}")
+    elif os.path.basename(path).lower() != FILE_NAME.lower():
+        raise LibraryError(f"its name is {os.path.basename(path)}, this package needs {FILE_NAME}")
+    return Library(handle, path)
+
+
+def _failure(tried):
+    lines = "\n".join(f"  {where}: {why}" for where, why in tried)
+    return LibraryError(f"tessary: cannot use the Tessary library {FILE_NAME}; tried, in order:\n{lines}\n"
+                        f"set {ENVIRONMENT} to the library file or call tessary.load(path)")
+
+
+def _attempt(where, target, tried):
+    try:
+        return _open(target)
+    except (OSError, LibraryError) as exc:
+        tried.append((where, str(exc) or type(exc).__name__))
+        return None
+
+
+def find():
+    """Loads the library the way the package looks for it, without an explicit path."""
+    tried = []
+    value = os.environ.get(ENVIRONMENT)
+    if value:
+        library = _attempt(f"{ENVIRONMENT}={value}", value, tried)
+        if library is None:
+            raise _failure(tried)
+        return library
+    tried.append((ENVIRONMENT, "not set"))
+    bundled = os.path.join(os.path.dirname(os.path.abspath(__file__)), FILE_NAME)
+    if os.path.exists(bundled):
+        library = _attempt(f"package directory {bundled}", bundled, tried)
+        if library is None:
+            raise _failure(tried)
+        return library
+    tried.append((f"package directory {bundled}", "no such file"))
+    library = _attempt(f"system loader {FILE_NAME}", FILE_NAME, tried)
+    if library is None:
+        raise _failure(tried)
+    return library
+
+
+def load(path=None):
+    """Uses the library at path (or searches again when path is None) for every later call.
+
+    Returns the library's absolute path. Raises LibraryError, an ImportError, when it cannot be used.
+    """
+    global _current
+    if path is None:
+        library = find()
+    else:
+        path = os.fspath(path)
+        tried = []
+        library = _attempt(f"tessary.load({path!r})", os.path.abspath(path), tried)
+        if library is None:
+            raise _failure(tried)
+    with _lock:
+        _current = library
+    return library.path
+
+
+def current():
+    global _current
+    library = _current
+    if library is None:
+        with _lock:
+            if _current is None:
+                _current = find()
+            library = _current
+    return library
