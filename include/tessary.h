@@ -356,7 +356,8 @@ VX_API VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, con
  *   Angle          light direction in degrees, counter-clockwise from the
  *                  right (90: from the top); used as given.
  *   Altitude       light elevation in degrees; clamped to 0..90 and truncated.
- *                  0 gives the strongest light, 90 none.
+ *                  0 gives the strongest light, 90 none. Not a number, like
+ *                  a not-a-number Angle, gives a defined but meaningless light.
  *   Depth          strength of both colours in 64ths: 64 as lit, 128 double
  *                  (up to full), 0 off; a negative Depth counts as 0.
  *   HighlightBlendMode, ShadowBlendMode   0..22 (VX_BLEND_*); others: 1.
