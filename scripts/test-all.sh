@@ -57,13 +57,13 @@ mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
 (cd build/win32 && ctest --output-on-failure -j"$jobs") || status=1
 
-echo "=== SSE2, scalar and Windows builds give the same bytes"
+echo "=== SSE2, scalar and Windows builds give the golden digest's bytes"
 build/linux/bin/cross_build_digest >build/digest-linux.txt
 build/scalar/bin/cross_build_digest >build/digest-scalar.txt
 wine build/win32/bin/cross_build_digest.exe | tr -d '\r' >build/digest-win32.txt
-for other in scalar win32; do
-  if diff build/digest-linux.txt build/digest-$other.txt >build/digest-$other.diff; then
-    echo "$other: $(wc -l <build/digest-linux.txt) scenarios identical"
+for other in linux scalar win32; do
+  if diff tests/golden/cross_build_digest.txt build/digest-$other.txt >build/digest-$other.diff; then
+    echo "$other: $(wc -l <build/digest-$other.txt) scenarios as in tests/golden/cross_build_digest.txt"
   else
     echo "$other build differs:"; head -20 build/digest-$other.diff; status=1
   fi
