@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arithmetic.h"
 #include "bevel/chamfer_distance.h"
 #include "simd.h"
 
@@ -104,7 +105,7 @@ inline bool NoShape(const uint8_t* Mask) {
 template <GroupForm Form, bool Forward>
 void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
              std::size_t Width) {
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
+    const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
         if (NoShape(Mask + x)) {  // background only: nothing to compute
             std::memset(Out + 2 + x, 0, 8 * sizeof(uint16_t));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "arithmetic.h"
 #include "bevel/chamfer_distance.h"
 #include "bevel/chamfer_rows.h"
 #include "mask/blur.h"
@@ -33,7 +34,7 @@ void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) 
     for (int i = 0; i < 8; ++i) {
         const float n = static_cast<float>(std::min<int32_t>(D[i], Cap)) * 8.0f;
         const int32_t q = _mm_cvtss_si32(_mm_div_ss(_mm_set_ss(n), _mm_set_ss(Size)));
-        Out[i] = static_cast<uint8_t>(std::clamp(q, 0, 255));
+        Out[i] = static_cast<uint8_t>(ClampLevel(q));
     }
 }
 
@@ -63,7 +64,7 @@ void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
 void ScaleRow(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
     const int32_t cap = 32 * Size;
     const float size = static_cast<float>(Size);
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(7);
+    const std::size_t grouped = GroupedEnd(Count, kWordGroup);
     std::size_t i = 0;
     for (; i < grouped; i += 8) {
         if (Form == GroupForm::Sse2)
@@ -99,7 +100,7 @@ void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
 void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     const Divider16 div = MakeDivider16(Top);
     const uint16_t half = static_cast<uint16_t>(Top / 2);
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
     for (; i < grouped; i += 16) {
         if (Form == GroupForm::Sse2)

@@ -7,6 +7,7 @@
 
 #include "bevel/height_map.h"
 #include "mask/blur.h"
+#include "arithmetic.h"
 #include "fmath.h"
 #include "simd.h"
 #include "status.h"
@@ -50,9 +51,9 @@ inline void ShadePixel(const uint8_t* Top, std::size_t Stride, const BevelLight&
     const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
     const float s = Dot(gx, gy, L) / std::sqrt(Length2(gx, gy));
     if (s > 0.0f)
-        *Highlight = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * 255.0f)), 0, 255));
+        *Highlight = static_cast<uint8_t>(ClampLevel(TruncateToInt(s * 255.0f)));
     else
-        *Shadow = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * -255.0f)), 0, 255));
+        *Shadow = static_cast<uint8_t>(ClampLevel(TruncateToInt(s * -255.0f)));
 }
 
 // True when all eight pixels from Top's column on sit outside the shape or on
@@ -71,8 +72,7 @@ inline bool GroupIsFlat(const uint8_t* Top, std::size_t Stride) {
 
 // Fade of one byte by the height under it: p x (255 - h) / 255, floored.
 inline uint8_t FadeOne(uint8_t p, uint8_t h) {
-    const uint32_t x = static_cast<uint32_t>(p) * (255u - h);
-    return static_cast<uint8_t>((x + (x >> 8) + 1) >> 8);
+    return static_cast<uint8_t>(Div255(p * (255 - h)));
 }
 
 void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
@@ -106,7 +106,7 @@ void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) 
 
 template <GroupForm Form>
 void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height) {
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
     for (std::size_t y = 0; y < Height; ++y) {
         const uint8_t* h = Heights + (y + 1) * (Width + 2) + 1;
         uint8_t* hi = Highlight + y * Width;
@@ -130,7 +130,7 @@ void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std
 int32_t ClampBevelDegrees(float Degrees) {
     if (Degrees < 0.0f) return 0;
     if (Degrees > 90.0f) return 90;
-    return _mm_cvttss_si32(_mm_set_ss(Degrees));
+    return TruncateToInt(Degrees);
 }
 
 BevelLight MakeBevelLight(float Angle, float Altitude) {
@@ -146,7 +146,7 @@ void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& 
         const Slope g = SlopeAt(Top + i, Stride);
         const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
         const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(Length2(gx, gy))));
-        const int32_t v = std::clamp(_mm_cvtss_si32(_mm_set_ss((r * Dot(gx, gy, L)) * 255.0f)), -32768, 32767);
+        const int32_t v = std::clamp(RoundToInt((r * Dot(gx, gy, L)) * 255.0f), -32768, 32767);
         Highlight[i] = static_cast<uint8_t>(v > 0 ? std::min(v, 255) : 0);
         Shadow[i] = static_cast<uint8_t>(v > 0 ? 0 : std::min(-v, 255));
     }
@@ -213,7 +213,7 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
         flat = {flatHi[0], flatSh[0]};
     }
     const std::size_t stride = Width + 2;
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
+    const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     for (std::size_t y = 0; y < Height; ++y) {
         const uint8_t* top = Heights + y * stride;
         uint8_t* hi = Highlight + y * Width;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
 #include "status.h"
 
@@ -19,7 +19,7 @@ struct BehindWeights {
 
 inline BehindWeights WeighPixel(int32_t ImageAlpha, int32_t Coverage) {
     BehindWeights w;
-    w.W = Coverage - MulDiv255(ImageAlpha * Coverage);
+    w.W = Coverage - Div255(ImageAlpha * Coverage);
     w.A = 255 * ImageAlpha;
     w.D = w.A + w.W;
     return w;
@@ -61,7 +61,7 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
         const float d = static_cast<float>(k.D);
         for (int c = 0; c < 3; ++c) {
             const float n = static_cast<float>(s[c] * k.A + Color[c] * k.W);
-            out[4 * i + c] = static_cast<uint8_t>(LimitLevel(RoundHalfEven(n / d)));
+            out[4 * i + c] = static_cast<uint8_t>(ClampLevel(RoundHalfEven(n / d)));
         }
         out[4 * i + 3] = static_cast<uint8_t>(CoveredAlpha(k.D));
     }
@@ -78,7 +78,7 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
     const PixelLanes lanes = SplitPixelsSse2(px);
     const __m128i a = lanes.alpha;
     const __m128i w = MulBytesSse2(m, _mm_set1_epi32(Op));  // below 65536: exact in 16 bits
-    const __m128i W = _mm_sub_epi32(w, MulDiv255Sse2(MulU16x16Sse2(a, w)));
+    const __m128i W = _mm_sub_epi32(w, Div255Sse2(MulU16x16Sse2(a, w)));
     const __m128i A = _mm_sub_epi32(_mm_slli_epi32(a, 8), a);
     const __m128i D = _mm_add_epi32(A, W);
     const __m128i copy = _mm_cmpeq_epi32(_mm_or_si128(a, w), zero);
@@ -92,7 +92,7 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
                                     _mm_mul_ps(_mm_set1_ps(static_cast<float>(Color[c])), fW));
         level[c] = _mm_cvtps_epi32(_mm_div_ps(n, d));  // nearest, halves to even
     }
-    const __m128i alpha = MulDiv255Sse2(D);  // the covered alpha, same rounding
+    const __m128i alpha = Div255Sse2(D);  // the covered alpha, same rounding
     const __m128i result = PackPixelsSse2(level, alpha);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
                      _mm_or_si128(_mm_and_si128(copy, px), _mm_andnot_si128(copy, result)));
@@ -121,8 +121,8 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
-    const int32_t color[3] = {LimitLevel(Blue), LimitLevel(Green), LimitLevel(Red)};
-    const int32_t grouped = Width & ~3;
+    const int32_t color[3] = {ClampLevel(Blue), ClampLevel(Green), ClampLevel(Red)};
+    const int32_t grouped = GroupedEnd(Width, kPixelGroup);
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
         const uint8_t* s = Src + row;

@@ -8,7 +8,7 @@
 #include "alloc.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
 #include "status.h"
 
@@ -55,7 +55,7 @@ void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
 // where every k >= 1 already reaches 255, so the product k x Depth stays below
 // 2^22: its high half is non-zero only where the result saturates.
 inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool Unit) {
-    const __m128i k = MulDiv255x16Sse2(_mm_mullo_epi16(P16, A16));
+    const __m128i k = Div255x16Sse2(_mm_mullo_epi16(P16, A16));
     if (Unit) return k;
     const __m128i lo = _mm_mullo_epi16(k, Depth16), hi = _mm_mulhi_epu16(k, Depth16);
     const __m128i big = _mm_andnot_si128(_mm_cmpeq_epi16(hi, _mm_setzero_si128()), _mm_set1_epi16(0x0FFF));
@@ -285,7 +285,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
     }
 
     BevelLevelCache cache;
-    const int32_t groupEnd = Width & ~3;
+    const int32_t groupEnd = GroupedEnd(Width, kPixelGroup);
     const std::size_t heightStride = static_cast<std::size_t>(Width) + 2;
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);

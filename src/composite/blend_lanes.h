@@ -46,7 +46,7 @@ inline __m128i BlendDirectLanes(__m128i t, __m128i b) {
     switch (Mode) {  // resolved at compile time
     case kBlendNormal: return t;
     case kBlendDarken: return Min32(t, b);
-    case kBlendMultiply: return MulDiv255Sse2(MulBytesSse2(t, b));
+    case kBlendMultiply: return Div255Sse2(MulBytesSse2(t, b));
     case kBlendColorBurn: {
         // Lanes with t = 0 divide by 1 and are then replaced by 0.
         const __m128i tZero = _mm_cmpeq_epi32(t, zero);
@@ -56,7 +56,7 @@ inline __m128i BlendDirectLanes(__m128i t, __m128i b) {
     }
     case kBlendLinearBurn: return Max32(_mm_sub_epi32(_mm_add_epi32(t, b), c255), zero);
     case kBlendLighten: return Max32(t, b);
-    case kBlendScreen: return _mm_sub_epi32(_mm_add_epi32(t, b), MulDiv255Sse2(MulBytesSse2(t, b)));
+    case kBlendScreen: return _mm_sub_epi32(_mm_add_epi32(t, b), Div255Sse2(MulBytesSse2(t, b)));
     case kBlendColorDodge: {
         const __m128i tFull = _mm_cmpeq_epi32(t, c255);
         const __m128i den = _mm_or_si128(_mm_sub_epi32(c255, t), _mm_and_si128(tFull, _mm_set1_epi32(1)));

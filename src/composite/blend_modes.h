@@ -5,8 +5,9 @@
 // whole pixel instead and have no table.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+
+#include "arithmetic.h"
 
 namespace tessary {
 
@@ -47,15 +48,6 @@ int32_t BlendCell(int32_t Mode, int32_t t, int32_t b);
 // 15, 17, whose grouped pixels read the table); equals BlendCell where the
 // mode has no direct formula of its own.
 int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b);
-
-// Single-precision value rounded to the nearest integer, halves to even.
-inline int32_t RoundHalfEven(float q) {
-    const float whole = std::floor(q);
-    const float frac = q - whole;
-    int32_t i = static_cast<int32_t>(whole);
-    if (frac > 0.5f || (frac == 0.5f && (i & 1) != 0)) ++i;
-    return i;
-}
 
 // Darker / lighter colour: true when the effect's levels are chosen. The
 // weighted sums count green twice. Ties go to the effect for one-at-a-time

@@ -7,7 +7,7 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
 #include "status.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // The fill alpha FA scales the mask level a: FA x a / 255 rounded down.
 inline int32_t CoverageOf(const FillImagePass& Pass, int32_t FillAlpha, int32_t Mask) {
-    return MulDiv255(FillAlpha * Mask) * Pass.Op;
+    return Div255(FillAlpha * Mask) * Pass.Op;
 }
 
 // Blend values of one pixel against its own fill pixel. Grouped pixels take
@@ -52,7 +52,7 @@ inline void PaintPixel(const FillImagePass& Pass, const uint8_t* Src, const uint
     uint8_t out[4];
     for (int c = 0; c < 3; ++c) {
         const int32_t N = CompositeNumerator(As, Cov, w, Cs[c], Ce[c], Bl[c]);
-        out[c] = static_cast<uint8_t>(Grouped ? LimitLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
+        out[c] = static_cast<uint8_t>(Grouped ? ClampLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
     }
     out[3] = static_cast<uint8_t>(As);
     std::memcpy(Dest, out, 4);
@@ -107,7 +107,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pa
     const __m128i fill[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill0)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill1))};
     const __m128i fa16 = _mm_packs_epi32(_mm_srli_epi32(fill[0], 24), _mm_srli_epi32(fill[1], 24));
-    const __m128i level16 = MulDiv255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
+    const __m128i level16 = Div255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
     const __m128i cov16 = _mm_mullo_epi16(level16, Op16);  // at most 65025: exact in 16 bits
     const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
     const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
@@ -279,7 +279,7 @@ void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
     const uint8_t* src = src_ + imageRow;
     uint8_t* dest = dest_ + imageRow;
     const uint8_t* mask = alpha_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    const int32_t groupEnd = width_ & ~3;
+    const int32_t groupEnd = GroupedEnd(width_, kPixelGroup);
     if constexpr (kUseSse2Groups)
         FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd);
     else

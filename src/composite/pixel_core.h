@@ -17,12 +17,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arithmetic.h"
 #include "composite/blend_modes.h"
 
 namespace tessary {
-
-// x / 255 rounded down for x up to 65025 (a product of two levels).
-inline int32_t MulDiv255(int32_t x) { return (x + (x >> 8) + 1) >> 8; }
 
 struct CompositeWeights {
     int32_t P;  // the part of the pixel both image and effect cover
@@ -30,8 +28,7 @@ struct CompositeWeights {
 };
 
 inline CompositeWeights WeightsFor(int32_t As, int32_t Cov) {
-    const int32_t x = As * Cov;
-    const int32_t P = (x + (x >> 8) + 1) >> 8;
+    const int32_t P = Div255(As * Cov);
     return {P, 255 * As + Cov - P};
 }
 
@@ -49,10 +46,8 @@ inline int32_t GroupedQuotient(int32_t N, int32_t D) {
     return RoundHalfEven(static_cast<float>(N) / static_cast<float>(D));
 }
 
-inline int32_t LimitLevel(int32_t v) { return std::min(255, std::max(0, v)); }
-
 // Output alpha of a compositor whose effect may paint outside the image.
-inline int32_t CoveredAlpha(int32_t D) { return (D + (D >> 8) + 1) >> 8; }
+inline int32_t CoveredAlpha(int32_t D) { return Div255(D); }
 
 // ---- four pixels in lanes -------------------------------------------------
 
@@ -67,7 +62,7 @@ inline __m128i MulU16x16Sse2(__m128i a, __m128i b) {
 // Product of lanes whose values are both below 256.
 inline __m128i MulBytesSse2(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
 
-inline __m128i MulDiv255Sse2(__m128i x) {
+inline __m128i Div255Sse2(__m128i x) {
     return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
 }
 
@@ -105,7 +100,7 @@ struct WeightLanes {
 // From the alpha and coverage lanes, their product X = As x Cov, and the
 // lanes where both are 0 (all ones there).
 inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov, __m128i X, __m128i Void) {
-    const __m128i P = MulDiv255Sse2(X);
+    const __m128i P = Div255Sse2(X);
     const __m128i image = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), P), Void);
     const __m128 fImage = _mm_cvtepi32_ps(image), fCov = _mm_cvtepi32_ps(Cov);
     return {P, image, fImage, fCov, _mm_add_ps(fImage, fCov)};
@@ -141,7 +136,7 @@ inline __m128i LoadLevelPairSse2(const uint8_t* First, const uint8_t* Second) {
 }
 
 // x / 255 rounded down on 16-bit lanes, x up to 65025 (no lane overflows).
-inline __m128i MulDiv255x16Sse2(__m128i x) {
+inline __m128i Div255x16Sse2(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
 }
 

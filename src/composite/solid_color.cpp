@@ -8,14 +8,14 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
 
 namespace tessary {
 namespace {
 
 inline int32_t CoverageOf(const SolidColorPass& Pass, int32_t Mask, int32_t Clip) {
-    return (Pass.HasClip ? MulDiv255(Mask * Clip) : Mask) * Pass.Op;
+    return (Pass.HasClip ? Div255(Mask * Clip) : Mask) * Pass.Op;
 }
 
 // Blend values of one pixel. Grouped pixels take the direct form and break
@@ -46,7 +46,7 @@ inline void PaintPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* 
     uint8_t out[4];
     for (int c = 0; c < 3; ++c) {
         const int32_t N = CompositeNumerator(As, Cov, w, Cs[c], Pass.Ce[c], Bl[c]);
-        out[c] = static_cast<uint8_t>(Grouped ? LimitLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
+        out[c] = static_cast<uint8_t>(Grouped ? ClampLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
     }
     out[3] = static_cast<uint8_t>(Pass.GrowAlpha ? CoveredAlpha(w.D) : As);
     std::memcpy(Dest, out, 4);
@@ -115,7 +115,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
                                                          uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                          const uint8_t* Clip0, const uint8_t* Clip1) {
     __m128i level = LoadLevelPairSse2(Mask0, Mask1);
-    if constexpr (HasClip) level = MulDiv255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
+    if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
     const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
     const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
@@ -144,7 +144,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
         }
         for (int c = 0; c < 3; ++c)
             q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
-        if constexpr (GrowAlpha) alpha[g] = MulDiv255Sse2(_mm_add_epi32(w.Image, cov));
+        if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
     }
     __m128i out[2];
     PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
@@ -283,7 +283,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
 
-    const int32_t groupEnd = Target.Width & ~3;
+    const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
 
     for (int32_t y = 0; y < Target.Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);

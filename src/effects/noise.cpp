@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "arithmetic.h"
 #include "simd.h"
 
 namespace tessary {
@@ -13,14 +14,10 @@ int32_t NoiseAmplitude(int32_t Noise) { return static_cast<int32_t>(static_cast<
 // the noise table is defined on 15.
 int32_t DrawNoise() { return std::rand() & 0x7FFF; }
 
-namespace {
-inline uint8_t ClampLevel(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-}  // namespace
-
 void NoiseGroupScalar(uint8_t* Levels, const int16_t* Values) {
     for (int i = 0; i < 16; ++i) {
         const int32_t m = Levels[i];
-        Levels[i] = ClampLevel(m + ((Values[i] * m) >> 8));  // arithmetic shift: floor
+        Levels[i] = static_cast<uint8_t>(ClampLevel(m + ((Values[i] * m) >> 8)));  // arithmetic shift: floor
     }
 }
 
@@ -42,7 +39,7 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
     const int64_t span = 2 * static_cast<int64_t>(Width);
     for (int64_t j = 0; j < span; ++j)
         NoiseTable[j] = static_cast<int16_t>(DrawNoise() * (2 * n + 1) / 32768 - n);
-    const int32_t grouped = Width & ~15;
+    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
     const float width = static_cast<float>(Width);
     for (int32_t y = 0; y < Height; ++y) {
         const float unit = static_cast<float>(DrawNoise()) * (1.0f / 32768.0f);
@@ -60,7 +57,7 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
         }
         for (; x < Width; ++x) {
             const int32_t m = row[x];
-            row[x] = ClampLevel(m + v[x] * m / 256);  // truncation toward zero
+            row[x] = static_cast<uint8_t>(ClampLevel(m + v[x] * m / 256));  // truncation toward zero
         }
     }
 }

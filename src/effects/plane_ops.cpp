@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "arithmetic.h"
 #include "simd.h"
 
 namespace tessary {
@@ -36,7 +37,7 @@ void CombineGroupSse2(const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
 
 template <PlaneOp Op>
 void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
     for (; i < grouped; i += 16) {
         if constexpr (kUseSse2Groups)

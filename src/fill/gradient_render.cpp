@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "arithmetic.h"
 #include "fill/gradient_ramp.h"
 #include "status.h"
 
@@ -16,7 +17,6 @@ namespace tessary {
 
 namespace {
 
-constexpr float kHalf = 0.499999f;  // held as 0.49999899 in single precision
 
 // Every integer of the geometry is formed exactly in 64 bits. The products
 // wrap instead of overflowing (which only images far beyond any address
@@ -144,7 +144,7 @@ void LinearTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, fl
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
         if (HiddenPixel(r, x)) continue;
         const bool match = (t < 0.0f) == g.Negative;
-        Put(Row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
+        Put(Row, x, match ? r.Table[RampIndex(RoundHalfBelow(std::fabs(t) * g.K))] : r.First);
     }
 }
 
@@ -194,7 +194,7 @@ void ReflectedTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From,
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
         if (HiddenPixel(r, x)) continue;
         const float v = std::fabs(t);
-        Put(Row, x, v < g.Length ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
+        Put(Row, x, v < g.Length ? r.Table[RampIndex(RoundHalfBelow(v * g.K))] : r.Last);
     }
 }
 
@@ -251,7 +251,7 @@ void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gr
 
 void RadialRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
     constexpr uint64_t kExact = uint64_t{1} << 53;
-    const int32_t groups = g.Width / 4;
+    const int32_t groups = g.Width / kPixelGroup;
     const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
     const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
     if (Form == GroupForm::Sse2 && exact)
@@ -262,7 +262,7 @@ void RadialRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint
         if (HiddenPixel(r, x)) continue;
         const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
         Put(Row, x,
-            d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceOf(d2) * g.K + kHalf))] : r.Last);
+            d2 < g.RadiusSquared ? r.Table[RampIndex(RoundHalfBelow(DistanceOf(d2) * g.K))] : r.Last);
     }
 }
 
@@ -344,7 +344,7 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
 }
 
 void AngleRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
-    const int32_t groups = g.Width / 4;
+    const int32_t groups = g.Width / kPixelGroup;
     const float Y = static_cast<float>(g.Ay - y);
     if (Form == GroupForm::Sse2 && g.LanesFit)
         AngleGroupsSse2(g, r, Row, groups, Y);
@@ -439,7 +439,7 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
         for (int32_t x = 0; x < g_.Width; ++x) Put(Row, x, g_.Fill);
         return;
     }
-    const int32_t groups = g_.Width / 4;
+    const int32_t groups = g_.Width / kPixelGroup;
     const bool sse2 = Form == GroupForm::Sse2;
     switch (g_.Style) {
         case 0: {

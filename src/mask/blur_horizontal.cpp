@@ -3,6 +3,7 @@
 // the last complete group one at a time, where single-channel rows continue
 // from the forward state and pixel rows restart.
 #include "alloc.h"
+#include "arithmetic.h"
 #include "blur.h"
 #include "blur_kernels.h"
 
@@ -16,7 +17,7 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
     Scratch<int16_t> scratch = AllocScratch<int16_t>(int64_t{16} * Width);
     if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
 
-    const int32_t groupRows = ch == 1 ? 16 : 4;
+    const int32_t groupRows = ch == 1 ? kBlurRowGroup : kPixelGroup;
     const int32_t grouped = Height / groupRows * groupRows;
     for (int32_t y = 0; y < grouped; y += groupRows) {
         const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;

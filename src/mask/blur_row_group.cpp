@@ -1,6 +1,7 @@
 // Sixteen single-channel rows filtered together: the rows are turned into
 // columns of 16 lanes (two vectors of eight 16-bit states), stepped forward
 // along the row, then backward, and turned back into rows.
+#include "arithmetic.h"
 #include "blur_kernels.h"
 
 namespace tessary {
@@ -25,7 +26,7 @@ void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_
                       int16_t* Scratch, int32_t Weight) {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
     const __m128i zero = _mm_setzero_si128();
-    const int32_t full = Width & ~15;
+    const int32_t full = GroupedEnd(Width, kMaskGroup);
     alignas(16) uint8_t column[16];
 
     for (int r = 0; r < 16; ++r) column[r] = Src[r * Stride];

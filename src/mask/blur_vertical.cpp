@@ -2,6 +2,7 @@
 // and back up over Dest, 16 columns at a time and the rest one by one. The
 // upward run always continues from the downward states.
 #include "alloc.h"
+#include "arithmetic.h"
 #include "blur.h"
 #include "blur_kernels.h"
 
@@ -32,7 +33,7 @@ void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t 
 namespace {
 
 void StepRow(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
-    const int32_t grouped = Count & ~15;
+    const int32_t grouped = GroupedEnd(Count, kMaskGroup);
     if constexpr (kUseSse2Groups) BlurColumnsSse2(In, Out, State, grouped, Weight);
     else BlurColumnsScalar(In, Out, State, grouped, Weight);
     BlurColumnsScalar(In + grouped, Out + grouped, State + grouped, Count - grouped, Weight);

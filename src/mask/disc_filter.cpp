@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "arithmetic.h"
 #include "disc_filter.h"
 #include "status.h"
 
@@ -46,7 +47,7 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     for (int64_t k = 0; k <= 2 * r; ++k) {
         const int64_t dx = k - r;
         const float root = std::sqrt(static_cast<float>(r * r - dx * dx));
-        int64_t h = static_cast<int64_t>(root + 0.499999f);
+        int64_t h = static_cast<int64_t>(root + kHalfBelow);
         if (h > r) h = r;  // only reachable where float loses whole units
         offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
     }
@@ -60,7 +61,7 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
         for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
     }
 
-    const int32_t grouped = Width & ~15;
+    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
     const int32_t columns = static_cast<int32_t>(pitch);
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "composite/behind.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "test_support.h"
 
 using namespace tessary;
