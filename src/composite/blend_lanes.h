@@ -104,4 +104,18 @@ inline void WholePixelGroupSse2(int32_t Mode, const __m128i Image[3], const __m1
         Bl[c] = _mm_or_si128(_mm_and_si128(takeEffect, Effect[c]), _mm_andnot_si128(takeEffect, Image[c]));
 }
 
+// The blend values of four pixels in the form the mode's trait names:
+// TableRows(Bl) fills them from the table rows where the mode reads the table.
+template <int32_t Mode, typename TableRows>
+inline __attribute__((always_inline)) void GroupBlendSse2(const __m128i Image[3], const __m128i Effect[3],
+                                                          TableRows&& Rows, __m128i Bl[3]) {
+    if constexpr (IsWholePixelMode(Mode)) {
+        WholePixelGroupSse2(Mode, Image, Effect, Bl);
+    } else if constexpr (GroupsReadTable(Mode)) {
+        Rows(Bl);
+    } else {
+        for (int c = 0; c < 3; ++c) Bl[c] = BlendDirectLanes<Mode>(Effect[c], Image[c]);
+    }
+}
+
 }  // namespace tessary

@@ -121,18 +121,10 @@ inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pa
         const PixelLanes px = SplitPixelsSse2(src[g]);
         const PixelLanes fe = SplitPixelsSse2(fill[g]);
         __m128i bl[3];
-        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-            WholePixelGroupSse2(Mode, px.c, fe.c, bl);
-        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                             Mode == kBlendPinLight) {
-            TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], bl);
-        } else if constexpr (Mode != kBlendNormal) {
-            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
-        } else {
-            for (int c = 0; c < 3; ++c) bl[c] = fe.c[c];
-        }
+        GroupBlendSse2<Mode>(px.c, fe.c, [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
+                             bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
+            q[c][g] = CompositeChannelSse2<GroupedBlendOf(Mode) == GroupedBlend::Effect>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
     }
     __m128i out[2];
     PackPixelPairSse2(q, as16, out);

@@ -132,18 +132,9 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
         const __m128i cov = covs[g];
         const PixelLanes px = SplitPixelsSse2(src[g]);
         __m128i bl[3];
-        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-            WholePixelGroupSse2(Mode, px.c, K.Ce, bl);
-        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                             Mode == kBlendPinLight) {
-            RowLookupsSse2(Pass, srcBytes[g], bl);
-        } else if constexpr (Mode != kBlendNormal) {
-            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(K.Ce[c], px.c[c]);
-        } else {
-            for (int c = 0; c < 3; ++c) bl[c] = K.Ce[c];
-        }
+        GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
+            q[c][g] = CompositeChannelSse2<GroupedBlendOf(Mode) == GroupedBlend::Effect>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
         if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
     }
     __m128i out[2];
