@@ -58,6 +58,10 @@ inline int32_t PercentToByte(int32_t Percent) {
     return static_cast<int32_t>(static_cast<double>(Percent) * 2.55 + 0.49999991059303284);
 }
 
+// Quotients of integers: the one-at-a-time pixels of the blending compositors
+// truncate (N / D); the shadow-behind compositor's round halves up.
+constexpr int32_t DivideRoundHalfUp(int32_t N, int32_t D) { return (N + (D >> 1)) / D; }
+
 // ---- real values to integers ------------------------------------------------
 
 // Single-precision value to the nearest integer, halves to even: the grouped
