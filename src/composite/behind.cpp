@@ -74,7 +74,7 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
     __m128i level[3];
     for (int c = 0; c < 3; ++c) {
         const __m128i ce = _mm_set1_epi32(Color[c]);
-        level[c] = CompositeChannelSse2(w, lanes.c[c], ce, _mm_cvtepi32_ps(ce), lanes.c[c]);
+        level[c] = CompositeChannelSse2<BlendLanes::Image>(w, lanes.c[c], ce, _mm_cvtepi32_ps(ce), lanes.c[c]);
     }
     const __m128i alpha = Div255Sse2(_mm_add_epi32(w.Image, cov));  // the covered alpha
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(level, alpha));

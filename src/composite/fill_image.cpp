@@ -124,7 +124,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pa
         GroupBlendSse2<Mode>(px.c, fe.c, [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
                              bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<GroupedBlendOf(Mode) == GroupedBlend::Effect>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
+            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
     }
     __m128i out[2];
     PackPixelPairSse2(q, as16, out);

@@ -111,15 +111,33 @@ inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov) {
     return WeightLanesSse2(As, Cov, MulU16x16Sse2(As, Cov), Void);
 }
 
+// What the blend value Bl of a group's channel is known to be.
+enum class BlendLanes {
+    Given,   // any value, passed in Bl
+    Effect,  // the effect's level (normal mode): Bl = Ce
+    Image,   // the image's level (the shadow behind): Bl = Cs
+};
+
+constexpr BlendLanes BlendLanesOf(int32_t Mode) {
+    return GroupedBlendOf(Mode) == GroupedBlend::Effect ? BlendLanes::Effect : BlendLanes::Given;
+}
+
 // The grouped quotient of one channel for four pixels, rounded half to even
 // and not yet limited. N is formed in single precision as
 // ((255 As - P) Cs + P (Bl - Ce)) + Cov Ce: every product and partial sum is an
-// integer of magnitude below 2^24, so it is exactly the integer N. BlendIsEffect
-// (normal mode, Bl = Ce) drops the middle term.
-template <bool BlendIsEffect = false>
+// integer of magnitude below 2^24, so it is exactly the integer N. With
+// Bl = Ce the middle term drops; with Bl = Cs it is folded into the two
+// weights, N = (255 As) Cs + (Cov - P) Ce (the same exact integer).
+template <BlendLanes Known = BlendLanes::Given>
 inline __m128i CompositeChannelSse2(const WeightLanes& W, __m128i Cs, __m128i Ce, __m128 CeF, __m128i Bl) {
+    if constexpr (Known == BlendLanes::Image) {
+        const __m128 fP = _mm_cvtepi32_ps(W.P);
+        const __m128 n = _mm_add_ps(_mm_mul_ps(_mm_add_ps(W.FImage, fP), _mm_cvtepi32_ps(Cs)),
+                                    _mm_mul_ps(_mm_sub_ps(W.FCov, fP), CeF));
+        return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));
+    }
     __m128 n = _mm_mul_ps(W.FImage, _mm_cvtepi32_ps(Cs));
-    if constexpr (!BlendIsEffect)
+    if constexpr (Known == BlendLanes::Given)
         n = _mm_add_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(W.P), _mm_cvtepi32_ps(_mm_sub_epi32(Bl, Ce))));
     n = _mm_add_ps(n, _mm_mul_ps(W.FCov, CeF));
     return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));  // nearest, halves to even

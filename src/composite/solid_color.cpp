@@ -134,7 +134,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
         __m128i bl[3];
         GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<GroupedBlendOf(Mode) == GroupedBlend::Effect>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
+            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
         if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
     }
     __m128i out[2];
