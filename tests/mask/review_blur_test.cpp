@@ -7,7 +7,6 @@
 
 #include "alloc.h"
 #include "mask/blur.h"
-#include "mask/blur_kernels.h"
 #include "test_support.h"
 
 namespace tessary {
