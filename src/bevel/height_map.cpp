@@ -8,7 +8,6 @@
 #include "alloc.h"
 #include "arithmetic.h"
 #include "bevel/chamfer_distance.h"
-#include "bevel/chamfer_rows.h"
 #include "mask/blur.h"
 #include "simd.h"
 #include "status.h"

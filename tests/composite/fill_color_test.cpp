@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "alloc.h"
-#include "composite/fill_color.h"
+#include "composite/solid_color.h"
 #include "solid_color_reference.h"
 #include "test_support.h"
 

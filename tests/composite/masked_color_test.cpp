@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "alloc.h"
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
 #include "composite/solid_color.h"
 #include "solid_color_reference.h"
 #include "test_support.h"

@@ -11,8 +11,8 @@
 
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
-#include "composite/fill_color.h"
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
+#include "composite/solid_color.h"
 #include "test_support.h"
 
 using namespace tessary;

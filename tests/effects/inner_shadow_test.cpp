@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
 #include "effect_test_util.h"
 #include "effects/effect_masks.h"
 #include "effects/noise.h"

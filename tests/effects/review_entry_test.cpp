@@ -8,7 +8,7 @@
 #include <string>
 
 #include "alloc.h"
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
 #include "effect_test_util.h"
 #include "mask/blur.h"
 #include "mask/morphology.h"
