@@ -117,7 +117,7 @@ void ReportCorpus() {
         Call call = Decode(e.data, e.size);
         MakeRuntimeIndependent(call);
         const Outcome o = Run(LinkedApi(), call);
-        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name).c_str(),
+        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name + " " + EntryName(call.entry)).c_str(),
                     static_cast<int>(o.status), static_cast<unsigned long long>(Digest(o)));
     }
 }

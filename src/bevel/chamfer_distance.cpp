@@ -10,6 +10,7 @@
 #include "alloc.h"
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary::chamfer {
@@ -59,6 +60,7 @@ uint16_t GroupScalar(const uint8_t* Mask, const uint16_t* Near, const uint16_t* 
     return Carry;
 }
 
+#if TESSARY_HAVE_SSE2
 // The same eight pixels in SSE2: candidates in lanes, then the run of
 // "neighbour + 32" minimums inside the group as a prefix scan in three
 // doubling steps. The previous group's carry enters last, so the only chain
@@ -100,6 +102,7 @@ uint16_t GroupSse2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Fa
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), t);
     return std::min<uint16_t>(last, static_cast<uint16_t>(Carry + 8 * kEdge));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 inline bool NoShape(const uint8_t* Mask) {
     uint64_t v;
@@ -117,9 +120,11 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
             return 0;
         }
         const uint16_t* base = Base ? Base + x : nullptr;
+#if TESSARY_HAVE_SSE2
         if constexpr (Form == GroupForm::Sse2)
             return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
+#endif
             return GroupScalar<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
     };
     auto pixel = [&](std::size_t x, uint16_t carry) -> uint16_t {
@@ -207,7 +212,7 @@ VX_Status ChamferDistanceIn(GroupForm Form, const uint8_t* Src, uint16_t* Dest, 
 }
 
 VX_Status ChamferDistance(const uint8_t* Src, uint16_t* Dest, int32_t Width, int32_t Height, int32_t Stride) {
-    return ChamferDistanceIn(kBuildGroupForm, Src, Dest, Width, Height, Stride);
+    return ChamferDistanceIn(kGroupForm, Src, Dest, Width, Height, Stride);
 }
 
 }  // namespace tessary

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bevel/bevel_groups.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {

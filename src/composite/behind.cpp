@@ -5,6 +5,7 @@
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -61,6 +62,7 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
     std::memcpy(Dest, out, 16);
 }
 
+#if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]) {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
@@ -79,6 +81,7 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
     const __m128i alpha = Div255Sse2(_mm_add_epi32(w.Image, cov));  // the covered alpha
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(level, alpha));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op, const int32_t Color[3]) {
     BehindPixel(Src, Dest, Mask * Op, Color, false);
@@ -102,10 +105,9 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
             const GroupShortcut shortcut = ClassifyGroup(s + 4 * x, m + x, op);
             if (shortcut == GroupShortcut::Copy) {
                 std::memmove(d + 4 * x, s + 4 * x, 16);
-            } else if constexpr (kUseSse2Groups) {
-                CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color);
             } else {
-                CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color);
+                TESSARY_GROUP_KERNEL(CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color),
+                                     CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color));
             }
         }
         for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);

@@ -1,7 +1,5 @@
 #include "composite/bevel_composite.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 // Each layer is the colour fill's compositing with the layer's strength k as
@@ -50,6 +49,7 @@ void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // Eight strengths on 16-bit lanes from plane and mask levels (0..255):
 // p x a / 255, then x Depth / 64 limited to 255. Depth is at most 16320 here,
 // where every k >= 1 already reaches 255, so the product k x Depth stays below
@@ -98,11 +98,13 @@ void GroupStrengthsSse2(const BevelRow& Row, int32_t Depth, int32_t X, int32_t C
     }
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
     return Pass.Op == 0 || (K[0] | K[1] | K[2] | K[3]) == 0;
 }
 
+#if TESSARY_HAVE_SSE2
 // Strengths are prepared for this many pixels at a time.
 constexpr int32_t kChunk = 1024;
 
@@ -187,6 +189,7 @@ void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Level
     }
     fill(pending, N);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 
@@ -206,6 +209,7 @@ void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* D
     }
 }
 
+#if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd) {
     alignas(16) uint8_t k[2][kChunk];
@@ -225,6 +229,7 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
         if (in != out) std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X) {
     const uint8_t* in = Src + 4 * X;
@@ -294,10 +299,8 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
                            HeightPlane + (static_cast<std::size_t>(y) + 1) * heightStride + 1, Alpha + planeRow};
         const uint8_t* src = Src + imageRow;
         uint8_t* dest = Dest + imageRow;
-        if constexpr (kUseSse2Groups)
-            BevelGroupsSse2(layers, cache, src, dest, row, groupEnd);
-        else
-            BevelGroupsScalar(layers, src, dest, row, groupEnd);
+        TESSARY_GROUP_KERNEL(BevelGroupsSse2(layers, cache, src, dest, row, groupEnd),
+                             BevelGroupsScalar(layers, src, dest, row, groupEnd));
         for (int32_t x = groupEnd; x < Width; ++x) BevelPixel(layers, src, dest, row, x);
     }
     return VX_STATUS_OK;

@@ -70,8 +70,10 @@ struct BevelLevelCache {
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
 // The two forms give identical bytes.
+#if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd);
+#endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#if TESSARY_HAVE_SSE2
 namespace tessary {
 namespace {
 
@@ -19,3 +20,4 @@ __m128i BlendDirectSse2(int32_t Mode, __m128i t, __m128i b) {
 }
 
 }  // namespace tessary
+#endif  // TESSARY_HAVE_SSE2

@@ -4,13 +4,13 @@
 // the image.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "sse2.h"
 
+#if TESSARY_HAVE_SSE2
 namespace tessary {
 
 namespace blend_lanes_detail {
@@ -119,3 +119,4 @@ inline __attribute__((always_inline)) void GroupBlendSse2(const __m128i Image[3]
 }
 
 }  // namespace tessary
+#endif  // TESSARY_HAVE_SSE2

@@ -9,6 +9,7 @@
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -81,6 +82,7 @@ inline bool WordIsZero(const uint8_t* p) {
     return v == 0;
 }
 
+#if TESSARY_HAVE_SSE2
 // Table cells (Ce, Cs) of four pixels, channel by channel.
 inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, __m128i Bl[3]) {
     const uint8_t* t = Pass.Table;
@@ -200,14 +202,17 @@ GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes..
     ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
     return fn;
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 
+#if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd) {
     PickGroupedRow(Pass.Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{})(Pass, Src, Fill, Dest, Mask,
                                                                                       GroupEnd);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd) {
@@ -219,6 +224,7 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
     PaintPixel(Pass, Src, Fill, Dest, Mask, false);
 }
 
+#if TESSARY_HAVE_SSE2
 void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
     // One row per fill level Ce: 88 fully covered opaque pixels whose twelve
@@ -244,6 +250,7 @@ void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     Pass.Opaque = Results;
     Pass.OpaqueIsFill = isFill;
 }
+#endif  // TESSARY_HAVE_SSE2
 
 VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
                                      const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
@@ -257,7 +264,7 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     if (!table_ || (kUseSse2Groups && !opaque_)) return VX_STATUS_OUT_OF_MEMORY;
     BuildBlendTable(BlendMode, table_.get());
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
-    if constexpr (kUseSse2Groups) PrepareOpaqueResults(pass_, opaque_.get());
+    TESSARY_GROUP_KERNEL(PrepareOpaqueResults(pass_, opaque_.get()), (void)0);
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
@@ -272,10 +279,8 @@ void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
     uint8_t* dest = dest_ + imageRow;
     const uint8_t* mask = alpha_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     const int32_t groupEnd = GroupedEnd(width_, kPixelGroup);
-    if constexpr (kUseSse2Groups)
-        FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd);
-    else
-        FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd);
+    TESSARY_GROUP_KERNEL(FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd),
+                         FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd));
     for (int32_t x = groupEnd; x < width_; ++x) FillImagePixel(pass_, src + 4 * x, FillRow + 4 * x, dest + 4 * x, mask[x]);
 }
 

@@ -11,14 +11,13 @@
 // lanes.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "arithmetic.h"
 #include "composite/blend_modes.h"
+#include "sse2.h"
 
 namespace tessary {
 
@@ -49,6 +48,7 @@ inline int32_t GroupedQuotient(int32_t N, int32_t D) {
 // Output alpha of a compositor whose effect may paint outside the image.
 inline int32_t CoveredAlpha(int32_t D) { return Div255(D); }
 
+#if TESSARY_HAVE_SSE2
 // ---- four pixels in lanes -------------------------------------------------
 
 // 32-bit lanes: the product of two lanes whose values are below 65536 and
@@ -185,5 +185,7 @@ inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128
     Out[0] = _mm_unpacklo_epi8(br, ga);
     Out[1] = _mm_unpackhi_epi8(br, ga);
 }
+
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -57,6 +58,7 @@ inline void CopyGroup(const uint8_t* Src, uint8_t* Dest) {
     if (Src != Dest) std::memcpy(Dest, Src, 16);
 }
 
+#if TESSARY_HAVE_SSE2
 // Table rows at each pixel's own levels: the blend values of the modes whose
 // grouped pixels read the table.
 inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m128i Bl[3]) {
@@ -65,6 +67,7 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
         Bl[c] = _mm_setr_epi32(row[Src[c]], row[Src[4 + c]], row[Src[8 + c]], row[Src[12 + c]]);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 inline bool WordIsZero(const uint8_t* p) {
     uint32_t v;
@@ -91,6 +94,7 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
     for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
 }
 
+#if TESSARY_HAVE_SSE2
 namespace {
 
 // Per-call lanes of the grouped kernel.
@@ -219,6 +223,7 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
                          const uint8_t* Clip) {
     SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, 4);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd) {
@@ -284,10 +289,8 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         uint8_t* dest = Target.Dest + imageRow;
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        if constexpr (kUseSse2Groups)
-            SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd);
-        else
-            SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd);
+        TESSARY_GROUP_KERNEL(SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd),
+                             SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd));
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -64,15 +65,19 @@ inline void WriteUniformLevels(const uint32_t (&Levels)[3][256], const uint32_t 
 
 // Four pixels at Src / Dest, mask bytes at Mask (and Clip when HasClip).
 // The two forms give identical bytes.
+#if TESSARY_HAVE_SSE2
 void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                          const uint8_t* Mask, const uint8_t* Clip);
+#endif
 void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                            const uint8_t* Mask, const uint8_t* Clip);
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4),
 // in either form; Clip is read only when HasClip.
+#if TESSARY_HAVE_SSE2
 void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd);
+#endif
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd);
 

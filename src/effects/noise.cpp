@@ -5,6 +5,7 @@
 
 #include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 
 namespace tessary {
 
@@ -21,6 +22,7 @@ void NoiseGroupScalar(uint8_t* Levels, const int16_t* Values) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels));
@@ -34,6 +36,7 @@ void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
     const __m128i out = _mm_packus_epi16(_mm_add_epi16(mLo, qLo), _mm_add_epi16(mHi, qHi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels), out);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable) {
     const int64_t span = 2 * static_cast<int64_t>(Width);
@@ -50,10 +53,7 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
         uint8_t* row = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
         for (; x < grouped; x += 16) {
-            if constexpr (kUseSse2Groups)
-                NoiseGroupSse2(row + x, v + x);
-            else
-                NoiseGroupScalar(row + x, v + x);
+            TESSARY_GROUP_KERNEL(NoiseGroupSse2(row + x, v + x), NoiseGroupScalar(row + x, v + x));
         }
         for (; x < Width; ++x) {
             const int32_t m = row[x];

@@ -8,10 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define TESSARY_SSE_CONVERSIONS 1
-#endif
+#include "sse2.h"
 
 namespace tessary {
 
@@ -80,17 +77,29 @@ inline int32_t RoundHalfEven(float q) {
 // float that can be out of range reaches an integer through one of these
 // (gradient positions and angles, the bevel's heights and shading).
 inline int32_t TruncateToInt(float v) {
-#ifdef TESSARY_SSE_CONVERSIONS
+#if TESSARY_HAVE_SSE2
     return _mm_cvttss_si32(_mm_set_ss(v));
 #else
     return v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : INT32_MIN;
 #endif
 }
 inline int32_t RoundToInt(float v) {
-#ifdef TESSARY_SSE_CONVERSIONS
+#if TESSARY_HAVE_SSE2
     return _mm_cvtss_si32(_mm_set_ss(v));
 #else
     return v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(std::nearbyint(v)) : INT32_MIN;
+#endif
+}
+
+// The processor's estimate of 1 / sqrt(x) (about 12 bits), which the bevel's
+// shading multiplies by; x86 gives the same estimate on every such processor.
+// Other processors have no such estimate: they take 1 / sqrt(x) in single
+// precision, so the bevel's grouped shading differs there in the last levels.
+inline float ReciprocalSqrtEstimate(float x) {
+#if TESSARY_HAVE_SSE2
+    return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+#else
+    return 1.0f / std::sqrt(x);
 #endif
 }
 

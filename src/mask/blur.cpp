@@ -71,11 +71,11 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
         const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
         if (ch == 1) {
-            if constexpr (kUseSse2Groups) BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a);
-            else BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a);
+            TESSARY_GROUP_KERNEL(BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a),
+                                 BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a));
         } else {
-            if constexpr (kUseSse2Groups) BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a);
-            else BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a);
+            TESSARY_GROUP_KERNEL(BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a),
+                                 BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a));
         }
     }
     for (int32_t y = grouped; y < Height; ++y) {
@@ -90,6 +90,7 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
 // and back up over Dest, 16 columns at a time and the rest one by one. The
 // upward run always continues from the downward states.
 
+#if TESSARY_HAVE_SSE2
 void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
     const __m128i zero = _mm_setzero_si128();
@@ -104,6 +105,7 @@ void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Co
                          _mm_packus_epi16(_mm_srai_epi16(lo, 7), _mm_srai_epi16(hi, 7)));
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     for (int32_t j = 0; j < Count; ++j) {
@@ -116,8 +118,8 @@ namespace {
 
 void StepRow(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     const int32_t grouped = GroupedEnd(Count, kMaskGroup);
-    if constexpr (kUseSse2Groups) BlurColumnsSse2(In, Out, State, grouped, Weight);
-    else BlurColumnsScalar(In, Out, State, grouped, Weight);
+    TESSARY_GROUP_KERNEL(BlurColumnsSse2(In, Out, State, grouped, Weight),
+                         BlurColumnsScalar(In, Out, State, grouped, Weight));
     BlurColumnsScalar(In + grouped, Out + grouped, State + grouped, Count - grouped, Weight);
 }
 
@@ -147,6 +149,7 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 // Sixteen single-channel rows filtered together: the rows are turned into
 // columns of 16 lanes (two vectors of eight 16-bit states), stepped forward
 // along the row, then backward, and turned back into rows.
+#if TESSARY_HAVE_SSE2
 namespace {
 
 // 16 x 16 byte transpose: four rounds of interleaving vector i with i + 8
@@ -215,6 +218,7 @@ void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + r * Stride + x0), v[r]);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                         int16_t* Scratch, int32_t Weight) {
@@ -259,6 +263,7 @@ void ScatterPixelRows(const int16_t* Scratch, uint8_t* Dest, int32_t Width, ptrd
 
 }  // namespace
 
+#if TESSARY_HAVE_SSE2
 void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                            int32_t Channels, int16_t* Scratch, int32_t Weight) {
     GatherPixelRows(Src, Width, Stride, Channels, Scratch);
@@ -282,6 +287,7 @@ void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptr
     }
     ScatterPixelRows(Scratch, Dest, Width, Stride, Channels);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                              int32_t Channels, int16_t* Scratch, int32_t Weight) {

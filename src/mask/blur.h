@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "simd.h"
+#include "sse2.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -41,11 +41,13 @@ inline int32_t BlurStep(int32_t State, int32_t Level, int32_t Weight) {
     return State + ((d * Weight) >> 16);
 }
 
+#if TESSARY_HAVE_SSE2
 // The same on eight 16-bit lanes: mulhi is exactly the floored product.
 inline __m128i BlurStep8(__m128i State, __m128i Level, __m128i Weight) {
     const __m128i d = _mm_sub_epi16(_mm_slli_epi16(Level, 7), State);
     return _mm_add_epi16(State, _mm_mulhi_epi16(d, Weight));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 // One line of N samples Step bytes apart, forward then backward. The backward
 // run restarts from the last forward result or continues from the forward
@@ -55,21 +57,27 @@ void BlurLine(const uint8_t* In, uint8_t* Out, int32_t N, ptrdiff_t Step, int32_
 
 // Sixteen single-channel rows of Width bytes, Stride apart; the backward runs
 // restart. Scratch holds 16 x Width 16-bit values, 16-byte aligned.
+#if TESSARY_HAVE_SSE2
 void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                       int16_t* Scratch, int32_t Weight);
+#endif
 void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                         int16_t* Scratch, int32_t Weight);
 
 // Four rows of Width pixels of Channels (3 or 4) bytes; the backward runs
 // restart. Scratch as above.
+#if TESSARY_HAVE_SSE2
 void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                            int32_t Channels, int16_t* Scratch, int32_t Weight);
+#endif
 void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                              int32_t Channels, int16_t* Scratch, int32_t Weight);
 
 // One step of Count byte columns (the SSE2 form takes a multiple of 16): State[j] steps with
 // In[j], Out[j] gets its level. In may equal Out. State is 16-byte aligned.
+#if TESSARY_HAVE_SSE2
 void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+#endif
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 
 }  // namespace tessary

@@ -11,6 +11,7 @@
 #include "status.h"
 
 namespace tessary {
+#if TESSARY_HAVE_SSE2
 namespace {
 
 // Taps (output) or window rows (step) taken between two looks at saturation.
@@ -71,6 +72,7 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
         Store(Out + x, acc);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Radius,
@@ -82,6 +84,7 @@ void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_
     }
 }
 
+#if TESSARY_HAVE_SSE2
 namespace {
 
 // N groups side by side. A neutral last old row means the padded rows 0 ..
@@ -135,6 +138,7 @@ void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, 
     if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
     else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
@@ -149,15 +153,16 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-#define TESSARY_DISC_KERNELS(Op)                                                                              \
-    template void DiscOutputSse2<Op>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t); \
-    template void DiscOutputScalar<Op>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*,         \
-                                       int32_t);                                                              \
-    template void DiscWindowStepSse2<Op>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);              \
-    template void DiscWindowStepScalar<Op>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-TESSARY_DISC_KERNELS(MaxLevel)
-TESSARY_DISC_KERNELS(MinLevel)
-#undef TESSARY_DISC_KERNELS
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+#if TESSARY_HAVE_SSE2
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+#endif
 
 // Padded copy P (Height + R rows, the image at columns R on, neutral around
 // and R neutral rows below), column window Q (R + 1 rows: row j holds each
@@ -217,14 +222,14 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     const int32_t columns = static_cast<int32_t>(pitch);
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        if constexpr (kUseSse2Groups) DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
-        else DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
+        TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped),
+                             DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped));
         DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), Radius, out + grouped, Width - grouped);
         if (y == Height - 1) break;
 
         const uint8_t* below = P + (y + 1) * pitch;
-        if constexpr (kUseSse2Groups) DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns);
-        else DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns);
+        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns),
+                             DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns));
     }
     return VX_STATUS_OK;
 }
@@ -237,7 +242,6 @@ VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
                      int32_t Radius) {
     return FilterDisc<MaxLevel>(Src, Dest, Width, Height, Stride, Radius);
 }
-
 
 VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                     int32_t Radius) {

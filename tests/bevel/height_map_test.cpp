@@ -278,15 +278,15 @@ TEST(BevelHeightMap, HalfwayHeightsOfSize16GoToEven) {
 TEST(BevelHeightMap, EdgeCases) {
     // No shape: zero everywhere.
     const Bytes zeros(6 * 4, 0);
-    EXPECT_EQ(Heights(kBuildGroupForm, zeros, 6, 4, 10), Bytes(8 * 6, 0));
+    EXPECT_EQ(Heights(kGroupForm, zeros, 6, 4, 10), Bytes(8 * 6, 0));
     // Any non-zero byte is shape.
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes(20 * 9, 1), 20, 9, 3), Heights(kBuildGroupForm, Bytes(20 * 9, 255), 20, 9, 3));
+    EXPECT_EQ(Heights(kGroupForm, Bytes(20 * 9, 1), 20, 9, 3), Heights(kGroupForm, Bytes(20 * 9, 255), 20, 9, 3));
     // One pixel: distance 32 gives 26 at Size 10, stretched to 255 in a frame of 0.
     Bytes framed(9, 0);
     framed[4] = 255;
     ASSERT_EQ(ExpBlur(framed.data(), framed.data(), 3, 3, 3, 1), VX_STATUS_OK);
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 10), framed);
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 1), framed);
+    EXPECT_EQ(Heights(kGroupForm, Bytes{7}, 1, 1, 10), framed);
+    EXPECT_EQ(Heights(kGroupForm, Bytes{7}, 1, 1, 1), framed);
 }
 
 TEST(BevelHeightMap, RefusesNullPlanesAndEmptySizes) {

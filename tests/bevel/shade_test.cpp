@@ -186,8 +186,8 @@ TEST(ShadeBevel, SettingsClampSilently) {
     const int width = 20, height = 12;
     const Bytes alpha = RandomShape(width, height, rng);
     auto same = [&](int size, int soften, float altitude, int size2, int soften2, float altitude2) {
-        const Planes a = Shade(kBuildGroupForm, alpha, width, height, size, soften, 60.0f, altitude);
-        const Planes b = Shade(kBuildGroupForm, alpha, width, height, size2, soften2, 60.0f, altitude2);
+        const Planes a = Shade(kGroupForm, alpha, width, height, size, soften, 60.0f, altitude);
+        const Planes b = Shade(kGroupForm, alpha, width, height, size2, soften2, 60.0f, altitude2);
         EXPECT_EQ(a.highlight, b.highlight) << size << " " << soften << " " << altitude;
         EXPECT_EQ(a.shadow, b.shadow) << size << " " << soften << " " << altitude;
         EXPECT_EQ(a.height, b.height) << size << " " << soften << " " << altitude;
@@ -222,7 +222,7 @@ TEST(ShadeBevel, LightFromTheRightShadesTheLeftEdge) {
 TEST(ShadeBevel, NothingLitWithoutShapeOrLight) {
     const int width = 21, height = 9;
     const Bytes none(width * height, 0);
-    const Planes empty = Shade(kBuildGroupForm, none, width, height, 5, 3, 120.0f, 30.0f);
+    const Planes empty = Shade(kGroupForm, none, width, height, 5, 3, 120.0f, 30.0f);
     EXPECT_EQ(empty.highlight, none);
     EXPECT_EQ(empty.shadow, none);
     EXPECT_EQ(empty.height, Bytes((width + 2) * (height + 2), 0));
