@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "arithmetic.h"
 #include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
 #include "mask/blur.h"
@@ -68,7 +69,7 @@ Planes ModelShade(const Bytes& Heights, int Width, int Height, int Soften, const
             const float len2 = (fy * fy + fx * fx) + 1.0f;
             const std::size_t i = static_cast<std::size_t>(y) * Width + x;
             if (inGroup) {
-                const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(len2)));
+                const float r = ReciprocalSqrtEstimate(len2);
                 const double v = std::clamp<double>(std::nearbyint((r * dot) * 255.0f), -32768, 32767);
                 if (v > 0)
                     hi[i] = static_cast<uint8_t>(std::min(v, 255.0));
@@ -237,6 +238,7 @@ TEST(ShadeBevel, NothingLitWithoutShapeOrLight) {
 
 TEST(ShadeBevel, GroupFormsAgree) {
     std::mt19937 rng(13);
+#if TESSARY_HAVE_SSE2
     const std::size_t stride = 12;
     const struct { float angle, altitude; } lights[] = {{0, 0}, {33, 17}, {-150, 80}, {1e6f, 5}, {NAN, 20}, {10, NAN}};
     for (int trial = 0; trial < 2000; ++trial) {
@@ -251,6 +253,7 @@ TEST(ShadeBevel, GroupFormsAgree) {
         ASSERT_EQ(std::memcmp(hiA, hiB, 8), 0) << trial;
         ASSERT_EQ(std::memcmp(shA, shB, 8), 0) << trial;
     }
+#endif
     for (int width : {8, 29, 64}) {
         const int height = 17;
         const Bytes alpha = RandomShape(width, height, rng);

@@ -92,6 +92,7 @@ TEST(CompositeBehind, MatchesExactRuleForEveryWidthResidue) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(CompositeBehind, GroupKernelsAgree) {
     std::mt19937 rng(3);
     for (int trial = 0; trial < 20000; ++trial) {
@@ -106,6 +107,7 @@ TEST(CompositeBehind, GroupKernelsAgree) {
         ASSERT_EQ(std::memcmp(sse, scalar, 16), 0) << "trial " << trial;
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(CompositeBehind, ExactHalfRoundsToEvenInGroupsAndUpInTheTail) {
     // s = 12, colour 255, a = 59, mask 134: N / D = 166.5 exactly.
@@ -142,11 +144,14 @@ TEST(CompositeBehind, PixelRules) {
         ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
         EXPECT_EQ(dest, src) << "opaque, mask " << level;
         // The kernels give the same when run on such a group themselves.
-        uint8_t sse[16], scalar[16];
-        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        uint8_t scalar[16];
         CompositeBehindGroupScalar(src.data(), scalar, mask.data(), 255, color);
-        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
         EXPECT_EQ(std::memcmp(scalar, src.data(), 16), 0) << level;
+#if TESSARY_HAVE_SSE2
+        uint8_t sse[16];
+        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
+#endif
         // No coverage: every pixel is copied, whatever its alpha.
         for (int x = 0; x < width; ++x) src[4 * x + 3] = static_cast<uint8_t>(level + x);
         std::fill(mask.begin(), mask.end(), 0);

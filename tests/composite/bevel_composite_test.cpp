@@ -385,6 +385,7 @@ TEST(CompositeBevel, FailedAllocationsAreFreedAndDestUntouched) {
     EXPECT_EQ(allocations, 7);  // one blend table and six colour rows
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 rows against the plain statement of the grouped arithmetic, written
 // to another buffer and in place, over rows long enough to span several
 // stretches of prepared strengths.
@@ -435,3 +436,4 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2

@@ -132,6 +132,7 @@ TEST(BlendDirect, NamedCells) {
         for (int b = 0; b < 256; ++b) ASSERT_EQ(difference[t * 256 + b], difference[b * 256 + t]);
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(BlendDirect, LanesMatchScalarInEveryCell) {
     for (int mode : kDirectModes) {
         for (int t = 0; t < 256; ++t)
@@ -143,6 +144,7 @@ TEST(BlendDirect, LanesMatchScalarInEveryCell) {
             }
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
     const int32_t image[3] = {10, 20, 30}, effect[3] = {30, 20, 10};  // both weigh 80
@@ -155,6 +157,7 @@ TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
     EXPECT_FALSE(WholePixelTakesEffect(11, light, dark, true));
     EXPECT_TRUE(WholePixelTakesEffect(11, dark, light, false));
 
+#if TESSARY_HAVE_SSE2
     // The lanes follow the grouped rule.
     const __m128i img[3] = {_mm_setr_epi32(10, 0, 0, 9), _mm_setr_epi32(20, 10, 11, 9), _mm_setr_epi32(30, 0, 0, 9)};
     const __m128i eff[3] = {_mm_setr_epi32(30, 0, 0, 1), _mm_setr_epi32(20, 11, 10, 2), _mm_setr_epi32(10, 0, 0, 3)};
@@ -173,6 +176,7 @@ TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
             for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c][i], effect ? pe[c] : pi[c]) << mode << " lane " << i;
         }
     }
+#endif
 }
 
 TEST(Dissolve, CellsAreEffectOrImageAboutHalfEach) {

@@ -199,6 +199,7 @@ TEST(FillImageComposite, MatchesThePixelModel) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 rows against the plain statement, with a dissolve-like random
 // table so mode 1 is compared too: uncovered runs, groups without coverage
 // over transparent pixels, fully covered opaque groups (with and without
@@ -238,6 +239,7 @@ TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(FillImageComposite, StatusesInOrderLeaveDestUntouched) {
     const uint8_t src[4 * 5] = {}, fill[4 * 5] = {}, mask[5] = {};

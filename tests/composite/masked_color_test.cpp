@@ -134,6 +134,7 @@ TEST(CompositeMaskedColor, FailedAllocationsAreFreedAndDestUntouched) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 group against the plain statement of the same grouped arithmetic.
 TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
     const std::vector<uint8_t> bytes = test::RandomBytes(1 << 16, 2024);
@@ -214,3 +215,4 @@ TEST(SolidColorGroup, Sse2RowsMatchScalarRows) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2

@@ -106,11 +106,14 @@ TEST(ReviewCompositeBehind, ExactHalvesAtEveryPositionOfEveryWidthResidue) {
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x + 4 <= width; x += 4) {
                     const std::size_t at = static_cast<std::size_t>(y * width + x);
-                    uint8_t sse[16], scalar[16];
-                    CompositeBehindGroupSse2(&src[4 * at], sse, &mask[at], l.op, color);
+                    uint8_t scalar[16];
                     CompositeBehindGroupScalar(&src[4 * at], scalar, &mask[at], l.op, color);
-                    ASSERT_EQ(std::memcmp(sse, &expected[4 * at], 16), 0) << "sse, width " << width;
                     ASSERT_EQ(std::memcmp(scalar, &expected[4 * at], 16), 0) << "scalar, width " << width;
+#if TESSARY_HAVE_SSE2
+                    uint8_t sse[16];
+                    CompositeBehindGroupSse2(&src[4 * at], sse, &mask[at], l.op, color);
+                    ASSERT_EQ(std::memcmp(sse, &expected[4 * at], 16), 0) << "sse, width " << width;
+#endif
                 }
         }
     }

@@ -151,8 +151,12 @@ TEST(ReviewBlend, DirectFormsMatchTheDefinitionInEveryCell) {
         for (int t = 0; t < 256; ++t)
             for (int b = 0; b < 256; b += 4) {
                 alignas(16) int32_t lanes[4];
+#if TESSARY_HAVE_SSE2
                 _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
                                 BlendDirectSse2(mode, _mm_set1_epi32(t), _mm_setr_epi32(b, b + 1, b + 2, b + 3)));
+#else
+                for (int i = 0; i < 4; ++i) lanes[i] = BlendDirect(mode, t, b + i);  // no lanes here
+#endif
                 for (int i = 0; i < 4; ++i) {
                     const int want = ModelDirect(mode, t, b + i);
                     if ((BlendDirect(mode, t, b + i) != want || lanes[i] != want) && ++wrong <= 3)

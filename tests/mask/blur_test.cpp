@@ -224,6 +224,7 @@ TEST(ExpBlur, AllocationFailuresReturnTwoAndFreeEverything) {
     EXPECT_EQ(test::SweepAllocationFailures([&] { return ExpBlur(src.data(), dest.data(), w, h, w, 3); }), 2);
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(BlurKernels, Sse2AndScalarAgree) {
     uint32_t seed = 100;
     for (int w : {1, 2, 15, 16, 17, 32, 33, 50}) {
@@ -252,6 +253,7 @@ TEST(BlurKernels, Sse2AndScalarAgree) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 }  // namespace tessary

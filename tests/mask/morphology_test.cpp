@@ -207,6 +207,7 @@ void WindowAt(const uint8_t* P, ptrdiff_t pitch, int r, int y, uint8_t* Q) {
         }
 }
 
+#if TESSARY_HAVE_SSE2
 // Both forms of each kernel on genuine windows of blocky padded rows, row
 // after row; the step also against the next row's window by definition.
 template <typename Level>
@@ -242,6 +243,7 @@ TEST(DiscFilter, Sse2AndScalarKernelsAgree) {
     CompareKernels<MaxLevel>();
     CompareKernels<MinLevel>();
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 }  // namespace tessary
