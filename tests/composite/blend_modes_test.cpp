@@ -11,6 +11,7 @@
 
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
+#include "reference/blend_model.h"
 
 using namespace tessary;
 
@@ -216,4 +217,36 @@ TEST(Dissolve, ReseedsFromTheClock) {
         return;
     }
     GTEST_SKIP() << "clock kept ticking over";
+}
+
+// Every cell of every direct form, scalar and in lanes, against the model.
+TEST(BlendDirect, EveryCellFollowsTheModelInBothForms) {
+    for (int mode : {0, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 16, 18, 19, 20, 21, 22}) {
+        int wrong = 0;
+        for (int t = 0; t < 256; ++t)
+            for (int b = 0; b < 256; b += 4) {
+                alignas(16) int32_t lanes[4];
+#if TESSARY_HAVE_SSE2
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                                BlendDirectSse2(mode, _mm_set1_epi32(t), _mm_setr_epi32(b, b + 1, b + 2, b + 3)));
+#else
+                for (int i = 0; i < 4; ++i) lanes[i] = BlendDirect(mode, t, b + i);  // no lanes here
+#endif
+                for (int i = 0; i < 4; ++i) {
+                    const int want = reference::ModelDirect(mode, t, b + i);
+                    if ((BlendDirect(mode, t, b + i) != want || lanes[i] != want) && ++wrong <= 3)
+                        ADD_FAILURE() << "mode " << mode << " t " << t << " b " << b + i << ": scalar "
+                                      << BlendDirect(mode, t, b + i) << " lanes " << lanes[i] << " model " << want;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "mode " << mode;
+    }
+    // Known cells of the model, so the model is checked too.
+    EXPECT_EQ(reference::ModelDirect(4, 7, 251), 109);
+    EXPECT_EQ(reference::ModelTable(4, 7, 251), 110);
+    EXPECT_EQ(reference::ModelDirect(9, 1, 128), 129);
+    EXPECT_EQ(reference::ModelDirect(22, 2, 1), 128);
+    EXPECT_EQ(reference::ModelDirect(12, 0, 128), 0);
+    EXPECT_EQ(reference::ModelTable(12, 0, 128), 2);
+    EXPECT_EQ(reference::ModelDirect(12, 255, 255), 254);
 }
