@@ -99,7 +99,7 @@ TEST(DropShadowMask, NoiseDrawsTheStatedSequence) {
         const Plane quiet = BuildDrop(alpha, 45.0f, 4, 25, 8, 0, curve);
         Plane expected = quiet;
         std::srand(99);
-        ReferenceNoise(expected, kW, kH, NoiseAmplitude(noise));
+        reference::ModelNoise(expected, kW, kH, NoiseAmplitude(noise));
         std::srand(99);
         const Plane noisy = BuildDrop(alpha, 45.0f, 4, 25, 8, noise, curve);
         EXPECT_EQ(noisy, expected) << "noise " << noise;

@@ -77,7 +77,7 @@ TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
             ApplyNoise(plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
             const int after = std::rand();
             std::srand(1234);
-            ReferenceNoise(expected, width, height, n);
+            reference::ModelNoise(expected, width, height, n);
             ASSERT_EQ(plane.copy(), expected) << "width " << width << " n " << n;
             EXPECT_EQ(std::rand(), after) << "2 x Width + Height draws";
             for (int i = 0; i < width * height; i += 5) EXPECT_EQ(plane[i], 0) << "level 0 changed";
