@@ -164,7 +164,7 @@ TEST(IsBinaryMask, OnlyZeroAnd255) {
     EXPECT_FALSE(IsBinaryMask(mask.data(), 2, 2, 4));
 }
 
-TEST(MakeDivider16, StatedDividers) {
+TEST(MakeDivider16, KnownDividers) {
     const struct { uint32_t d; uint16_t m; uint32_t s1, s2; } cases[] = {
         {0, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 1, 0}, {3, 21846, 1, 1}, {4, 1, 1, 1}, {255, 258, 1, 7},
         {0x10003, 21846, 1, 1},  // only the low 16 bits count
@@ -198,7 +198,7 @@ TEST(MakeDivider16, DividesExactly) {
 
 namespace {
 
-// The height plane from its definition: framed shape, shortest chains,
+// The height plane from its behaviour: framed shape, shortest chains,
 // 8 x D / Size rounded half to even and limited to 255, stretched to a ridge
 // of 255, then the radius-1 blur.
 Bytes ModelHeights(const Bytes& Alpha, int Width, int Height, int Size) {
@@ -245,7 +245,7 @@ Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
 
 }  // namespace
 
-TEST(BevelHeightMap, FollowsTheDefinitions) {
+TEST(BevelHeightMap, FollowsTheModel) {
     std::mt19937 rng(5);
     for (int width : {1, 7, 14, 30, 45}) {
         for (int height : {1, 5, 33}) {

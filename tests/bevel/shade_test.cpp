@@ -37,7 +37,7 @@ Planes Shade(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size
     return {hi.copy(), sh.copy(), hp.copy()};
 }
 
-// The stage from its definition, given the height plane it built: the 3x3
+// The stage from its behaviour, given the height plane it built: the 3x3
 // slope lit by the light; groups of eight (unless all of them sit at height 0
 // or 255) through the reciprocal-root estimate, rounded half to even; the
 // tail through the exact root, truncated, dark where flat; the soften blur of
@@ -122,7 +122,7 @@ Bytes RandomShape(int Width, int Height, std::mt19937& Rng) {
 
 }  // namespace
 
-TEST(BevelLight, StatedLights) {
+TEST(BevelLight, KnownLights) {
     const BevelLight flat = MakeBevelLight(0.0f, 0.0f);
     EXPECT_EQ(flat.Lx, 1.0f);
     EXPECT_EQ(flat.Ly, 0.0f);
@@ -157,7 +157,7 @@ TEST(BevelLight, DegreesClampAndTruncate) {
     for (const auto& c : cases) EXPECT_EQ(ClampBevelDegrees(c.in), c.out) << c.in;
 }
 
-TEST(ShadeBevel, FollowsTheDefinitions) {
+TEST(ShadeBevel, FollowsTheModel) {
     std::mt19937 rng(21);
     const struct { float angle, altitude; } lights[] = {{120, 30}, {0, 0}, {-45, 65}, {200, 10}};
     for (int width : {7, 8, 9, 16, 23, 40}) {

@@ -22,7 +22,7 @@ using Cell = std::function<int(int t, int b)>;
 int Clamp(int x) { return std::min(255, std::max(0, x)); }
 
 // The table form of every channel-wise mode except dissolve, written out
-// from the definitions independently of the library.
+// from the modes' behaviour independently of the library.
 const std::vector<std::pair<int, Cell>>& TableFormulas() {
     static const std::vector<std::pair<int, Cell>> formulas = {
         {0, [](int t, int) { return t; }},
@@ -89,7 +89,7 @@ TEST(BlendTable, WholePixelAndUnknownModesLeaveTableUnfilled) {
     }
 }
 
-TEST(BlendDirect, AgreesWithTableInTheStatedNumberOfCells) {
+TEST(BlendDirect, AgreesWithTableInAKnownNumberOfCells) {
     const struct { int mode, agree; } cases[] = {
         {0, 65536}, {2, 65536}, {3, 65536}, {4, 49980}, {5, 65536}, {7, 65536}, {8, 65536}, {9, 49959},
         {10, 65536}, {12, 33727}, {14, 33727}, {16, 65536}, {18, 65536}, {19, 65536}, {20, 65536},

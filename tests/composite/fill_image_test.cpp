@@ -49,7 +49,7 @@ struct RandomCase {
     }
 };
 
-// The compositing of one pixel written out from its definition: coverage
+// The compositing of one pixel written out from its behaviour: coverage
 // floor(FA a / 255) x Op, the image and fill weighted by what only one of them
 // covers, the blend value by what both cover, normalised by the combined
 // coverage; grouped pixels divide in single precision and round half to even,

@@ -208,8 +208,8 @@ int Pick(std::mt19937& Rng, std::initializer_list<int> Special, int Lo, int Hi) 
 }
 
 float PickAngle(std::mt19937& Rng) {
-    static constexpr float stated[] = {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 360.0f, -90.0f, 120.0f};
-    if (Rng() % 3 == 0) return stated[Rng() % 8];
+    static constexpr float known[] = {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 360.0f, -90.0f, 120.0f};
+    if (Rng() % 3 == 0) return known[Rng() % 8];
     return std::uniform_real_distribution<float>(-720.0f, 720.0f)(Rng);
 }
 
@@ -303,11 +303,11 @@ TEST(MaskBuilders, FollowTheirStepListsOnRandomShapes) {
 }
 
 // The offsets the shadow and gloss builders take, over a sweep of angles and
-// distances, against the rule restated above (the stated examples included).
+// distances, against the rule written above (the known examples included).
 TEST(MaskBuilders, OffsetOfEveryAngleFollowsTheSinglePrecisionRule) {
-    const struct { float angle; int distance, dx, dy; } stated[] = {
+    const struct { float angle; int distance, dx, dy; } known[] = {
         {0, 5, 5, 0}, {180, 5, -4, 0}, {90, 5, 0, -4}, {270, 5, 0, 5}, {45, 5, 4, -3}, {90, 1, 0, 0}};
-    for (auto c : stated) {
+    for (auto c : known) {
         const Shift s = LightShift(c.angle, c.distance);
         EXPECT_EQ(s.dx, c.dx) << c.angle;
         EXPECT_EQ(s.dy, c.dy) << c.angle;

@@ -19,7 +19,7 @@ namespace {
 int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
 // One byte of the bilinear resample of a pw x ph image (rows ps bytes apart)
-// to dw x dh, written from its definition: 16.16 steps, the first position
+// to dw x dh, written from its behaviour: 16.16 steps, the first position
 // half a step minus half a pixel, samples clamped to the image, the two
 // horizontal mixes blended vertically and rounded.
 int ModelSample(const std::vector<uint8_t>& p, int pw, int ph, int ps, int64_t dw, int64_t dh, int64_t j, int64_t i,

@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(BlurWeight, StatedValues) {
+TEST(BlurWeight, KnownValues) {
     const struct { int r, a; } cases[] = {{1, 32767},   {2, 32767},  {3, 28658}, {4, 24164},
                                           {5, 20867},   {10, 12365}, {20, 6798}, {50, 2889},
                                           {100, 1475},  {250, 597},  {151100, 0}, {2147483647, 0}};
@@ -52,7 +52,7 @@ TEST(ExpBlur, RowStartDependsOnPositionInGroup) {
     }
 }
 
-TEST(ExpBlur, MatchesDefinitionForEveryResidueAndChannelCount) {
+TEST(ExpBlur, FollowsTheModelForEveryResidueAndChannelCount) {
     uint32_t seed = 1;
     for (int ch : {1, 3, 4})
         for (int w : {1, 2, 7, 15, 16, 17, 31, 33, 40})
