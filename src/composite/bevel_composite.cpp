@@ -279,7 +279,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
         pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
         BuildBlendTable(pass.Mode, table.get());
         for (int c = 0; c < 3; ++c) {
-            pass.Ce[c] = std::clamp(colors[i][c], 0, 255);  // they index table rows
+            pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
             uint8_t* row = rows[3 * i + c].get();
             if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
             pass.Row[c] = row;

@@ -269,9 +269,9 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     SolidColorPass pass{};
     pass.Mode = BlendMode;
     pass.Op = PercentToByte(Opacity);
-    pass.Ce[0] = std::clamp(Blue, 0, 255);  // they index table rows
-    pass.Ce[1] = std::clamp(Green, 0, 255);
-    pass.Ce[2] = std::clamp(Red, 0, 255);
+    pass.Ce[0] = ClampLevel(Blue);  // they index table rows
+    pass.Ce[1] = ClampLevel(Green);
+    pass.Ce[2] = ClampLevel(Red);
     pass.HasClip = Target.Clip != nullptr;
     pass.GrowAlpha = Target.GrowAlpha;
     BuildBlendTable(BlendMode, table.get());
