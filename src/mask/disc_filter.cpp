@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "arithmetic.h"
 #include "mask/morphology.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -24,6 +25,13 @@ __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const _
 __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 void StoreAligned(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The extreme of sixteen byte lanes, as the policy's Pick is of two bytes.
+template <typename Op>
+__m128i PickLanes(__m128i A, __m128i B) {
+    if constexpr (Op::kMaximum) return _mm_max_epu8(A, B);
+    else return _mm_min_epu8(A, B);
+}
 
 // Bytes of V equal to Level, one mask bit each.
 int Matches(__m128i V, uint8_t Level) {
@@ -53,13 +61,13 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
         __m128i reach[1] = {neutral};
-        for (int32_t c = x; c < x + 64 + 2 * Radius; c += 16) reach[0] = Op::Pick(reach[0], Load(widest + c));
+        for (int32_t c = x; c < x + 64 + 2 * Radius; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
         if (!AllAt(reach, Op::kNeutral)) {
             for (int32_t k = 0; k < taps;) {
                 const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
                 for (; k < end; ++k) {
                     const uint8_t* q = Window + Offsets[k] + x;
-                    for (int g = 0; g < 4; ++g) acc[g] = Op::Pick(acc[g], Load(q + 16 * g));
+                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
                 }
                 if (AllAt(acc, Op::kSaturated)) break;
             }
@@ -68,7 +76,7 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
     }
     for (; x < Count; x += 16) {
         __m128i acc = neutral;
-        for (int32_t k = 0; k < taps; ++k) acc = Op::Pick(acc, Load(Window + Offsets[k] + x));
+        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
         Store(Out + x, acc);
     }
 }
@@ -116,7 +124,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             const uint8_t* b = Below + j * Pitch;
             for (int g = 0; g < N; ++g) {
                 const __m128i next = LoadAligned(w + 16 * g), lower = LoadAligned(b + 16 * g);
-                StoreAligned(w + 16 * g, Op::Pick(Op::Pick(old[g], upper[g]), lower));
+                StoreAligned(w + 16 * g, PickLanes<Op>(PickLanes<Op>(old[g], upper[g]), lower));
                 old[g] = next;
                 upper[g] = lower;
             }

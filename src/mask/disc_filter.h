@@ -7,27 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sse2.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
 
 struct MaxLevel {
+    static constexpr bool kMaximum = true;
     static constexpr uint8_t kNeutral = 0;
     static constexpr uint8_t kSaturated = 255;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A > B ? A : B; }
-#if TESSARY_HAVE_SSE2
-    static __m128i Pick(__m128i A, __m128i B) { return _mm_max_epu8(A, B); }
-#endif
 };
 
 struct MinLevel {
+    static constexpr bool kMaximum = false;
     static constexpr uint8_t kNeutral = 255;
     static constexpr uint8_t kSaturated = 0;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A < B ? A : B; }
-#if TESSARY_HAVE_SSE2
-    static __m128i Pick(__m128i A, __m128i B) { return _mm_min_epu8(A, B); }
-#endif
 };
 
 // Entry point shared by DilateMask and ErodeMask.
