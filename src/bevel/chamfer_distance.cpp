@@ -134,11 +134,11 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     // The first pixel's neighbour is the padding just outside the row.
     uint16_t carry = Forward ? Out[1] : Out[Width + 2];
     if constexpr (Forward) {
-        for (std::size_t x = 0; x < grouped; x += 8) carry = group(x, carry);
+        for (std::size_t x = 0; x < grouped; x += kWordGroup) carry = group(x, carry);
         for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
     } else {
         for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
-        for (std::size_t x = grouped; x > 0; x -= 8) carry = group(x - 8, carry);
+        for (std::size_t x = grouped; x > 0; x -= kWordGroup) carry = group(x - kWordGroup, carry);
     }
 }
 

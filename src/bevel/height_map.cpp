@@ -31,7 +31,7 @@ inline uint8_t ScaleOne(uint16_t D, int32_t Size, int32_t Cap) {
 // by Size lies far closer to the true one than any halfway point it is not
 // exactly on, so rounding it half to even gives the same height.
 void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kWordGroup; ++i) {
         const float n = static_cast<float>(std::min<int32_t>(D[i], Cap)) * 8.0f;
         const int32_t q = RoundToInt(n / Size);
         Out[i] = static_cast<uint8_t>(ClampLevel(q));
@@ -69,7 +69,7 @@ void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, 
     const float size = static_cast<float>(Size);
     const std::size_t grouped = GroupedEnd(Count, kWordGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 8) {
+    for (; i < grouped; i += kWordGroup) {
 #if TESSARY_HAVE_SSE2
         if (Form == GroupForm::Sse2)
             ScaleGroupSse2(D + i, Out + i, cap, size);
@@ -82,7 +82,7 @@ void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, 
 
 // Sixteen heights h -> floor((255 h + Half) / Top) through the divider.
 void StretchGroupScalar(uint8_t* H, const Divider16& Div, uint16_t Half) {
-    for (int i = 0; i < 16; ++i) H[i] = static_cast<uint8_t>(Divide16(Div, static_cast<uint16_t>(255 * H[i] + Half)));
+    for (int i = 0; i < kMaskGroup; ++i) H[i] = static_cast<uint8_t>(Divide16(Div, static_cast<uint16_t>(255 * H[i] + Half)));
 }
 
 #if TESSARY_HAVE_SSE2
@@ -109,7 +109,7 @@ void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count
     const uint16_t half = static_cast<uint16_t>(Top / 2);
     const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 16) {
+    for (; i < grouped; i += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
         if (Form == GroupForm::Sse2)
             StretchGroupSse2(H + i, div, half);

@@ -69,7 +69,7 @@ inline bool GroupIsFlat(const uint8_t* Top, std::size_t Stride) {
         return (_mm_movemask_epi8(flat) & 0xFF) == 0xFF;
     }
 #endif
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kWordGroup; ++i)
         if (!IsFlat(Top[Stride + 1 + i])) return false;
     return true;
 }
@@ -80,7 +80,7 @@ inline uint8_t FadeOne(uint8_t p, uint8_t h) {
 }
 
 void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kMaskGroup; ++i) {
         Highlight[i] = FadeOne(Highlight[i], Heights[i]);
         Shadow[i] = FadeOne(Shadow[i], Heights[i]);
     }
@@ -118,7 +118,7 @@ void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std
         uint8_t* hi = Highlight + y * Width;
         uint8_t* sh = Shadow + y * Width;
         std::size_t x = 0;
-        for (; x < grouped; x += 16) {
+        for (; x < grouped; x += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2)
                 FadeGroupSse2(hi + x, sh + x, h + x);
@@ -150,7 +150,7 @@ BevelLight MakeBevelLight(float Angle, float Altitude) {
 
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
                       uint8_t* Shadow) {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kWordGroup; ++i) {
         const Slope g = SlopeAt(Top + i, Stride);
         const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
         const float r = ReciprocalSqrtEstimate(Length2(gx, gy));
@@ -231,7 +231,7 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
         uint8_t* hi = Highlight + y * Width;
         uint8_t* sh = Shadow + y * Width;
         std::size_t x = 0;
-        for (; x < grouped; x += 8) {
+        for (; x < grouped; x += kWordGroup) {
             if (GroupIsFlat<Form>(top + x, stride)) {
                 std::memset(hi + x, 0, 8);
                 std::memset(sh + x, 0, 8);

@@ -101,7 +101,7 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
         uint8_t* d = Dest + row;
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
-        for (; x < grouped; x += 4) {
+        for (; x < grouped; x += kPixelGroup) {
             const GroupShortcut shortcut = ClassifyGroup(s + 4 * x, m + x, op);
             if (shortcut == GroupShortcut::Copy) {
                 std::memmove(d + 4 * x, s + 4 * x, 16);

@@ -195,7 +195,7 @@ void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Level
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4) {
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         uint8_t k[2][4];
         GroupStrengthsScalar(Row, Layers.Depth, x, 4, k[0], k[1]);
         const uint8_t* in = Src + 4 * x;

@@ -67,13 +67,13 @@ void GroupScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* F
     std::memcpy(in, Src, 16);  // the whole group is read before any of it is written
     std::memcpy(fill, Fill, 16);
     bool allClear = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kPixelGroup; ++i)
         allClear = allClear && CoverageOf(Pass, fill[4 * i + 3], Mask[i]) == 0 && in[4 * i + 3] == 0;
     if (allClear) {
         std::memcpy(Dest, in, 16);
         return;
     }
-    for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
+    for (int i = 0; i < kPixelGroup; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
 }
 
 inline bool WordIsZero(const uint8_t* p) {
@@ -162,7 +162,7 @@ void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
                             Dest + 4 * x1, Mask + x0, Mask + x1);
     };
     int32_t pending = -1;  // a group waiting for a partner
-    for (int32_t x = 0; x < GroupEnd; x += 4) {
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         uint32_t m;
         std::memcpy(&m, Mask + x, 4);
         if (m == 0) {
@@ -216,7 +216,7 @@ void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const ui
 
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
 }
 
 void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,

@@ -81,7 +81,7 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
                            const uint8_t* Clip) {
     int32_t cov[4];
     bool allClear = true;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kPixelGroup; ++i) {
         cov[i] = CoverageOf(Pass, Mask[i], Pass.HasClip ? Clip[i] : 0);
         allClear = allClear && cov[i] == 0 && Src[4 * i + 3] == 0;
     }
@@ -91,7 +91,7 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
     }
     uint8_t in[16];
     std::memcpy(in, Src, 16);  // the whole group is read before any of it is written
-    for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
+    for (int i = 0; i < kPixelGroup; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
 }
 
 #if TESSARY_HAVE_SSE2
@@ -227,7 +227,7 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
 
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4)
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup)
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 

@@ -16,7 +16,7 @@ int32_t NoiseAmplitude(int32_t Noise) { return static_cast<int32_t>(static_cast<
 int32_t DrawNoise() { return std::rand() & 0x7FFF; }
 
 void NoiseGroupScalar(uint8_t* Levels, const int16_t* Values) {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kMaskGroup; ++i) {
         const int32_t m = Levels[i];
         Levels[i] = static_cast<uint8_t>(ClampLevel(m + ((Values[i] * m) >> 8)));  // arithmetic shift: floor
     }
@@ -52,7 +52,7 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
         const int16_t* v = NoiseTable + start;
         uint8_t* row = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
-        for (; x < grouped; x += 16) {
+        for (; x < grouped; x += kMaskGroup) {
             TESSARY_GROUP_KERNEL(NoiseGroupSse2(row + x, v + x), NoiseGroupScalar(row + x, v + x));
         }
         for (; x < Width; ++x) {

@@ -42,7 +42,7 @@ template <PlaneOp Op>
 void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
     const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 16) {
+    for (; i < grouped; i += kMaskGroup) {
         TESSARY_GROUP_KERNEL(CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i),
                              PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i));
     }
@@ -52,7 +52,7 @@ void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Cou
 }  // namespace
 
 void PlaneGroupScalar(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
-    for (int i = 0; i < 16; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
+    for (int i = 0; i < kMaskGroup; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
 }
 
 #if TESSARY_HAVE_SSE2
