@@ -29,6 +29,17 @@ inline constexpr int32_t kBlurRowGroup = 16;
 // distance transform.
 inline constexpr int32_t kWordGroup = 8;
 
+// How each path rounds (the functions below carry the forms):
+//   compositors      groups: single-precision N / D to nearest, halves to even
+//                    tail: N / D truncated; shadow behind's tail: halves up
+//   gradient styles  groups: to nearest, halves to even (RoundToInt)
+//                    tail: + 0.499999, truncated (RoundHalfBelow)
+//   colour ramp      + 0.499999, truncated
+//   noise            groups: v m / 256 floored; tail: truncated toward zero
+//   bevel shading    groups: the reciprocal-root estimate, to nearest
+//                    tail: the exact root, truncated
+//   height scale     8 D / Size to nearest, halves to even
+
 // The end of the whole groups of a row of Count items (Group a power of two).
 template <typename T>
 constexpr T GroupedEnd(T Count, int32_t Group) {
