@@ -41,7 +41,7 @@ void BM_ShadeBevel(benchmark::State& State) {
 void BM_BevelHeightMap(benchmark::State& State) {
     Planes& p = Shared();
     for (auto _ : State) {
-        VX_Status s = tessary::BuildBevelHeightMapWith(tessary::kBuildGroupForm, p.alpha.data(), kSide, kSide,
+        VX_Status s = tessary::BuildBevelHeightMapWith(tessary::kGroupForm, p.alpha.data(), kSide, kSide,
                                                        static_cast<int32_t>(State.range(0)), p.height.data(),
                                                        p.highlight.data(), p.shadow.data());
         benchmark::DoNotOptimize(s);

@@ -40,9 +40,15 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" >build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
 cmake --build build/tsan -j"$jobs" --target test_reliability
 build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# The scalar statement on 64-bit Arm, run under qemu-aarch64.
+if ! command -v aarch64-linux-gnu-g++ >/dev/null || ! command -v qemu-aarch64 >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends g++-aarch64-linux-gnu qemu-user
+fi
+build aarch64 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF -DTESSARY_BUILD_TOOL=OFF \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake
 
 status=0
-for name in linux scalar sanitize sanitize-scalar; do
+for name in linux scalar sanitize sanitize-scalar aarch64; do
   echo "=== tests: $name"
   # Huge requests must come back as a null block (status 2), not abort.
   (cd build/$name && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j"$jobs") || status=1
@@ -60,18 +66,29 @@ mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
 (cd build/win32 && ctest --output-on-failure -j"$jobs") || status=1
 
-echo "=== SSE2, scalar and Windows builds give the same bytes"
+echo "=== SSE2, scalar and Windows builds give the golden digest's bytes"
 build/linux/bin/cross_build_digest >build/digest-linux.txt
 build/scalar/bin/cross_build_digest >build/digest-scalar.txt
 wine build/win32/bin/cross_build_digest.exe | tr -d '\r' >build/digest-win32.txt
-for other in scalar win32; do
-  if diff build/digest-linux.txt build/digest-$other.txt >build/digest-$other.diff; then
-    echo "$other: $(wc -l <build/digest-linux.txt) scenarios identical"
+for other in linux scalar win32; do
+  if diff tests/golden/cross_build_digest.txt build/digest-$other.txt >build/digest-$other.diff; then
+    echo "$other: $(wc -l <build/digest-$other.txt) scenarios as in tests/golden/cross_build_digest.txt"
   else
     echo "$other build differs:"; head -20 build/digest-$other.diff; status=1
   fi
 done
 wineserver -w || true
+# aarch64 gives the same bytes except the bevel, whose grouped shading has no
+# reciprocal square-root estimate there (its golden_digest test leaves those
+# lines out).
+qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/bin/cross_build_digest >build/digest-aarch64.txt
+if diff <(grep -v '[Bb]evel' tests/golden/cross_build_digest.txt) <(grep -v '[Bb]evel' build/digest-aarch64.txt) \
+  >build/digest-aarch64.diff; then
+  echo "aarch64: $(grep -vc '[Bb]evel' build/digest-aarch64.txt) scenarios as in the golden file," \
+    "$(diff tests/golden/cross_build_digest.txt build/digest-aarch64.txt | grep -c '^<') bevel lines differ"
+else
+  echo "aarch64 build differs:"; head -20 build/digest-aarch64.diff; status=1
+fi
 
 echo "=== the installed trees, used as a host program would"
 bash scripts/test-install.sh || status=1

@@ -1,6 +1,8 @@
 // Prints one digest line per scenario: every entry point run on seeded inputs
-// with odd widths. The Linux and the 32-bit Windows builds must print the same
-// lines; the test script compares them. Scenarios avoid the two sources that
+// with odd widths, in every blend mode, and with Dest = Src. Every build must
+// print the lines of tests/golden/cross_build_digest.txt (the digest test
+// compares them; scripts/update-golden-digest.sh rewrites the file when a
+// change of output is intended). Scenarios avoid the two sources that
 // legitimately differ between runtimes: the dissolve mode (seeded from the
 // clock) and noise (the runtimes' random generators differ).
 #include <algorithm>
@@ -115,7 +117,7 @@ void ReportCorpus() {
         Call call = Decode(e.data, e.size);
         MakeRuntimeIndependent(call);
         const Outcome o = Run(LinkedApi(), call);
-        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name).c_str(),
+        std::printf("%-40s status %d digest %016llx\n", (std::string("corpus ") + e.name + " " + EntryName(call.entry)).c_str(),
                     static_cast<int>(o.status), static_cast<unsigned long long>(Digest(o)));
     }
 }
@@ -148,6 +150,49 @@ void BevelScenarios(const Inputs& in, Run&& run) {
               l.size, l.soften, l.angle, l.altitude, l.depth, VX_BLEND_SCREEN, VX_BLEND_MULTIPLY);
 }
 
+// Every entry point with Dest = Src: the image is read and written in the
+// same buffer, so a kernel that writes a pixel before reading its whole group
+// shows here. The blend mode is ignored by the drop shadow; it takes three.
+void InPlaceScenarios(const Inputs& in, const std::string& tag) {
+    std::vector<uint8_t> curve(256);
+    VX_GetCurveTable(3, curve.data());
+    auto run = [&](const std::string& name, auto call) {
+        std::vector<uint8_t> image = in.src;
+        const VX_Status s = call(image.data());
+        Report(tag + "in-place " + name, s, image);
+    };
+    for (int mode = 0; mode <= 22; ++mode) {
+        if (mode == VX_BLEND_DISSOLVE) continue;
+        const std::string m = " mode" + std::to_string(mode);
+        const int32_t w = in.width, h = in.height, st = in.stride;
+        const uint8_t* a = in.alpha.data();
+        run("fill-color" + m, [&](uint8_t* d) { return VX_FillWithColor(d, d, a, w, h, st, mode, 61, 20, 200, 90); });
+        run("stroke" + m, [&](uint8_t* d) {
+            return VX_Stroke(d, d, a, w, h, st, mode, 80, 10, 240, 30, 2, mode % 3, 1, 0, 0, curve.data());
+        });
+        run("drop-shadow" + m, [&](uint8_t* d) {
+            return VX_DropShadow(d, d, a, w, h, st, mode, 64, 40, 0, 90, 45.0f, 3, 20, 4, 0, curve.data());
+        });
+        run("inner-shadow" + m, [&](uint8_t* d) {
+            return VX_InnerShadow(d, d, a, w, h, st, mode, 77, 0, 0, 0, 300.0f, 2, 10, 3, 0, curve.data());
+        });
+        run("gloss" + m, [&](uint8_t* d) {
+            return VX_Gloss(d, d, a, w, h, st, mode, 90, 250, 240, 10, 10.0f, 2, 5, 1 - mode % 2, curve.data());
+        });
+        run("gradient" + m, [&](uint8_t* d) {
+            return VX_FillWithGradient(d, d, a, w, h, st, mode, 70, 120.0f, 150, mode % 2, 0, 1, (mode + 1) % 4,
+                                       (mode + 2) % 7);
+        });
+        run("pattern" + m, [&](uint8_t* d) {
+            return VX_FillWithPattern(d, d, a, w, h, st, mode, 55, in.src.data(), w, h, st, 100);
+        });
+        run("bevel" + m, [&](uint8_t* d) {
+            return VX_BevelAndEmboss(d, d, a, w, h, st, 4, 2, 60.0f, 35.0f, 100, mode, 80, 255, 255, 255,
+                                     (mode + 5) % 23 == VX_BLEND_DISSOLVE ? 0 : (mode + 5) % 23, 60, 0, 0, 0);
+        });
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -167,6 +212,7 @@ int main() {
             Report(tag + name, s, dest);
         };
         GradientScenarios(in, tag);
+        InPlaceScenarios(in, tag);
         {
             std::vector<uint8_t> alpha(in.alpha.size());
             VX_Status s = VX_GetAlphaChannel(in.src.data(), alpha.data(), in.width, in.height, in.stride);
@@ -206,6 +252,11 @@ int main() {
                                               mode, 70, in.src.data(), in.width, in.height, in.stride, 37);
                 });
             }
+            for (int mode : {3, 22})
+                run("drop-shadow mode" + std::to_string(mode) + c, [&](uint8_t* d) {
+                    return VX_DropShadow(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, mode,
+                                         75, 200, 30, 60, -60.0f, 9, 30, 2, 0, curve.data());
+                });
             for (int spread : {0, 50, 100})
                 run("drop-shadow spread" + std::to_string(spread) + c, [&](uint8_t* d) {
                     return VX_DropShadow(in.src.data(), d, in.alpha.data(), in.width, in.height, in.stride, 0, 75,

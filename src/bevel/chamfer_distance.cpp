@@ -1,3 +1,6 @@
+// The 5x5 chamfer distance transform: the rows of its two passes (SSE2 beside
+// the scalar statement), shared with the height map, and the whole-plane
+// transform.
 #include "bevel/chamfer_distance.h"
 
 #include <algorithm>
@@ -5,8 +8,159 @@
 #include <cstring>
 
 #include "alloc.h"
-#include "bevel/chamfer_rows.h"
+#include "arithmetic.h"
+#include "simd.h"
+#include "sse2.h"
 #include "status.h"
+
+namespace tessary::chamfer {
+
+namespace {
+
+constexpr uint16_t kEdge = 32, kCorner = 45, kKnight = 72;
+// Fills the lanes a shift brings in; above every value a pass can hold, so
+// taking the minimum with it changes nothing.
+constexpr int16_t kNeutral = 16384;
+
+// Base rows may live in byte planes; read their values without assuming the type.
+inline uint16_t BaseAt(const uint16_t* Base, std::size_t i) {
+    uint16_t v;
+    std::memcpy(&v, Base + i, sizeof v);
+    return v;
+}
+
+inline uint16_t Add(uint16_t a, uint16_t b) { return static_cast<uint16_t>(std::min(65535, a + b)); }
+
+// The least candidate of one pixel from its two finished rows (pointing at the
+// pixel's column) and Base, the value it already has.
+inline uint16_t Candidate(const uint16_t* Near, const uint16_t* Far, uint16_t Base) {
+    uint16_t t = std::min(Base, Add(Near[0], kEdge));
+    t = std::min(t, Add(std::min(Near[-1], Near[1]), kCorner));
+    const uint16_t knight = std::min(std::min(Far[-1], Far[1]), std::min(Near[-2], Near[2]));
+    return std::min(t, Add(knight, kKnight));
+}
+
+// One pixel finished in the order of the pass: Carry is the neighbour
+// finished just before it.
+inline uint16_t FinishPixel(bool Shape, const uint16_t* Near, const uint16_t* Far, uint16_t Base, uint16_t Carry) {
+    if (!Shape) return 0;
+    return std::min(Candidate(Near, Far, Base), Add(Carry, kEdge));
+}
+
+// Eight pixels, scalar statement: finished one after the other. Returns the
+// carry for the next group.
+template <bool Forward>
+uint16_t GroupScalar(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                     uint16_t* Out, uint16_t Carry) {
+    for (int k = 0; k < 8; ++k) {
+        const int i = Forward ? k : 7 - k;
+        Out[i] = FinishPixel(Mask[i] != 0, Near + i, Far + i, Base ? BaseAt(Base, i) : kChamferFar, Carry);
+        Carry = Out[i];
+    }
+    return Carry;
+}
+
+#if TESSARY_HAVE_SSE2
+// The same eight pixels in SSE2: candidates in lanes, then the run of
+// "neighbour + 32" minimums inside the group as a prefix scan in three
+// doubling steps. The previous group's carry enters last, so the only chain
+// from group to group is the scalar carry.
+template <bool Forward>
+uint16_t GroupSse2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                   uint16_t* Out, uint16_t Carry) {
+    auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i edge = _mm_set1_epi16(kEdge);
+    __m128i t = Base ? load(Base) : _mm_set1_epi16(static_cast<int16_t>(kChamferFar));
+    t = _mm_min_epi16(t, _mm_adds_epu16(load(Near), edge));
+    t = _mm_min_epi16(t, _mm_adds_epu16(_mm_min_epi16(load(Near - 1), load(Near + 1)), _mm_set1_epi16(kCorner)));
+    const __m128i knight = _mm_min_epi16(_mm_min_epi16(load(Far - 1), load(Far + 1)),
+                                         _mm_min_epi16(load(Near - 2), load(Near + 2)));
+    t = _mm_min_epi16(t, _mm_adds_epu16(knight, _mm_set1_epi16(kKnight)));
+    const __m128i m8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask));
+    const __m128i background = _mm_cmpeq_epi16(_mm_unpacklo_epi8(m8, m8), _mm_setzero_si128());
+    t = _mm_andnot_si128(background, t);
+    const int16_t n = kNeutral;
+    __m128i steps;
+    if constexpr (Forward) {
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 2), _mm_setr_epi16(n, 0, 0, 0, 0, 0, 0, 0)), edge));
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 4), _mm_setr_epi16(n, n, 0, 0, 0, 0, 0, 0)),
+                                           _mm_set1_epi16(2 * kEdge)));
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_slli_si128(t, 8), _mm_setr_epi16(n, n, n, n, 0, 0, 0, 0)),
+                                           _mm_set1_epi16(4 * kEdge)));
+        steps = _mm_setr_epi16(32, 64, 96, 128, 160, 192, 224, 256);
+    } else {
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 2), _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, n)), edge));
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 4), _mm_setr_epi16(0, 0, 0, 0, 0, 0, n, n)),
+                                           _mm_set1_epi16(2 * kEdge)));
+        t = _mm_min_epi16(t, _mm_add_epi16(_mm_or_si128(_mm_srli_si128(t, 8), _mm_setr_epi16(0, 0, 0, 0, n, n, n, n)),
+                                           _mm_set1_epi16(4 * kEdge)));
+        steps = _mm_setr_epi16(256, 224, 192, 160, 128, 96, 64, 32);
+    }
+    // The last pixel of the group in the pass's order, before the carry.
+    const uint16_t last = static_cast<uint16_t>(_mm_extract_epi16(t, Forward ? 7 : 0));
+    t = _mm_min_epi16(t, _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(Carry)), steps));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), t);
+    return std::min<uint16_t>(last, static_cast<uint16_t>(Carry + 8 * kEdge));
+}
+#endif  // TESSARY_HAVE_SSE2
+
+inline bool NoShape(const uint8_t* Mask) {
+    uint64_t v;
+    std::memcpy(&v, Mask, 8);
+    return v == 0;
+}
+
+template <GroupForm Form, bool Forward>
+void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
+             std::size_t Width) {
+    const std::size_t grouped = GroupedEnd(Width, kWordGroup);
+    auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
+        if (NoShape(Mask + x)) {  // background only: nothing to compute
+            std::memset(Out + 2 + x, 0, 8 * sizeof(uint16_t));
+            return 0;
+        }
+        const uint16_t* base = Base ? Base + x : nullptr;
+#if TESSARY_HAVE_SSE2
+        if constexpr (Form == GroupForm::Sse2)
+            return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+        else
+#endif
+            return GroupScalar<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+    };
+    auto pixel = [&](std::size_t x, uint16_t carry) -> uint16_t {
+        const uint16_t base = Base ? BaseAt(Base, x) : kChamferFar;
+        return Out[2 + x] = FinishPixel(Mask[x] != 0, Near + 2 + x, Far + 2 + x, base, carry);
+    };
+    // The first pixel's neighbour is the padding just outside the row.
+    uint16_t carry = Forward ? Out[1] : Out[Width + 2];
+    if constexpr (Forward) {
+        for (std::size_t x = 0; x < grouped; x += kWordGroup) carry = group(x, carry);
+        for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
+    } else {
+        for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
+        for (std::size_t x = grouped; x > 0; x -= kWordGroup) carry = group(x - kWordGroup, carry);
+    }
+}
+
+}  // namespace
+
+void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, uint16_t* Out,
+                std::size_t Width) {
+    if (Form == GroupForm::Sse2)
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, nullptr, Out, Width);
+    else
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, nullptr, Out, Width);
+}
+
+void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                 const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+    if (Form == GroupForm::Sse2)
+        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width);
+    else
+        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width);
+}
+
+}  // namespace tessary::chamfer
 
 namespace tessary {
 
@@ -58,7 +212,7 @@ VX_Status ChamferDistanceIn(GroupForm Form, const uint8_t* Src, uint16_t* Dest, 
 }
 
 VX_Status ChamferDistance(const uint8_t* Src, uint16_t* Dest, int32_t Width, int32_t Height, int32_t Stride) {
-    return ChamferDistanceIn(kBuildGroupForm, Src, Dest, Width, Height, Stride);
+    return ChamferDistanceIn(kGroupForm, Src, Dest, Width, Height, Stride);
 }
 
 }  // namespace tessary

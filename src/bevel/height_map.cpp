@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "arithmetic.h"
 #include "bevel/chamfer_distance.h"
-#include "bevel/chamfer_rows.h"
 #include "mask/blur.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -30,13 +31,14 @@ inline uint8_t ScaleOne(uint16_t D, int32_t Size, int32_t Cap) {
 // by Size lies far closer to the true one than any halfway point it is not
 // exactly on, so rounding it half to even gives the same height.
 void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kWordGroup; ++i) {
         const float n = static_cast<float>(std::min<int32_t>(D[i], Cap)) * 8.0f;
-        const int32_t q = _mm_cvtss_si32(_mm_div_ss(_mm_set_ss(n), _mm_set_ss(Size)));
-        Out[i] = static_cast<uint8_t>(std::clamp(q, 0, 255));
+        const int32_t q = RoundToInt(n / Size);
+        Out[i] = static_cast<uint8_t>(ClampLevel(q));
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // Groups wholly outside the shape or wholly beyond the slope skip the
 // division; their heights are 0 and 255 either way.
 void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
@@ -60,15 +62,19 @@ void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
 }
 
 // One row of distances to heights, groups of 8 and a tail.
-void ScaleRow(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
+#endif  // TESSARY_HAVE_SSE2
+
+void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
     const int32_t cap = 32 * Size;
     const float size = static_cast<float>(Size);
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(7);
+    const std::size_t grouped = GroupedEnd(Count, kWordGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 8) {
+    for (; i < grouped; i += kWordGroup) {
+#if TESSARY_HAVE_SSE2
         if (Form == GroupForm::Sse2)
             ScaleGroupSse2(D + i, Out + i, cap, size);
         else
+#endif
             ScaleGroupScalar(D + i, Out + i, cap, size);
     }
     for (; i < Count; ++i) Out[i] = ScaleOne(D[i], Size, cap);
@@ -76,9 +82,10 @@ void ScaleRow(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count
 
 // Sixteen heights h -> floor((255 h + Half) / Top) through the divider.
 void StretchGroupScalar(uint8_t* H, const Divider16& Div, uint16_t Half) {
-    for (int i = 0; i < 16; ++i) H[i] = static_cast<uint8_t>(Divide16(Div, static_cast<uint16_t>(255 * H[i] + Half)));
+    for (int i = 0; i < kMaskGroup; ++i) H[i] = static_cast<uint8_t>(Divide16(Div, static_cast<uint16_t>(255 * H[i] + Half)));
 }
 
+#if TESSARY_HAVE_SSE2
 void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mul = _mm_set1_epi16(static_cast<int16_t>(Div.Multiplier));
@@ -94,25 +101,28 @@ void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
     const __m128i q = _mm_packus_epi16(divide(_mm_unpacklo_epi8(v, zero)), divide(_mm_unpackhi_epi8(v, zero)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(H), q);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 // Raises the heights so that Top becomes 255.
-void StretchPlane(GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
+void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     const Divider16 div = MakeDivider16(Top);
     const uint16_t half = static_cast<uint16_t>(Top / 2);
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 16) {
+    for (; i < grouped; i += kMaskGroup) {
+#if TESSARY_HAVE_SSE2
         if (Form == GroupForm::Sse2)
             StretchGroupSse2(H + i, div, half);
         else
+#endif
             StretchGroupScalar(H + i, div, half);
     }
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
-uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
-    if (Form == GroupForm::Scalar) return *std::max_element(D, D + Count);
-    // Values stay below 32768, so signed maximums serve.
+#if TESSARY_HAVE_SSE2
+// Values stay below 32768, so signed maximums serve.
+uint16_t RowMaximumSse2(const uint16_t* D, std::size_t Count) {
     __m128i peak = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 8 <= Count; i += 8) peak = _mm_max_epi16(peak, _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i)));
@@ -122,6 +132,16 @@ uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
     uint16_t top = static_cast<uint16_t>(_mm_extract_epi16(peak, 0));
     for (; i < Count; ++i) top = std::max(top, D[i]);
     return top;
+}
+#endif  // TESSARY_HAVE_SSE2
+
+uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
+#if !TESSARY_HAVE_SSE2
+    (void)Form;
+#else
+    if (Form == GroupForm::Sse2) return RowMaximumSse2(D, Count);
+#endif
+    return *std::max_element(D, D + Count);
 }
 
 }  // namespace
@@ -206,7 +226,7 @@ VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Wi
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                               uint8_t* HeightPlane) {
-    return BuildBevelHeightMapIn(kBuildGroupForm, Alpha, Width, Height, Size, HeightPlane);
+    return BuildBevelHeightMapIn(kGroupForm, Alpha, Width, Height, Size, HeightPlane);
 }
 
 }  // namespace tessary

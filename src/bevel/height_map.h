@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "bevel/bevel_groups.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {

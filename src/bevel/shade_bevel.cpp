@@ -7,8 +7,10 @@
 
 #include "bevel/height_map.h"
 #include "mask/blur.h"
+#include "arithmetic.h"
 #include "fmath.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -50,38 +52,41 @@ inline void ShadePixel(const uint8_t* Top, std::size_t Stride, const BevelLight&
     const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
     const float s = Dot(gx, gy, L) / std::sqrt(Length2(gx, gy));
     if (s > 0.0f)
-        *Highlight = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * 255.0f)), 0, 255));
+        *Highlight = static_cast<uint8_t>(ClampLevel(TruncateToInt(s * 255.0f)));
     else
-        *Shadow = static_cast<uint8_t>(std::clamp(_mm_cvttss_si32(_mm_set_ss(s * -255.0f)), 0, 255));
+        *Shadow = static_cast<uint8_t>(ClampLevel(TruncateToInt(s * -255.0f)));
 }
 
 // True when all eight pixels from Top's column on sit outside the shape or on
 // the full height.
 template <GroupForm Form>
 inline bool GroupIsFlat(const uint8_t* Top, std::size_t Stride) {
-    if constexpr (Form == GroupForm::Scalar) {
-        for (int i = 0; i < 8; ++i)
-            if (!IsFlat(Top[Stride + 1 + i])) return false;
-        return true;
+#if TESSARY_HAVE_SSE2
+    if constexpr (Form == GroupForm::Sse2) {
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Top + Stride + 1));
+        const __m128i flat =
+            _mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
+        return (_mm_movemask_epi8(flat) & 0xFF) == 0xFF;
     }
-    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Top + Stride + 1));
-    const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_setzero_si128()), _mm_cmpeq_epi8(c, _mm_set1_epi8(-1)));
-    return (_mm_movemask_epi8(flat) & 0xFF) == 0xFF;
+#endif
+    for (int i = 0; i < kWordGroup; ++i)
+        if (!IsFlat(Top[Stride + 1 + i])) return false;
+    return true;
 }
 
 // Fade of one byte by the height under it: p x (255 - h) / 255, floored.
 inline uint8_t FadeOne(uint8_t p, uint8_t h) {
-    const uint32_t x = static_cast<uint32_t>(p) * (255u - h);
-    return static_cast<uint8_t>((x + (x >> 8) + 1) >> 8);
+    return static_cast<uint8_t>(Div255(p * (255 - h)));
 }
 
 void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kMaskGroup; ++i) {
         Highlight[i] = FadeOne(Highlight[i], Heights[i]);
         Shadow[i] = FadeOne(Shadow[i], Heights[i]);
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // Groups wholly outside the shape (height 0) keep their levels, and levels 0
 // stay 0, so neither is computed.
 void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
@@ -103,19 +108,22 @@ void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) 
     fade(Highlight);
     fade(Shadow);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 template <GroupForm Form>
 void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height) {
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
     for (std::size_t y = 0; y < Height; ++y) {
         const uint8_t* h = Heights + (y + 1) * (Width + 2) + 1;
         uint8_t* hi = Highlight + y * Width;
         uint8_t* sh = Shadow + y * Width;
         std::size_t x = 0;
-        for (; x < grouped; x += 16) {
+        for (; x < grouped; x += kMaskGroup) {
+#if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2)
                 FadeGroupSse2(hi + x, sh + x, h + x);
             else
+#endif
                 FadeGroupScalar(hi + x, sh + x, h + x);
         }
         for (; x < Width; ++x) {
@@ -130,7 +138,7 @@ void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std
 int32_t ClampBevelDegrees(float Degrees) {
     if (Degrees < 0.0f) return 0;
     if (Degrees > 90.0f) return 90;
-    return _mm_cvttss_si32(_mm_set_ss(Degrees));
+    return TruncateToInt(Degrees);
 }
 
 BevelLight MakeBevelLight(float Angle, float Altitude) {
@@ -142,11 +150,11 @@ BevelLight MakeBevelLight(float Angle, float Altitude) {
 
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
                       uint8_t* Shadow) {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kWordGroup; ++i) {
         const Slope g = SlopeAt(Top + i, Stride);
         const float gx = static_cast<float>(g.gx), gy = static_cast<float>(g.gy);
-        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(Length2(gx, gy))));
-        const int32_t v = std::clamp(_mm_cvtss_si32(_mm_set_ss((r * Dot(gx, gy, L)) * 255.0f)), -32768, 32767);
+        const float r = ReciprocalSqrtEstimate(Length2(gx, gy));
+        const int32_t v = std::clamp(RoundToInt((r * Dot(gx, gy, L)) * 255.0f), -32768, 32767);
         Highlight[i] = static_cast<uint8_t>(v > 0 ? std::min(v, 255) : 0);
         Shadow[i] = static_cast<uint8_t>(v > 0 ? 0 : std::min(-v, 255));
     }
@@ -160,6 +168,7 @@ struct FlatLevels {
     uint8_t Highlight, Shadow;
 };
 
+#if TESSARY_HAVE_SSE2
 // With Flat given, a group whose eight slopes are all zero takes those levels
 // without the floating-point steps; the bytes are the same.
 template <bool UseFlat>
@@ -200,31 +209,36 @@ void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
     const __m128i neg = _mm_subs_epi16(zero, v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Shadow), _mm_packus_epi16(neg, neg));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 template <GroupForm Form>
 void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
                  const BevelLight& L) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
-    FlatLevels flat = {0, 0};
+    [[maybe_unused]] FlatLevels flat = {0, 0};
+#if TESSARY_HAVE_SSE2
     if constexpr (Form == GroupForm::Sse2) {
         const uint8_t level[3 * 10] = {};
         uint8_t flatHi[8], flatSh[8];
         ShadeLanesSse2<false>(level, 10, L, nullptr, flatHi, flatSh);
         flat = {flatHi[0], flatSh[0]};
     }
+#endif
     const std::size_t stride = Width + 2;
-    const std::size_t grouped = Width & ~static_cast<std::size_t>(7);
+    const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     for (std::size_t y = 0; y < Height; ++y) {
         const uint8_t* top = Heights + y * stride;
         uint8_t* hi = Highlight + y * Width;
         uint8_t* sh = Shadow + y * Width;
         std::size_t x = 0;
-        for (; x < grouped; x += 8) {
+        for (; x < grouped; x += kWordGroup) {
             if (GroupIsFlat<Form>(top + x, stride)) {
                 std::memset(hi + x, 0, 8);
                 std::memset(sh + x, 0, 8);
+#if TESSARY_HAVE_SSE2
             } else if constexpr (Form == GroupForm::Sse2) {
                 ShadeLanesSse2<true>(top + x, stride, L, &flat, hi + x, sh + x);
+#endif
             } else {
                 ShadeGroupScalar(top + x, stride, L, hi + x, sh + x);
             }
@@ -235,10 +249,12 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
 
 }  // namespace
 
+#if TESSARY_HAVE_SSE2
 void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t* Highlight,
                     uint8_t* Shadow) {
     ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                        uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
@@ -274,7 +290,7 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
 
 VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane, uint8_t* HeightPlane,
                      int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle, float Altitude) {
-    return ShadeBevelIn(kBuildGroupForm, Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
+    return ShadeBevelIn(kGroupForm, Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
                         Angle, Altitude);
 }
 

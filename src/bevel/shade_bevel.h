@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bevel/bevel_groups.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -37,8 +37,10 @@ BevelLight MakeBevelLight(float Angle, float Altitude);
 // Highlight and shadow of eight pixels in a row, from the three height rows
 // around them (Top points at the sample left of and above the first pixel,
 // rows Stride apart). Both forms give the same bytes.
+#if TESSARY_HAVE_SSE2
 void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                     uint8_t* Shadow);
+#endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);
 

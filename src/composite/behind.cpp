@@ -3,27 +3,19 @@
 #include <cstring>
 
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
 
+// The shadow lies under the image: it is the shared compositing core with the
+// image's own level as the blend value (Bl = Cs), so N = 255 As Cs + (Cov - P) Ce
+// over D = 255 As + Cov - P, the colour weighted by the part of its coverage the
+// image leaves visible. Only the tail differs: it rounds the quotient half up
+// instead of truncating, which is why the pixel below keeps its own quotient.
 namespace {
-
-// The weights of one pixel: the image's weight A, the colour's visible weight
-// W (its coverage less the part the image hides) and their sum D.
-struct BehindWeights {
-    int32_t A, W, D;
-};
-
-inline BehindWeights WeighPixel(int32_t ImageAlpha, int32_t Coverage) {
-    BehindWeights w;
-    w.W = Coverage - MulDiv255(ImageAlpha * Coverage);
-    w.A = 255 * ImageAlpha;
-    w.D = w.A + w.W;
-    return w;
-}
 
 enum class GroupShortcut { None, Copy };
 
@@ -44,30 +36,33 @@ inline GroupShortcut ClassifyGroup(const uint8_t* Src, const uint8_t* Mask, int3
     return GroupShortcut::None;
 }
 
+// One pixel of coverage Cov under colour Ce; Grouped picks the rounding.
+inline void BehindPixel(const uint8_t* Src, uint8_t* Out, int32_t Cov, const int32_t Ce[3], bool Grouped) {
+    const int32_t As = Src[3];
+    if (As == 0 && Cov == 0) {
+        std::memmove(Out, Src, 4);
+        return;
+    }
+    const CompositeWeights w = WeightsFor(As, Cov);
+    uint8_t out[4];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t N = CompositeNumerator(As, Cov, w, Src[c], Ce[c], Src[c]);
+        out[c] = static_cast<uint8_t>(Grouped ? ClampLevel(GroupedQuotient(N, w.D)) : DivideRoundHalfUp(N, w.D));
+    }
+    out[3] = static_cast<uint8_t>(CoveredAlpha(w.D));
+    std::memcpy(Out, out, 4);
+}
+
 }  // namespace
 
 void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                 const int32_t Color[3]) {
     uint8_t out[16];
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* s = Src + 4 * i;
-        const int32_t a = s[3];
-        const int32_t w = Mask[i] * Op;
-        if (a == 0 && w == 0) {
-            std::memcpy(out + 4 * i, s, 4);
-            continue;
-        }
-        const BehindWeights k = WeighPixel(a, w);
-        const float d = static_cast<float>(k.D);
-        for (int c = 0; c < 3; ++c) {
-            const float n = static_cast<float>(s[c] * k.A + Color[c] * k.W);
-            out[4 * i + c] = static_cast<uint8_t>(LimitLevel(RoundHalfEven(n / d)));
-        }
-        out[4 * i + 3] = static_cast<uint8_t>(CoveredAlpha(k.D));
-    }
+    for (int i = 0; i < kPixelGroup; ++i) BehindPixel(Src + 4 * i, out + 4 * i, Mask[i] * Op, Color, true);
     std::memcpy(Dest, out, 16);
 }
 
+#if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]) {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
@@ -76,43 +71,20 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), zero);
     const PixelLanes lanes = SplitPixelsSse2(px);
-    const __m128i a = lanes.alpha;
-    const __m128i w = MulBytesSse2(m, _mm_set1_epi32(Op));  // below 65536: exact in 16 bits
-    const __m128i W = _mm_sub_epi32(w, MulDiv255Sse2(MulU16x16Sse2(a, w)));
-    const __m128i A = _mm_sub_epi32(_mm_slli_epi32(a, 8), a);
-    const __m128i D = _mm_add_epi32(A, W);
-    const __m128i copy = _mm_cmpeq_epi32(_mm_or_si128(a, w), zero);
-    // Copied lanes divide by 1 instead of 0; their result is discarded.
-    const __m128 d = _mm_cvtepi32_ps(_mm_or_si128(D, _mm_and_si128(copy, _mm_set1_epi32(1))));
-    const __m128 fA = _mm_cvtepi32_ps(A), fW = _mm_cvtepi32_ps(W);
+    const __m128i cov = MulBytesSse2(m, _mm_set1_epi32(Op));  // below 65536: exact in 16 bits
+    const WeightLanes w = WeightLanesSse2(lanes.alpha, cov);
     __m128i level[3];
     for (int c = 0; c < 3; ++c) {
-        // Every term is an integer below 2^24: the sum is exactly N.
-        const __m128 n = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(lanes.c[c]), fA),
-                                    _mm_mul_ps(_mm_set1_ps(static_cast<float>(Color[c])), fW));
-        level[c] = _mm_cvtps_epi32(_mm_div_ps(n, d));  // nearest, halves to even
+        const __m128i ce = _mm_set1_epi32(Color[c]);
+        level[c] = CompositeChannelSse2<BlendLanes::Image>(w, lanes.c[c], ce, _mm_cvtepi32_ps(ce), lanes.c[c]);
     }
-    const __m128i alpha = MulDiv255Sse2(D);  // the covered alpha, same rounding
-    const __m128i result = PackPixelsSse2(level, alpha);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
-                     _mm_or_si128(_mm_and_si128(copy, px), _mm_andnot_si128(copy, result)));
+    const __m128i alpha = Div255Sse2(_mm_add_epi32(w.Image, cov));  // the covered alpha
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(level, alpha));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op, const int32_t Color[3]) {
-    const int32_t a = Src[3];
-    const int32_t w = Mask * Op;
-    if (a == 0 && w == 0) {
-        std::memmove(Dest, Src, 4);
-        return;
-    }
-    const BehindWeights k = WeighPixel(a, w);
-    uint8_t out[4];
-    for (int c = 0; c < 3; ++c) {
-        const int32_t n = Src[c] * k.A + Color[c] * k.W;
-        out[c] = static_cast<uint8_t>((n + (k.D >> 1)) / k.D);
-    }
-    out[3] = static_cast<uint8_t>(CoveredAlpha(k.D));
-    std::memcpy(Dest, out, 4);
+    BehindPixel(Src, Dest, Mask * Op, Color, false);
 }
 
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, int32_t Width,
@@ -121,22 +93,21 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
-    const int32_t color[3] = {LimitLevel(Blue), LimitLevel(Green), LimitLevel(Red)};
-    const int32_t grouped = Width & ~3;
+    const int32_t color[3] = {ClampLevel(Blue), ClampLevel(Green), ClampLevel(Red)};
+    const int32_t grouped = GroupedEnd(Width, kPixelGroup);
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
         const uint8_t* s = Src + row;
         uint8_t* d = Dest + row;
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
-        for (; x < grouped; x += 4) {
+        for (; x < grouped; x += kPixelGroup) {
             const GroupShortcut shortcut = ClassifyGroup(s + 4 * x, m + x, op);
             if (shortcut == GroupShortcut::Copy) {
                 std::memmove(d + 4 * x, s + 4 * x, 16);
-            } else if constexpr (kUseSse2Groups) {
-                CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color);
             } else {
-                CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color);
+                TESSARY_GROUP_KERNEL(CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color),
+                                     CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color));
             }
         }
         for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);

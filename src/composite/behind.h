@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -20,8 +21,10 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
 // Four pixels from Src (16 bytes) and their four mask levels to Dest. Colour
 // levels must be 0..255 and Op 0..255. Both forms give identical bytes:
 // colour bytes are the single-precision quotient rounded half to even.
+#if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]);
+#endif
 void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                 const int32_t Color[3]);
 

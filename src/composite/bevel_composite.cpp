@@ -1,15 +1,14 @@
 #include "composite/bevel_composite.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "alloc.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 // Each layer is the colour fill's compositing with the layer's strength k as
@@ -50,12 +49,13 @@ void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // Eight strengths on 16-bit lanes from plane and mask levels (0..255):
 // p x a / 255, then x Depth / 64 limited to 255. Depth is at most 16320 here,
 // where every k >= 1 already reaches 255, so the product k x Depth stays below
 // 2^22: its high half is non-zero only where the result saturates.
 inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool Unit) {
-    const __m128i k = MulDiv255x16Sse2(_mm_mullo_epi16(P16, A16));
+    const __m128i k = Div255x16Sse2(_mm_mullo_epi16(P16, A16));
     if (Unit) return k;
     const __m128i lo = _mm_mullo_epi16(k, Depth16), hi = _mm_mulhi_epu16(k, Depth16);
     const __m128i big = _mm_andnot_si128(_mm_cmpeq_epi16(hi, _mm_setzero_si128()), _mm_set1_epi16(0x0FFF));
@@ -98,11 +98,13 @@ void GroupStrengthsSse2(const BevelRow& Row, int32_t Depth, int32_t X, int32_t C
     }
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
     return Pass.Op == 0 || (K[0] | K[1] | K[2] | K[3]) == 0;
 }
 
+#if TESSARY_HAVE_SSE2
 // Strengths are prepared for this many pixels at a time.
 constexpr int32_t kChunk = 1024;
 
@@ -187,12 +189,13 @@ void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Level
     }
     fill(pending, N);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4) {
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         uint8_t k[2][4];
         GroupStrengthsScalar(Row, Layers.Depth, x, 4, k[0], k[1]);
         const uint8_t* in = Src + 4 * x;
@@ -206,6 +209,7 @@ void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* D
     }
 }
 
+#if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd) {
     alignas(16) uint8_t k[2][kChunk];
@@ -225,6 +229,7 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
         if (in != out) std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X) {
     const uint8_t* in = Src + 4 * X;
@@ -274,7 +279,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
         pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
         BuildBlendTable(pass.Mode, table.get());
         for (int c = 0; c < 3; ++c) {
-            pass.Ce[c] = std::clamp(colors[i][c], 0, 255);  // they index table rows
+            pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
             uint8_t* row = rows[3 * i + c].get();
             if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
             pass.Row[c] = row;
@@ -285,7 +290,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
     }
 
     BevelLevelCache cache;
-    const int32_t groupEnd = Width & ~3;
+    const int32_t groupEnd = GroupedEnd(Width, kPixelGroup);
     const std::size_t heightStride = static_cast<std::size_t>(Width) + 2;
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
@@ -294,10 +299,8 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
                            HeightPlane + (static_cast<std::size_t>(y) + 1) * heightStride + 1, Alpha + planeRow};
         const uint8_t* src = Src + imageRow;
         uint8_t* dest = Dest + imageRow;
-        if constexpr (kUseSse2Groups)
-            BevelGroupsSse2(layers, cache, src, dest, row, groupEnd);
-        else
-            BevelGroupsScalar(layers, src, dest, row, groupEnd);
+        TESSARY_GROUP_KERNEL(BevelGroupsSse2(layers, cache, src, dest, row, groupEnd),
+                             BevelGroupsScalar(layers, src, dest, row, groupEnd));
         for (int32_t x = groupEnd; x < Width; ++x) BevelPixel(layers, src, dest, row, x);
     }
     return VX_STATUS_OK;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "arithmetic.h"
 #include "composite/solid_color.h"
 #include "tessary.h"
 
@@ -34,7 +35,7 @@ VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Highl
 // Strength of a layer at one pixel: plane byte x mask byte / 255, times
 // Depth / 64 (Depth at least 0, the product in 64 bits), limited to 255.
 inline int32_t BevelStrength(int32_t Plane, int32_t Alpha, int32_t Depth) {
-    const int64_t k = (Plane * Alpha + ((Plane * Alpha) >> 8) + 1) >> 8;
+    const int64_t k = Div255(Plane * Alpha);
     const int64_t scaled = k * Depth / 64;
     return scaled > 255 ? 255 : static_cast<int32_t>(scaled);
 }
@@ -69,8 +70,10 @@ struct BevelLevelCache {
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
 // The two forms give identical bytes.
+#if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd);
+#endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);
 

@@ -4,13 +4,13 @@
 // the image.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "sse2.h"
 
+#if TESSARY_HAVE_SSE2
 namespace tessary {
 
 namespace blend_lanes_detail {
@@ -46,7 +46,7 @@ inline __m128i BlendDirectLanes(__m128i t, __m128i b) {
     switch (Mode) {  // resolved at compile time
     case kBlendNormal: return t;
     case kBlendDarken: return Min32(t, b);
-    case kBlendMultiply: return MulDiv255Sse2(MulBytesSse2(t, b));
+    case kBlendMultiply: return Div255Sse2(MulBytesSse2(t, b));
     case kBlendColorBurn: {
         // Lanes with t = 0 divide by 1 and are then replaced by 0.
         const __m128i tZero = _mm_cmpeq_epi32(t, zero);
@@ -56,7 +56,7 @@ inline __m128i BlendDirectLanes(__m128i t, __m128i b) {
     }
     case kBlendLinearBurn: return Max32(_mm_sub_epi32(_mm_add_epi32(t, b), c255), zero);
     case kBlendLighten: return Max32(t, b);
-    case kBlendScreen: return _mm_sub_epi32(_mm_add_epi32(t, b), MulDiv255Sse2(MulBytesSse2(t, b)));
+    case kBlendScreen: return _mm_sub_epi32(_mm_add_epi32(t, b), Div255Sse2(MulBytesSse2(t, b)));
     case kBlendColorDodge: {
         const __m128i tFull = _mm_cmpeq_epi32(t, c255);
         const __m128i den = _mm_or_si128(_mm_sub_epi32(c255, t), _mm_and_si128(tFull, _mm_set1_epi32(1)));
@@ -104,4 +104,19 @@ inline void WholePixelGroupSse2(int32_t Mode, const __m128i Image[3], const __m1
         Bl[c] = _mm_or_si128(_mm_and_si128(takeEffect, Effect[c]), _mm_andnot_si128(takeEffect, Image[c]));
 }
 
+// The blend values of four pixels in the form the mode's trait names:
+// TableRows(Bl) fills them from the table rows where the mode reads the table.
+template <int32_t Mode, typename TableRows>
+inline __attribute__((always_inline)) void GroupBlendSse2(const __m128i Image[3], const __m128i Effect[3],
+                                                          TableRows&& Rows, __m128i Bl[3]) {
+    if constexpr (IsWholePixelMode(Mode)) {
+        WholePixelGroupSse2(Mode, Image, Effect, Bl);
+    } else if constexpr (GroupsReadTable(Mode)) {
+        Rows(Bl);
+    } else {
+        for (int c = 0; c < 3; ++c) Bl[c] = BlendDirectLanes<Mode>(Effect[c], Image[c]);
+    }
+}
+
 }  // namespace tessary
+#endif  // TESSARY_HAVE_SSE2

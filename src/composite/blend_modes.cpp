@@ -8,11 +8,6 @@
 namespace tessary {
 namespace {
 
-// x / 255 rounded down, for x up to 65025.
-inline int32_t Div255(int32_t x) { return (x + (x >> 8) + 1) >> 8; }
-
-inline int32_t Clamp255(int32_t x) { return std::min(255, std::max(0, x)); }
-
 int32_t SoftLightCell(int32_t t, int32_t b) {
     const int32_t s = 2 * t - 255;
     if (t <= 127) return b - (b - b * b / 255) * (-s) / 255;
@@ -57,7 +52,7 @@ int32_t BlendCell(int32_t Mode, int32_t t, int32_t b) {
         if (t <= 127) return std::max(0, 255 - 255 * (255 - b) / (2 * t));
         if (t <= 254) return std::min(255, 255 * b / (2 * (255 - t)));
         return 255;
-    case kBlendLinearLight: return Clamp255(b + 2 * t - 255);
+    case kBlendLinearLight: return ClampLevel(b + 2 * t - 255);
     case kBlendPinLight: return t < 128 ? std::min(b, 2 * t) : std::max(b, 2 * t - 256);
     case kBlendHardMix: return t + b >= 256 ? 255 : 0;
     case kBlendDifference: return std::abs(t - b);
@@ -76,7 +71,7 @@ int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b) {
     case kBlendMultiply: return Div255(t * b);
     case kBlendColorBurn:
         if (t == 0) return 0;
-        return Clamp255(RoundHalfEven(static_cast<float>(255 * (t + b - 255)) / static_cast<float>(t)));
+        return ClampLevel(RoundHalfEven(static_cast<float>(255 * (t + b - 255)) / static_cast<float>(t)));
     case kBlendScreen: return t + b - Div255(t * b);
     case kBlendColorDodge:
         if (t == 255) return 255;

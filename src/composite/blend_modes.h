@@ -1,12 +1,14 @@
 // The 23 blend modes. Each channel-wise mode turns an effect level t and an
 // image level b into a blend value in two forms: the table form, a 256 x 256
 // BlendTable built per compositor call (row t, column b), and the direct form
-// evaluated on the spot for pixels processed in groups. Modes 6 and 11 pick a
-// whole pixel instead and have no table.
+// evaluated on the spot for pixels processed in groups. Darker and lighter
+// colour pick a whole pixel instead and have no table. The traits below say
+// which form each mode takes; no other file names modes by their numbers.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+
+#include "arithmetic.h"
 
 namespace tessary {
 
@@ -24,15 +26,39 @@ enum : int32_t {
 
 // Modes 0..22; every other value (negatives included) is refused by the
 // compositors before they allocate anything.
-inline bool IsBlendMode(int32_t Mode) { return static_cast<uint32_t>(Mode) < kBlendModeCount; }
+constexpr bool IsBlendMode(int32_t Mode) { return static_cast<uint32_t>(Mode) < kBlendModeCount; }
 
-// Darker and lighter colour choose between the two whole pixels.
-inline bool IsWholePixelMode(int32_t Mode) { return Mode == kBlendDarkerColor || Mode == kBlendLighterColor; }
+// How grouped pixels take the blend value of a mode.
+enum class GroupedBlend {
+    Effect,      // normal: the effect's own level
+    Direct,      // the direct formula, on the spot
+    Table,       // no cheap direct formula: the table row, as one-at-a-time pixels do
+    WholePixel,  // darker / lighter colour: one of the two whole pixels
+};
+
+constexpr GroupedBlend GroupedBlendOf(int32_t Mode) {
+    switch (Mode) {
+    case kBlendNormal: return GroupedBlend::Effect;
+    case kBlendDissolve:
+    case kBlendSoftLight:
+    case kBlendVividLight:
+    case kBlendPinLight: return GroupedBlend::Table;
+    case kBlendDarkerColor:
+    case kBlendLighterColor: return GroupedBlend::WholePixel;
+    default: return GroupedBlend::Direct;
+    }
+}
+
+// Darker and lighter colour choose between the two whole pixels; they build
+// no table (every other mode fills one).
+constexpr bool IsWholePixelMode(int32_t Mode) { return GroupedBlendOf(Mode) == GroupedBlend::WholePixel; }
 
 // Modes without a cheap direct formula: grouped pixels read the table too.
-inline bool GroupsReadTable(int32_t Mode) {
-    return Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-           Mode == kBlendPinLight;
+constexpr bool GroupsReadTable(int32_t Mode) { return GroupedBlendOf(Mode) == GroupedBlend::Table; }
+
+// Modes whose direct form exists (normal's is the effect level itself).
+constexpr bool HasDirectForm(int32_t Mode) {
+    return IsBlendMode(Mode) && !IsWholePixelMode(Mode) && !GroupsReadTable(Mode);
 }
 
 // Fills all 65536 cells for every channel-wise mode; leaves the table alone
@@ -47,15 +73,6 @@ int32_t BlendCell(int32_t Mode, int32_t t, int32_t b);
 // 15, 17, whose grouped pixels read the table); equals BlendCell where the
 // mode has no direct formula of its own.
 int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b);
-
-// Single-precision value rounded to the nearest integer, halves to even.
-inline int32_t RoundHalfEven(float q) {
-    const float whole = std::floor(q);
-    const float frac = q - whole;
-    int32_t i = static_cast<int32_t>(whole);
-    if (frac > 0.5f || (frac == 0.5f && (i & 1) != 0)) ++i;
-    return i;
-}
 
 // Darker / lighter colour: true when the effect's levels are chosen. The
 // weighted sums count green twice. Ties go to the effect for one-at-a-time

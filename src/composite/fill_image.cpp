@@ -7,8 +7,9 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
@@ -16,7 +17,7 @@ namespace {
 
 // The fill alpha FA scales the mask level a: FA x a / 255 rounded down.
 inline int32_t CoverageOf(const FillImagePass& Pass, int32_t FillAlpha, int32_t Mask) {
-    return MulDiv255(FillAlpha * Mask) * Pass.Op;
+    return Div255(FillAlpha * Mask) * Pass.Op;
 }
 
 // Blend values of one pixel against its own fill pixel. Grouped pixels take
@@ -52,7 +53,7 @@ inline void PaintPixel(const FillImagePass& Pass, const uint8_t* Src, const uint
     uint8_t out[4];
     for (int c = 0; c < 3; ++c) {
         const int32_t N = CompositeNumerator(As, Cov, w, Cs[c], Ce[c], Bl[c]);
-        out[c] = static_cast<uint8_t>(Grouped ? LimitLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
+        out[c] = static_cast<uint8_t>(Grouped ? ClampLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
     }
     out[3] = static_cast<uint8_t>(As);
     std::memcpy(Dest, out, 4);
@@ -66,13 +67,13 @@ void GroupScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* F
     std::memcpy(in, Src, 16);  // the whole group is read before any of it is written
     std::memcpy(fill, Fill, 16);
     bool allClear = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kPixelGroup; ++i)
         allClear = allClear && CoverageOf(Pass, fill[4 * i + 3], Mask[i]) == 0 && in[4 * i + 3] == 0;
     if (allClear) {
         std::memcpy(Dest, in, 16);
         return;
     }
-    for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
+    for (int i = 0; i < kPixelGroup; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
 }
 
 inline bool WordIsZero(const uint8_t* p) {
@@ -81,6 +82,7 @@ inline bool WordIsZero(const uint8_t* p) {
     return v == 0;
 }
 
+#if TESSARY_HAVE_SSE2
 // Table cells (Ce, Cs) of four pixels, channel by channel.
 inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, __m128i Bl[3]) {
     const uint8_t* t = Pass.Table;
@@ -107,7 +109,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pa
     const __m128i fill[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill0)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill1))};
     const __m128i fa16 = _mm_packs_epi32(_mm_srli_epi32(fill[0], 24), _mm_srli_epi32(fill[1], 24));
-    const __m128i level16 = MulDiv255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
+    const __m128i level16 = Div255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
     const __m128i cov16 = _mm_mullo_epi16(level16, Op16);  // at most 65025: exact in 16 bits
     const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
     const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
@@ -121,18 +123,10 @@ inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pa
         const PixelLanes px = SplitPixelsSse2(src[g]);
         const PixelLanes fe = SplitPixelsSse2(fill[g]);
         __m128i bl[3];
-        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-            WholePixelGroupSse2(Mode, px.c, fe.c, bl);
-        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                             Mode == kBlendPinLight) {
-            TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], bl);
-        } else if constexpr (Mode != kBlendNormal) {
-            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(fe.c[c], px.c[c]);
-        } else {
-            for (int c = 0; c < 3; ++c) bl[c] = fe.c[c];
-        }
+        GroupBlendSse2<Mode>(px.c, fe.c, [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
+                             bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
+            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
     }
     __m128i out[2];
     PackPixelPairSse2(q, as16, out);
@@ -168,7 +162,7 @@ void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
                             Dest + 4 * x1, Mask + x0, Mask + x1);
     };
     int32_t pending = -1;  // a group waiting for a partner
-    for (int32_t x = 0; x < GroupEnd; x += 4) {
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         uint32_t m;
         std::memcpy(&m, Mask + x, 4);
         if (m == 0) {
@@ -208,18 +202,21 @@ GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes..
     ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
     return fn;
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 
+#if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd) {
     PickGroupedRow(Pass.Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{})(Pass, Src, Fill, Dest, Mask,
                                                                                       GroupEnd);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
 }
 
 void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
@@ -227,6 +224,7 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
     PaintPixel(Pass, Src, Fill, Dest, Mask, false);
 }
 
+#if TESSARY_HAVE_SSE2
 void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
     // One row per fill level Ce: 88 fully covered opaque pixels whose twelve
@@ -252,6 +250,7 @@ void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
     Pass.Opaque = Results;
     Pass.OpaqueIsFill = isFill;
 }
+#endif  // TESSARY_HAVE_SSE2
 
 VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
                                      const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
@@ -265,7 +264,7 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     if (!table_ || (kUseSse2Groups && !opaque_)) return VX_STATUS_OUT_OF_MEMORY;
     BuildBlendTable(BlendMode, table_.get());
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
-    if constexpr (kUseSse2Groups) PrepareOpaqueResults(pass_, opaque_.get());
+    TESSARY_GROUP_KERNEL(PrepareOpaqueResults(pass_, opaque_.get()), (void)0);
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
@@ -279,11 +278,9 @@ void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
     const uint8_t* src = src_ + imageRow;
     uint8_t* dest = dest_ + imageRow;
     const uint8_t* mask = alpha_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    const int32_t groupEnd = width_ & ~3;
-    if constexpr (kUseSse2Groups)
-        FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd);
-    else
-        FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd);
+    const int32_t groupEnd = GroupedEnd(width_, kPixelGroup);
+    TESSARY_GROUP_KERNEL(FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd),
+                         FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd));
     for (int32_t x = groupEnd; x < width_; ++x) FillImagePixel(pass_, src + 4 * x, FillRow + 4 * x, dest + 4 * x, mask[x]);
 }
 

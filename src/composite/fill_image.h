@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "alloc.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -40,13 +41,17 @@ struct FillImagePass {
 
 // Fills Results (65536 bytes) from the SSE2 grouped kernel and points
 // Pass.Opaque at it; leaves Pass alone for modes 6 and 11.
+#if TESSARY_HAVE_SSE2
 void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results);
+#endif
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4):
 // Src, Fill and Dest hold 4-byte pixels, Mask one byte per pixel. The two
 // forms give identical bytes.
+#if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd);
+#endif
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd);
 

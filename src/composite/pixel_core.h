@@ -11,18 +11,15 @@
 // lanes.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "arithmetic.h"
 #include "composite/blend_modes.h"
+#include "sse2.h"
 
 namespace tessary {
-
-// x / 255 rounded down for x up to 65025 (a product of two levels).
-inline int32_t MulDiv255(int32_t x) { return (x + (x >> 8) + 1) >> 8; }
 
 struct CompositeWeights {
     int32_t P;  // the part of the pixel both image and effect cover
@@ -30,8 +27,7 @@ struct CompositeWeights {
 };
 
 inline CompositeWeights WeightsFor(int32_t As, int32_t Cov) {
-    const int32_t x = As * Cov;
-    const int32_t P = (x + (x >> 8) + 1) >> 8;
+    const int32_t P = Div255(As * Cov);
     return {P, 255 * As + Cov - P};
 }
 
@@ -49,11 +45,10 @@ inline int32_t GroupedQuotient(int32_t N, int32_t D) {
     return RoundHalfEven(static_cast<float>(N) / static_cast<float>(D));
 }
 
-inline int32_t LimitLevel(int32_t v) { return std::min(255, std::max(0, v)); }
-
 // Output alpha of a compositor whose effect may paint outside the image.
-inline int32_t CoveredAlpha(int32_t D) { return (D + (D >> 8) + 1) >> 8; }
+inline int32_t CoveredAlpha(int32_t D) { return Div255(D); }
 
+#if TESSARY_HAVE_SSE2
 // ---- four pixels in lanes -------------------------------------------------
 
 // 32-bit lanes: the product of two lanes whose values are below 65536 and
@@ -67,7 +62,7 @@ inline __m128i MulU16x16Sse2(__m128i a, __m128i b) {
 // Product of lanes whose values are both below 256.
 inline __m128i MulBytesSse2(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
 
-inline __m128i MulDiv255Sse2(__m128i x) {
+inline __m128i Div255Sse2(__m128i x) {
     return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 8)), _mm_set1_epi32(1)), 8);
 }
 
@@ -105,7 +100,7 @@ struct WeightLanes {
 // From the alpha and coverage lanes, their product X = As x Cov, and the
 // lanes where both are 0 (all ones there).
 inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov, __m128i X, __m128i Void) {
-    const __m128i P = MulDiv255Sse2(X);
+    const __m128i P = Div255Sse2(X);
     const __m128i image = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(As, 8), As), P), Void);
     const __m128 fImage = _mm_cvtepi32_ps(image), fCov = _mm_cvtepi32_ps(Cov);
     return {P, image, fImage, fCov, _mm_add_ps(fImage, fCov)};
@@ -116,15 +111,33 @@ inline WeightLanes WeightLanesSse2(__m128i As, __m128i Cov) {
     return WeightLanesSse2(As, Cov, MulU16x16Sse2(As, Cov), Void);
 }
 
+// What the blend value Bl of a group's channel is known to be.
+enum class BlendLanes {
+    Given,   // any value, passed in Bl
+    Effect,  // the effect's level (normal mode): Bl = Ce
+    Image,   // the image's level (the shadow behind): Bl = Cs
+};
+
+constexpr BlendLanes BlendLanesOf(int32_t Mode) {
+    return GroupedBlendOf(Mode) == GroupedBlend::Effect ? BlendLanes::Effect : BlendLanes::Given;
+}
+
 // The grouped quotient of one channel for four pixels, rounded half to even
 // and not yet limited. N is formed in single precision as
 // ((255 As - P) Cs + P (Bl - Ce)) + Cov Ce: every product and partial sum is an
-// integer of magnitude below 2^24, so it is exactly the integer N. BlendIsEffect
-// (normal mode, Bl = Ce) drops the middle term.
-template <bool BlendIsEffect = false>
+// integer of magnitude below 2^24, so it is exactly the integer N. With
+// Bl = Ce the middle term drops; with Bl = Cs it is folded into the two
+// weights, N = (255 As) Cs + (Cov - P) Ce (the same exact integer).
+template <BlendLanes Known = BlendLanes::Given>
 inline __m128i CompositeChannelSse2(const WeightLanes& W, __m128i Cs, __m128i Ce, __m128 CeF, __m128i Bl) {
+    if constexpr (Known == BlendLanes::Image) {
+        const __m128 fP = _mm_cvtepi32_ps(W.P);
+        const __m128 n = _mm_add_ps(_mm_mul_ps(_mm_add_ps(W.FImage, fP), _mm_cvtepi32_ps(Cs)),
+                                    _mm_mul_ps(_mm_sub_ps(W.FCov, fP), CeF));
+        return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));
+    }
     __m128 n = _mm_mul_ps(W.FImage, _mm_cvtepi32_ps(Cs));
-    if constexpr (!BlendIsEffect)
+    if constexpr (Known == BlendLanes::Given)
         n = _mm_add_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(W.P), _mm_cvtepi32_ps(_mm_sub_epi32(Bl, Ce))));
     n = _mm_add_ps(n, _mm_mul_ps(W.FCov, CeF));
     return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));  // nearest, halves to even
@@ -141,7 +154,7 @@ inline __m128i LoadLevelPairSse2(const uint8_t* First, const uint8_t* Second) {
 }
 
 // x / 255 rounded down on 16-bit lanes, x up to 65025 (no lane overflows).
-inline __m128i MulDiv255x16Sse2(__m128i x) {
+inline __m128i Div255x16Sse2(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)), 8);
 }
 
@@ -172,5 +185,7 @@ inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128
     Out[0] = _mm_unpacklo_epi8(br, ga);
     Out[1] = _mm_unpackhi_epi8(br, ga);
 }
+
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace tessary

@@ -8,14 +8,16 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
+#include "status.h"
 
 namespace tessary {
 namespace {
 
 inline int32_t CoverageOf(const SolidColorPass& Pass, int32_t Mask, int32_t Clip) {
-    return (Pass.HasClip ? MulDiv255(Mask * Clip) : Mask) * Pass.Op;
+    return (Pass.HasClip ? Div255(Mask * Clip) : Mask) * Pass.Op;
 }
 
 // Blend values of one pixel. Grouped pixels take the direct form and break
@@ -46,7 +48,7 @@ inline void PaintPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* 
     uint8_t out[4];
     for (int c = 0; c < 3; ++c) {
         const int32_t N = CompositeNumerator(As, Cov, w, Cs[c], Pass.Ce[c], Bl[c]);
-        out[c] = static_cast<uint8_t>(Grouped ? LimitLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
+        out[c] = static_cast<uint8_t>(Grouped ? ClampLevel(GroupedQuotient(N, w.D)) : TailLevel(N, w.D));
     }
     out[3] = static_cast<uint8_t>(Pass.GrowAlpha ? CoveredAlpha(w.D) : As);
     std::memcpy(Dest, out, 4);
@@ -56,6 +58,7 @@ inline void CopyGroup(const uint8_t* Src, uint8_t* Dest) {
     if (Src != Dest) std::memcpy(Dest, Src, 16);
 }
 
+#if TESSARY_HAVE_SSE2
 // Table rows at each pixel's own levels: the blend values of the modes whose
 // grouped pixels read the table.
 inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m128i Bl[3]) {
@@ -64,6 +67,7 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
         Bl[c] = _mm_setr_epi32(row[Src[c]], row[Src[4 + c]], row[Src[8 + c]], row[Src[12 + c]]);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 inline bool WordIsZero(const uint8_t* p) {
     uint32_t v;
@@ -77,7 +81,7 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
                            const uint8_t* Clip) {
     int32_t cov[4];
     bool allClear = true;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kPixelGroup; ++i) {
         cov[i] = CoverageOf(Pass, Mask[i], Pass.HasClip ? Clip[i] : 0);
         allClear = allClear && cov[i] == 0 && Src[4 * i + 3] == 0;
     }
@@ -87,9 +91,10 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
     }
     uint8_t in[16];
     std::memcpy(in, Src, 16);  // the whole group is read before any of it is written
-    for (int i = 0; i < 4; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
+    for (int i = 0; i < kPixelGroup; ++i) PaintPixel(Pass, in + 4 * i, Dest + 4 * i, cov[i], true);
 }
 
+#if TESSARY_HAVE_SSE2
 namespace {
 
 // Per-call lanes of the grouped kernel.
@@ -115,7 +120,7 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
                                                          uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                          const uint8_t* Clip0, const uint8_t* Clip1) {
     __m128i level = LoadLevelPairSse2(Mask0, Mask1);
-    if constexpr (HasClip) level = MulDiv255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
+    if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
     const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
     const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
@@ -132,19 +137,10 @@ inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& P
         const __m128i cov = covs[g];
         const PixelLanes px = SplitPixelsSse2(src[g]);
         __m128i bl[3];
-        if constexpr (Mode == kBlendDarkerColor || Mode == kBlendLighterColor) {
-            WholePixelGroupSse2(Mode, px.c, K.Ce, bl);
-        } else if constexpr (Mode == kBlendDissolve || Mode == kBlendSoftLight || Mode == kBlendVividLight ||
-                             Mode == kBlendPinLight) {
-            RowLookupsSse2(Pass, srcBytes[g], bl);
-        } else if constexpr (Mode != kBlendNormal) {
-            for (int c = 0; c < 3; ++c) bl[c] = BlendDirectLanes<Mode>(K.Ce[c], px.c[c]);
-        } else {
-            for (int c = 0; c < 3; ++c) bl[c] = K.Ce[c];
-        }
+        GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
         for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<Mode == kBlendNormal>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
-        if constexpr (GrowAlpha) alpha[g] = MulDiv255Sse2(_mm_add_epi32(w.Image, cov));
+            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
+        if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
     }
     __m128i out[2];
     PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
@@ -227,10 +223,11 @@ void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t
                          const uint8_t* Clip) {
     SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, 4);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd) {
-    for (int32_t x = 0; x < GroupEnd; x += 4)
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup)
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 
@@ -272,9 +269,9 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     SolidColorPass pass{};
     pass.Mode = BlendMode;
     pass.Op = PercentToByte(Opacity);
-    pass.Ce[0] = std::clamp(Blue, 0, 255);  // they index table rows
-    pass.Ce[1] = std::clamp(Green, 0, 255);
-    pass.Ce[2] = std::clamp(Red, 0, 255);
+    pass.Ce[0] = ClampLevel(Blue);  // they index table rows
+    pass.Ce[1] = ClampLevel(Green);
+    pass.Ce[2] = ClampLevel(Red);
     pass.HasClip = Target.Clip != nullptr;
     pass.GrowAlpha = Target.GrowAlpha;
     BuildBlendTable(BlendMode, table.get());
@@ -283,7 +280,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
 
-    const int32_t groupEnd = Target.Width & ~3;
+    const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
 
     for (int32_t y = 0; y < Target.Height; ++y) {
         const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
@@ -292,14 +289,34 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         uint8_t* dest = Target.Dest + imageRow;
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        if constexpr (kUseSse2Groups)
-            SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd);
-        else
-            SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd);
+        TESSARY_GROUP_KERNEL(SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd),
+                             SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd));
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }
     return VX_STATUS_OK;
+}
+
+// ---- the two targets ----
+
+VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
+                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red) {
+    if (VX_Status s = CheckPointers(Src, Dest, Alpha)) return s;
+    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
+    const SolidColorTarget target{Src, Dest, Alpha, nullptr, Width, Height, Stride, false};
+    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
+}
+
+VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
+                               int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                               int32_t Blue, int32_t Green, int32_t Red, int32_t InsideFlag) {
+    if (VX_Status s = CheckPointers(Src, Dest, EffectMask, Alpha)) return s;
+    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
+    // Inside: clipped to the shape, alpha kept. Outside: the effect's own
+    // weight, and the alpha grows to cover it.
+    const bool inside = InsideFlag != 0;
+    const SolidColorTarget target{Src, Dest, EffectMask, inside ? Alpha : nullptr, Width, Height, Stride, !inside};
+    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
 }
 
 }  // namespace tessary

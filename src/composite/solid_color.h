@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -64,20 +65,55 @@ inline void WriteUniformLevels(const uint32_t (&Levels)[3][256], const uint32_t 
 
 // Four pixels at Src / Dest, mask bytes at Mask (and Clip when HasClip).
 // The two forms give identical bytes.
+#if TESSARY_HAVE_SSE2
 void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                          const uint8_t* Mask, const uint8_t* Clip);
+#endif
 void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                            const uint8_t* Mask, const uint8_t* Clip);
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4),
 // in either form; Clip is read only when HasClip.
+#if TESSARY_HAVE_SSE2
 void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd);
+#endif
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd);
 
 // One pixel processed alone (table form, truncated quotient).
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask,
                      int32_t Clip);
+
+// ---- the two targets ----
+
+// Solid-colour compositor behind VX_FillWithColor: paints one colour over
+// Src within the shape mask Alpha, with a blend mode and an opacity; the
+// image's alpha is kept.
+//
+// Checks, in order: Src, Dest or Alpha null -> 3; Width or Height below 1 ->
+// 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
+// allocation failure -> 2. Dest is untouched on every failure. Dest may
+// equal Src.
+VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
+                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red);
+
+// Masked-colour compositor: paints one solid colour through a blend mode,
+// weighted per pixel by an effect's own mask and the opacity. Used by the
+// inner shadow, gloss and stroke effects.
+//
+// InsideFlag non-zero: the weight is EffectMask x Alpha / 255 x opacity and the
+// image's alpha is kept (the effect only recolours the shape). InsideFlag 0:
+// Alpha takes no part in the weight and the output alpha grows to cover the
+// effect.
+//
+// Checks, in order: Src, Dest, EffectMask or Alpha null -> 3; Width or Height
+// below 1 -> 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
+// allocation failure -> 2. Dest is untouched on every failure. Opacity is
+// clamped to 0..100 and the colour levels to 0..255. Dest may equal Src.
+VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+                               const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
+                               int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
+                               int32_t Red, int32_t InsideFlag);
 
 }  // namespace tessary

@@ -1,4 +1,4 @@
-#include "composite/fill_color.h"
+#include "composite/solid_color.h"
 
 extern "C" VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
                                               int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 
 namespace tessary {
 
@@ -13,17 +15,14 @@ int32_t NoiseAmplitude(int32_t Noise) { return static_cast<int32_t>(static_cast<
 // the noise table is defined on 15.
 int32_t DrawNoise() { return std::rand() & 0x7FFF; }
 
-namespace {
-inline uint8_t ClampLevel(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-}  // namespace
-
 void NoiseGroupScalar(uint8_t* Levels, const int16_t* Values) {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kMaskGroup; ++i) {
         const int32_t m = Levels[i];
-        Levels[i] = ClampLevel(m + ((Values[i] * m) >> 8));  // arithmetic shift: floor
+        Levels[i] = static_cast<uint8_t>(ClampLevel(m + ((Values[i] * m) >> 8)));  // arithmetic shift: floor
     }
 }
 
+#if TESSARY_HAVE_SSE2
 void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels));
@@ -37,12 +36,13 @@ void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
     const __m128i out = _mm_packus_epi16(_mm_add_epi16(mLo, qLo), _mm_add_epi16(mHi, qHi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels), out);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable) {
     const int64_t span = 2 * static_cast<int64_t>(Width);
     for (int64_t j = 0; j < span; ++j)
         NoiseTable[j] = static_cast<int16_t>(DrawNoise() * (2 * n + 1) / 32768 - n);
-    const int32_t grouped = Width & ~15;
+    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
     const float width = static_cast<float>(Width);
     for (int32_t y = 0; y < Height; ++y) {
         const float unit = static_cast<float>(DrawNoise()) * (1.0f / 32768.0f);
@@ -52,15 +52,12 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
         const int16_t* v = NoiseTable + start;
         uint8_t* row = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
-        for (; x < grouped; x += 16) {
-            if constexpr (kUseSse2Groups)
-                NoiseGroupSse2(row + x, v + x);
-            else
-                NoiseGroupScalar(row + x, v + x);
+        for (; x < grouped; x += kMaskGroup) {
+            TESSARY_GROUP_KERNEL(NoiseGroupSse2(row + x, v + x), NoiseGroupScalar(row + x, v + x));
         }
         for (; x < Width; ++x) {
             const int32_t m = row[x];
-            row[x] = ClampLevel(m + v[x] * m / 256);  // truncation toward zero
+            row[x] = static_cast<uint8_t>(ClampLevel(m + v[x] * m / 256));  // truncation toward zero
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "simd.h"
+
 namespace tessary {
 
 // Noise percent (0..100) to the amplitude n of the noise values: the integer
@@ -20,7 +22,9 @@ int32_t DrawNoise();
 void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable);
 
 // Sixteen levels with their sixteen noise values, in place; q floored.
+#if TESSARY_HAVE_SSE2
 void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values);
+#endif
 void NoiseGroupScalar(uint8_t* Levels, const int16_t* Values);
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "arithmetic.h"
 #include "fmath.h"
 
 namespace tessary {
@@ -27,9 +28,8 @@ MaskOffset LightOffset(float Angle, int32_t Distance) {
     const float degree = 0.0055555557f;  // 1/180 in single precision
     const float theta = static_cast<float>(static_cast<double>(Angle * degree) * 3.141592502593994);
     const float d = static_cast<float>(Distance);
-    const float half = 0.499999f;
-    const float x = d * CosF(theta) + half;
-    const float y = d * -SinF(theta) + half;
+    const float x = d * CosF(theta) + kHalfBelow;
+    const float y = d * -SinF(theta) + kHalfBelow;
     return {TruncateComponent(x), TruncateComponent(y)};
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "arithmetic.h"
 #include "simd.h"
+#include "sse2.h"
 
 namespace tessary {
 
@@ -17,6 +19,7 @@ inline uint8_t CombineBytes(PlaneOp Op, uint8_t a, uint8_t b) {
     return a;
 }
 
+#if TESSARY_HAVE_SSE2
 template <PlaneOp Op>
 inline __m128i CombineVectors(__m128i a, __m128i b) {
     if constexpr (Op == PlaneOp::Invert)
@@ -33,16 +36,15 @@ void CombineGroupSse2(const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
     const __m128i b = B ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(B)) : _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), CombineVectors<Op>(a, b));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 template <PlaneOp Op>
 void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
-    const std::size_t grouped = Count & ~static_cast<std::size_t>(15);
+    const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += 16) {
-        if constexpr (kUseSse2Groups)
-            CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i);
-        else
-            PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i);
+    for (; i < grouped; i += kMaskGroup) {
+        TESSARY_GROUP_KERNEL(CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i),
+                             PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i));
     }
     for (; i < Count; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
 }
@@ -50,9 +52,10 @@ void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Cou
 }  // namespace
 
 void PlaneGroupScalar(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
-    for (int i = 0; i < 16; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
+    for (int i = 0; i < kMaskGroup; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
 }
 
+#if TESSARY_HAVE_SSE2
 void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
     switch (Op) {
         case PlaneOp::Invert: CombineGroupSse2<PlaneOp::Invert>(A, B, Dest); break;
@@ -60,6 +63,7 @@ void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Des
         case PlaneOp::Subtract: CombineGroupSse2<PlaneOp::Subtract>(A, B, Dest); break;
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void InvertPlane(uint8_t* Plane, std::size_t Count) { RunPlane<PlaneOp::Invert>(Plane, nullptr, Plane, Count); }
 

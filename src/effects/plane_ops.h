@@ -1,10 +1,12 @@
 // Byte-wise passes over whole mask planes (Count bytes each), sixteen bytes
 // at a time with a byte-wise tail. Each grouped step exists as SSE2 and as a
-// scalar statement; kUseSse2Groups picks one.
+// scalar statement; the build's group form picks one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "simd.h"
 
 namespace tessary {
 
@@ -19,7 +21,9 @@ void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable);
 
 // The sixteen-byte steps of the passes above (B unused by the inversion).
 enum class PlaneOp { Invert, Xor, Subtract };
+#if TESSARY_HAVE_SSE2
 void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest);
+#endif
 void PlaneGroupScalar(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Dest);
 
 }  // namespace tessary

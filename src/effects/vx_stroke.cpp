@@ -1,4 +1,4 @@
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
 

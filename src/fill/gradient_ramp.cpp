@@ -61,7 +61,6 @@ void BuildRampTable(const uint32_t* Colours, const float* Positions, int32_t Cou
                     uint32_t* Ramp) {
     const bool smooth = (Smooth & 0xFF) == 1;
     const float step = 0.00010001f;
-    const float half = 0.499999f;
     for (int32_t i = 0; i < kRampEntries; ++i) {
         const float p = static_cast<float>(i) * step;
         int32_t k = 0;
@@ -76,8 +75,8 @@ void BuildRampTable(const uint32_t* Colours, const float* Positions, int32_t Cou
         for (int32_t j = 0; j < 4; ++j) {
             const int32_t c0 = static_cast<int32_t>(Colours[k] >> (8 * j) & 0xFF);
             const int32_t c1 = static_cast<int32_t>(Colours[k + 1] >> (8 * j) & 0xFF);
-            const float v = (static_cast<float>(c1 - c0) * f + static_cast<float>(c0)) + half;
-            pixel |= static_cast<uint32_t>(TruncateToInt(v) & 0xFF) << (8 * j);
+            const float v = static_cast<float>(c1 - c0) * f + static_cast<float>(c0);
+            pixel |= static_cast<uint32_t>(RoundHalfBelow(v) & 0xFF) << (8 * j);
         }
         Ramp[i] = pixel;
     }

@@ -2,16 +2,11 @@
 // arctangent approximation the angle style turns into ramp positions.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 
-namespace tessary {
+#include "arithmetic.h"
 
-// Single to integer by the processor's rules: toward zero, or to nearest with
-// halves to even. Not-a-number and out-of-range values give -2147483648.
-inline int32_t TruncateToInt(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
-inline int32_t RoundToInt(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+namespace tessary {
 
 inline constexpr int32_t kMaxGradientStops = 10;
 inline constexpr int32_t kRampEntries = 10000;

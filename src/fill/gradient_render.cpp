@@ -1,7 +1,5 @@
 #include "fill/gradient_render.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,14 +7,15 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "arithmetic.h"
 #include "fill/gradient_ramp.h"
+#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
 
 namespace {
 
-constexpr float kHalf = 0.499999f;  // held as 0.49999899 in single precision
 
 // Every integer of the geometry is formed exactly in 64 bits. The products
 // wrap instead of overflowing (which only images far beyond any address
@@ -58,6 +57,7 @@ inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
     for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Pixel);
 }
 
+#if TESSARY_HAVE_SSE2
 // Four lanes of the SSE2 statement.
 inline __m128 AbsLanes(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 // The rounded ramp positions of four lanes that are at least 0 or not a
@@ -75,6 +75,7 @@ inline void PutGroupSse2(uint8_t* Row, int32_t x, uint32_t Pixel) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)),
                      _mm_set1_epi32(static_cast<int32_t>(Pixel)));
 }
+#endif  // TESSARY_HAVE_SSE2
 
 using Geometry = GradientRows::Geometry;
 
@@ -116,6 +117,7 @@ float LinearGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t
     return lane[0];
 }
 
+#if TESSARY_HAVE_SSE2
 float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float first[4];
     FirstLanes(t0, g.Inc, first);
@@ -139,12 +141,13 @@ float LinearGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
     }
     return _mm_cvtss_f32(lane);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void LinearTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
         if (HiddenPixel(r, x)) continue;
         const bool match = (t < 0.0f) == g.Negative;
-        Put(Row, x, match ? r.Table[RampIndex(TruncateToInt(std::fabs(t) * g.K + kHalf))] : r.First);
+        Put(Row, x, match ? r.Table[RampIndex(RoundHalfBelow(std::fabs(t) * g.K))] : r.First);
     }
 }
 
@@ -169,6 +172,7 @@ float ReflectedGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int3
     return lane[0];
 }
 
+#if TESSARY_HAVE_SSE2
 float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float first[4];
     FirstLanes(t0, g.Inc, first);
@@ -189,12 +193,13 @@ float ReflectedGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_
     }
     return _mm_cvtss_f32(lane);
 }
+#endif  // TESSARY_HAVE_SSE2
 
 void ReflectedTail(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t From, float t) {
     for (int32_t x = From; x < g.Width; ++x, t += g.Inc) {
         if (HiddenPixel(r, x)) continue;
         const float v = std::fabs(t);
-        Put(Row, x, v < g.Length ? r.Table[RampIndex(TruncateToInt(v * g.K + kHalf))] : r.Last);
+        Put(Row, x, v < g.Length ? r.Table[RampIndex(RoundHalfBelow(v * g.K))] : r.Last);
     }
 }
 
@@ -221,6 +226,7 @@ void RadialGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t 
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The squared distances in double lanes, exact while below 2^53 (the caller
 // checks), so their conversion to single is that of the exact integers.
 void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, uint64_t RowSquared) {
@@ -248,21 +254,24 @@ void RadialGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gr
         xb = _mm_add_pd(xb, four);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
-void RadialRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
+void RadialRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form, int32_t y, uint8_t* Row) {
     constexpr uint64_t kExact = uint64_t{1} << 53;
-    const int32_t groups = g.Width / 4;
+    const int32_t groups = g.Width / kPixelGroup;
     const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
-    const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
+    [[maybe_unused]] const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
+#if TESSARY_HAVE_SSE2
     if (Form == GroupForm::Sse2 && exact)
         RadialGroupsSse2(g, r, Row, groups, rowSquared);
     else
+#endif
         RadialGroupsScalar(g, r, Row, groups, rowSquared);
     for (int32_t x = 4 * groups; x < g.Width; ++x) {
         if (HiddenPixel(r, x)) continue;
         const uint64_t d2 = Square(static_cast<int64_t>(x) - g.Ax) + rowSquared;
         Put(Row, x,
-            d2 < g.RadiusSquared ? r.Table[RampIndex(TruncateToInt(DistanceOf(d2) * g.K + kHalf))] : r.Last);
+            d2 < g.RadiusSquared ? r.Table[RampIndex(RoundHalfBelow(DistanceOf(d2) * g.K))] : r.Last);
     }
 }
 
@@ -295,6 +304,7 @@ void AngleGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t G
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The folds c - r of the grouped arctangent, taken where Mask is set: c - r
 // is exactly (-r) + c, and elsewhere r + 0 is r (r is never -0 here).
 inline __m128 FoldLanes(__m128 Mask, __m128 r, float c) {
@@ -342,13 +352,16 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
         xi = _mm_add_epi32(xi, four);
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
-void AngleRow(const Geometry& g, const Ramp& r, GroupForm Form, int32_t y, uint8_t* Row) {
-    const int32_t groups = g.Width / 4;
+void AngleRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form, int32_t y, uint8_t* Row) {
+    const int32_t groups = g.Width / kPixelGroup;
     const float Y = static_cast<float>(g.Ay - y);
+#if TESSARY_HAVE_SSE2
     if (Form == GroupForm::Sse2 && g.LanesFit)
         AngleGroupsSse2(g, r, Row, groups, Y);
     else
+#endif
         AngleGroupsScalar(g, r, Row, groups, Y);
     const float offset = static_cast<float>(g.Offset);
     for (int32_t x = 4 * groups; x < g.Width; ++x) {
@@ -439,19 +452,26 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
         for (int32_t x = 0; x < g_.Width; ++x) Put(Row, x, g_.Fill);
         return;
     }
-    const int32_t groups = g_.Width / 4;
-    const bool sse2 = Form == GroupForm::Sse2;
+    const int32_t groups = g_.Width / kPixelGroup;
+    [[maybe_unused]] const bool sse2 = Form == GroupForm::Sse2;
     switch (g_.Style) {
         case 0: {
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
-            const float t = sse2 ? LinearGroupsSse2(g_, r, Row, groups, t0) : LinearGroupsScalar(g_, r, Row, groups, t0);
+            float t;
+#if TESSARY_HAVE_SSE2
+            if (sse2) t = LinearGroupsSse2(g_, r, Row, groups, t0); else
+#endif
+            t = LinearGroupsScalar(g_, r, Row, groups, t0);
             LinearTail(g_, r, Row, 4 * groups, t);
             break;
         }
         case 3: {
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
-            const float t =
-                sse2 ? ReflectedGroupsSse2(g_, r, Row, groups, t0) : ReflectedGroupsScalar(g_, r, Row, groups, t0);
+            float t;
+#if TESSARY_HAVE_SSE2
+            if (sse2) t = ReflectedGroupsSse2(g_, r, Row, groups, t0); else
+#endif
+            t = ReflectedGroupsScalar(g_, r, Row, groups, t0);
             ReflectedTail(g_, r, Row, 4 * groups, t);
             break;
         }

@@ -17,10 +17,6 @@
 
 namespace tessary {
 
-// Which statement of the grouped arithmetic renders the groups.
-enum class GroupForm { Scalar, Sse2 };
-inline constexpr GroupForm kGroupForm = kUseSse2Groups ? GroupForm::Sse2 : GroupForm::Scalar;
-
 // Checks (GradientImage null: 3; sizes below 1 or Pitch / Width != 4: 1;
 // Count outside 1..10: 1), then the ramp table (2 when it cannot be
 // allocated). The low byte of Reverse at 1 reverses the colours for this call

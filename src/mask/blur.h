@@ -1,10 +1,14 @@
 // Recursive (exponential) blur of 8-bit planes of 1, 3 or 4 interleaved
 // channels: each row forward and backward, then each column down and up, in
-// 7-bit fixed point. Cost per sample does not depend on Radius.
+// 7-bit fixed point. Cost per sample does not depend on Radius. Each grouped
+// kernel exists twice, SSE2 and a plain scalar statement of the same 16-bit
+// lane arithmetic; both give identical bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "sse2.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -18,5 +22,62 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
 // Columns only: downward from Src, upward over Dest.
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius);
+
+// ---- the grouped kernels and their shared steps ----
+
+// Share of the distance to the new input the state moves per step, in units
+// of 1/65536; 32767 at most so the 16-bit lanes hold the product's high half.
+int32_t BlurWeight(int32_t Radius);
+
+// Entry checks shared by both passes: pointers (3), sizes and Radius (1), the
+// channel count 1, 3 or 4 (5). On success *Channels holds it.
+VX_Status CheckBlurArguments(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int32_t Height,
+                             int32_t Stride, int32_t Radius, int32_t* Channels);
+
+// One step of the filter: the state (7 fractional bits) moves by
+// floor(d x a / 65536) towards Level x 128.
+inline int32_t BlurStep(int32_t State, int32_t Level, int32_t Weight) {
+    const int32_t d = Level * 128 - State;
+    return State + ((d * Weight) >> 16);
+}
+
+#if TESSARY_HAVE_SSE2
+// The same on eight 16-bit lanes: mulhi is exactly the floored product.
+inline __m128i BlurStep8(__m128i State, __m128i Level, __m128i Weight) {
+    const __m128i d = _mm_sub_epi16(_mm_slli_epi16(Level, 7), State);
+    return _mm_add_epi16(State, _mm_mulhi_epi16(d, Weight));
+}
+#endif  // TESSARY_HAVE_SSE2
+
+// One line of N samples Step bytes apart, forward then backward. The backward
+// run restarts from the last forward result or continues from the forward
+// state. Forward holds N 16-bit results.
+void BlurLine(const uint8_t* In, uint8_t* Out, int32_t N, ptrdiff_t Step, int32_t Weight,
+              bool Restart, int16_t* Forward);
+
+// Sixteen single-channel rows of Width bytes, Stride apart; the backward runs
+// restart. Scratch holds 16 x Width 16-bit values, 16-byte aligned.
+#if TESSARY_HAVE_SSE2
+void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                      int16_t* Scratch, int32_t Weight);
+#endif
+void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                        int16_t* Scratch, int32_t Weight);
+
+// Four rows of Width pixels of Channels (3 or 4) bytes; the backward runs
+// restart. Scratch as above.
+#if TESSARY_HAVE_SSE2
+void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                           int32_t Channels, int16_t* Scratch, int32_t Weight);
+#endif
+void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                             int32_t Channels, int16_t* Scratch, int32_t Weight);
+
+// One step of Count byte columns (the SSE2 form takes a multiple of 16): State[j] steps with
+// In[j], Out[j] gets its level. In may equal Out. State is 16-byte aligned.
+#if TESSARY_HAVE_SSE2
+void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+#endif
+void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 
 }  // namespace tessary

@@ -1,17 +1,183 @@
+// Disc-shaped dilation and erosion: the grouped kernels (SSE2 beside the
+// scalar statement), the running extreme they serve, and the two entry points.
+#include "mask/disc_filter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "alloc.h"
+#include "arithmetic.h"
+#include "mask/morphology.h"
+#include "sse2.h"
+#include "status.h"
+
+namespace tessary {
+#if TESSARY_HAVE_SSE2
+namespace {
+
+// Taps (output) or window rows (step) taken between two looks at saturation.
+constexpr int32_t kSaturationCheckSpan = 8;
+// Shorter windows are stepped without looking for settled columns: the looks
+// would cost about as much as the rows.
+constexpr int32_t kSettleFromRadius = 2;
+
+__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+void StoreAligned(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The extreme of sixteen byte lanes, as the policy's Pick is of two bytes.
+template <typename Op>
+__m128i PickLanes(__m128i A, __m128i B) {
+    if constexpr (Op::kMaximum) return _mm_max_epu8(A, B);
+    else return _mm_min_epu8(A, B);
+}
+
+// Bytes of V equal to Level, one mask bit each.
+int Matches(__m128i V, uint8_t Level) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level))));
+}
+
+// Every byte of the N groups equal to Level.
+template <int N>
+bool AllAt(const __m128i (&V)[N], uint8_t Level) {
+    int all = 0xFFFF;
+    for (int g = 0; g < N; ++g) all &= Matches(V[g], Level);
+    return all == 0xFFFF;
+}
+
+}  // namespace
+
+// Four groups share each offset. A block whose last window row is neutral
+// over every column its taps reach is neutral (no row holds a more extreme
+// level than the last); a block whose four groups are saturated is final.
+template <typename Op>
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
+                    uint8_t* Out, int32_t Count) {
+    const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
+    const int32_t taps = 2 * Radius + 1;
+    const uint8_t* widest = Window + Radius * Pitch;
+    int32_t x = 0;
+    for (; x + 64 <= Count; x += 64) {
+        __m128i acc[4] = {neutral, neutral, neutral, neutral};
+        __m128i reach[1] = {neutral};
+        for (int32_t c = x; c < x + 64 + 2 * Radius; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
+        if (!AllAt(reach, Op::kNeutral)) {
+            for (int32_t k = 0; k < taps;) {
+                const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
+                for (; k < end; ++k) {
+                    const uint8_t* q = Window + Offsets[k] + x;
+                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+                }
+                if (AllAt(acc, Op::kSaturated)) break;
+            }
+        }
+        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
+    }
+    for (; x < Count; x += 16) {
+        __m128i acc = neutral;
+        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
+        Store(Out + x, acc);
+    }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+template <typename Op>
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Radius,
+                      uint8_t* Out, int32_t Count) {
+    for (int32_t x = 0; x < Count; ++x) {
+        uint8_t acc = Op::kNeutral;
+        for (int32_t k = 0; k <= 2 * Radius; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
+        Out[x] = acc;
+    }
+}
+
+#if TESSARY_HAVE_SSE2
+namespace {
+
+// N groups side by side. A neutral last old row means the padded rows 0 ..
+// Radius - 1 below the current one are neutral too, so only the last row can
+// change. (Looking for the first row that can change row by row mispredicts
+// too often on sparse masks to pay for itself.) Going down, each old row is
+// kept in a register until the row under it has used it; once an old row is
+// saturated every row under it already is and stays so.
+// Settle false takes every row.
+template <typename Op, int N, bool Settle>
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+    __m128i old[N], upper[N];
+    for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
+    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    for (int g = 0; g < N; ++g) {
+        if (first == 0) {
+            old[g] = LoadAligned(Window + 16 * g);
+            upper[g] = LoadAligned(Below + 16 * g);
+            StoreAligned(Window + 16 * g, upper[g]);
+        } else {
+            old[g] = upper[g] = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
+        }
+    }
+    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+        if (Settle && AllAt(old, Op::kSaturated)) break;
+        const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
+        for (; j < end; ++j) {
+            uint8_t* w = Window + j * Pitch;
+            const uint8_t* b = Below + j * Pitch;
+            for (int g = 0; g < N; ++g) {
+                const __m128i next = LoadAligned(w + 16 * g), lower = LoadAligned(b + 16 * g);
+                StoreAligned(w + 16 * g, PickLanes<Op>(PickLanes<Op>(old[g], upper[g]), lower));
+                old[g] = next;
+                upper[g] = lower;
+            }
+        }
+    }
+}
+
+template <typename Op, bool Settle>
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+    int32_t c = 0;
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
+    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
+}
+
+}  // namespace
+
+template <typename Op>
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
+    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+}
+#endif  // TESSARY_HAVE_SSE2
+
+template <typename Op>
+void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
+                          int32_t Count) {
+    for (int32_t c = 0; c < Count; ++c) {
+        for (int32_t j = Radius; j >= 1; --j) {
+            const uint8_t v =
+                Op::Pick(Op::Pick(Window[(j - 1) * Pitch + c], Below[(j - 1) * Pitch + c]), Below[j * Pitch + c]);
+            Window[j * Pitch + c] = v;
+        }
+        Window[c] = Below[c];
+    }
+}
+
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+#if TESSARY_HAVE_SSE2
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+#endif
+
 // Padded copy P (Height + R rows, the image at columns R on, neutral around
 // and R neutral rows below), column window Q (R + 1 rows: row j holds each
 // column's extreme over the rows y - j .. y + j) and the offset table (entry
 // k: Q row h(k - R), column k). P and Q share one pitch, Width + 2R rounded
 // up to a whole group, so every window column is carried in whole aligned
 // groups; the columns past the image and its right border stay neutral.
-#include <cmath>
-#include <cstring>
-
-#include "alloc.h"
-#include "disc_filter.h"
-#include "status.h"
-
-namespace tessary {
 
 template <typename Op>
 VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
@@ -46,7 +212,7 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     for (int64_t k = 0; k <= 2 * r; ++k) {
         const int64_t dx = k - r;
         const float root = std::sqrt(static_cast<float>(r * r - dx * dx));
-        int64_t h = static_cast<int64_t>(root + 0.499999f);
+        int64_t h = static_cast<int64_t>(root + kHalfBelow);
         if (h > r) h = r;  // only reachable where float loses whole units
         offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
     }
@@ -60,23 +226,34 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
         for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
     }
 
-    const int32_t grouped = Width & ~15;
+    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
     const int32_t columns = static_cast<int32_t>(pitch);
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        if constexpr (kUseSse2Groups) DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
-        else DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped);
+        TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped),
+                             DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped));
         DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), Radius, out + grouped, Width - grouped);
         if (y == Height - 1) break;
 
         const uint8_t* below = P + (y + 1) * pitch;
-        if constexpr (kUseSse2Groups) DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns);
-        else DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns);
+        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns),
+                             DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns));
     }
     return VX_STATUS_OK;
 }
 
 template VX_Status FilterDisc<MaxLevel>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
 template VX_Status FilterDisc<MinLevel>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
+
+
+VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                     int32_t Radius) {
+    return FilterDisc<MaxLevel>(Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                    int32_t Radius) {
+    return FilterDisc<MinLevel>(Src, Dest, Width, Height, Stride, Radius);
+}
 
 }  // namespace tessary

@@ -13,17 +13,17 @@
 namespace tessary {
 
 struct MaxLevel {
+    static constexpr bool kMaximum = true;
     static constexpr uint8_t kNeutral = 0;
     static constexpr uint8_t kSaturated = 255;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A > B ? A : B; }
-    static __m128i Pick(__m128i A, __m128i B) { return _mm_max_epu8(A, B); }
 };
 
 struct MinLevel {
+    static constexpr bool kMaximum = false;
     static constexpr uint8_t kNeutral = 255;
     static constexpr uint8_t kSaturated = 0;
     static uint8_t Pick(uint8_t A, uint8_t B) { return A < B ? A : B; }
-    static __m128i Pick(__m128i A, __m128i B) { return _mm_min_epu8(A, B); }
 };
 
 // Entry point shared by DilateMask and ErodeMask.
@@ -44,9 +44,11 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // Output row: Out[x] = extreme over k <= 2 Radius of Window[Offsets[k] + x].
 // The SSE2 form reads the last window row up to column Count + 2 Radius
 // rounded up to a whole group.
+#if TESSARY_HAVE_SSE2
 template <typename Op>
 void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
                     uint8_t* Out, int32_t Count);
+#endif
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
                       uint8_t* Out, int32_t Count);
@@ -56,8 +58,10 @@ void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* O
 // is the padded row right under it); then row 0 becomes Below. Window and
 // padded rows are Pitch bytes apart; the SSE2 form wants Window and Below on
 // 16-byte boundaries and Pitch a whole number of groups.
+#if TESSARY_HAVE_SSE2
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+#endif
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
                           int32_t Count);

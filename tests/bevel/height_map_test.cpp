@@ -10,6 +10,7 @@
 #include "bevel/chamfer_distance.h"
 #include "bevel/height_map.h"
 #include "mask/blur.h"
+#include "reference/height_model.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -18,32 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Values = std::vector<uint16_t>;
-
-// Least total cost of a chain of chamfer steps from each pixel to a 0 pixel,
-// by a shortest-path search over the plane.
-Values ShortestChains(const Bytes& Mask, int Width, int Height) {
-    const int steps[16][3] = {{1, 0, 32},  {-1, 0, 32}, {0, 1, 32},  {0, -1, 32}, {1, 1, 45},  {1, -1, 45},
-                              {-1, 1, 45}, {-1, -1, 45}, {1, 2, 72},  {1, -2, 72}, {-1, 2, 72}, {-1, -2, 72},
-                              {2, 1, 72},  {2, -1, 72}, {-2, 1, 72}, {-2, -1, 72}};
-    std::vector<int> best(Mask.size(), 1 << 30);
-    using Item = std::pair<int, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    for (int i = 0; i < static_cast<int>(Mask.size()); ++i)
-        if (Mask[i] == 0) open.push({best[i] = 0, i});
-    while (!open.empty()) {
-        auto [d, i] = open.top();
-        open.pop();
-        if (d > best[i]) continue;
-        const int x = i % Width, y = i / Width;
-        for (const auto& s : steps) {
-            const int nx = x + s[0], ny = y + s[1];
-            if (nx < 0 || ny < 0 || nx >= Width || ny >= Height) continue;
-            const int j = ny * Width + nx;
-            if (d + s[2] < best[j]) open.push({best[j] = d + s[2], j});
-        }
-    }
-    return Values(best.begin(), best.end());
-}
+using namespace reference;
 
 // Random shape inside a background frame; Density in percent.
 Bytes FramedShape(int Width, int Height, int Density, std::mt19937& Rng) {
@@ -164,7 +140,7 @@ TEST(IsBinaryMask, OnlyZeroAnd255) {
     EXPECT_FALSE(IsBinaryMask(mask.data(), 2, 2, 4));
 }
 
-TEST(MakeDivider16, StatedDividers) {
+TEST(MakeDivider16, KnownDividers) {
     const struct { uint32_t d; uint16_t m; uint32_t s1, s2; } cases[] = {
         {0, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 1, 0}, {3, 21846, 1, 1}, {4, 1, 1, 1}, {255, 258, 1, 7},
         {0x10003, 21846, 1, 1},  // only the low 16 bits count
@@ -198,28 +174,6 @@ TEST(MakeDivider16, DividesExactly) {
 
 namespace {
 
-// The height plane from its definition: framed shape, shortest chains,
-// 8 x D / Size rounded half to even and limited to 255, stretched to a ridge
-// of 255, then the radius-1 blur.
-Bytes ModelHeights(const Bytes& Alpha, int Width, int Height, int Size) {
-    const int pw = Width + 2, ph = Height + 2;
-    Bytes framed(static_cast<std::size_t>(pw) * ph, 0);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) framed[(y + 1) * pw + x + 1] = Alpha[y * Width + x] ? 255 : 0;
-    const Values d = ShortestChains(framed, pw, ph);
-    Bytes h(framed.size());
-    int top = 0;
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        const double q = std::nearbyint(8.0 * std::min<int>(d[i], 16352) / Size);
-        h[i] = static_cast<uint8_t>(std::min(q, 255.0));
-        top = std::max<int>(top, h[i]);
-    }
-    if (top != 0 && top != 255)
-        for (auto& v : h) v = static_cast<uint8_t>((255 * v + top / 2) / top);
-    EXPECT_EQ(ExpBlur(h.data(), h.data(), pw, ph, pw, 1), VX_STATUS_OK);
-    return h;
-}
-
 Bytes Heights(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size) {
     test::GuardedBuffer plane(static_cast<std::size_t>(Width + 2) * (Height + 2));
     std::memset(plane.data(), 0xEE, plane.size());
@@ -245,7 +199,7 @@ Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
 
 }  // namespace
 
-TEST(BevelHeightMap, FollowsTheDefinitions) {
+TEST(BevelHeightMap, FollowsTheModel) {
     std::mt19937 rng(5);
     for (int width : {1, 7, 14, 30, 45}) {
         for (int height : {1, 5, 33}) {
@@ -278,15 +232,15 @@ TEST(BevelHeightMap, HalfwayHeightsOfSize16GoToEven) {
 TEST(BevelHeightMap, EdgeCases) {
     // No shape: zero everywhere.
     const Bytes zeros(6 * 4, 0);
-    EXPECT_EQ(Heights(kBuildGroupForm, zeros, 6, 4, 10), Bytes(8 * 6, 0));
+    EXPECT_EQ(Heights(kGroupForm, zeros, 6, 4, 10), Bytes(8 * 6, 0));
     // Any non-zero byte is shape.
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes(20 * 9, 1), 20, 9, 3), Heights(kBuildGroupForm, Bytes(20 * 9, 255), 20, 9, 3));
+    EXPECT_EQ(Heights(kGroupForm, Bytes(20 * 9, 1), 20, 9, 3), Heights(kGroupForm, Bytes(20 * 9, 255), 20, 9, 3));
     // One pixel: distance 32 gives 26 at Size 10, stretched to 255 in a frame of 0.
     Bytes framed(9, 0);
     framed[4] = 255;
     ASSERT_EQ(ExpBlur(framed.data(), framed.data(), 3, 3, 3, 1), VX_STATUS_OK);
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 10), framed);
-    EXPECT_EQ(Heights(kBuildGroupForm, Bytes{7}, 1, 1, 1), framed);
+    EXPECT_EQ(Heights(kGroupForm, Bytes{7}, 1, 1, 10), framed);
+    EXPECT_EQ(Heights(kGroupForm, Bytes{7}, 1, 1, 1), framed);
 }
 
 TEST(BevelHeightMap, RefusesNullPlanesAndEmptySizes) {

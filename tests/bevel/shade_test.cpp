@@ -6,9 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "arithmetic.h"
 #include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
 #include "mask/blur.h"
+#include "reference/shade_model.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -17,9 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Planes {
-    Bytes highlight, shadow, height;
-};
+using Planes = reference::ShadedPlanes;
 
 Planes Shade(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size, int Soften, float Angle,
              float Altitude) {
@@ -34,66 +34,6 @@ Planes Shade(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size
                            Altitude),
               VX_STATUS_OK);
     return {hi.copy(), sh.copy(), hp.copy()};
-}
-
-// The stage from its definition, given the height plane it built: the 3x3
-// slope lit by the light; groups of eight (unless all of them sit at height 0
-// or 255) through the reciprocal-root estimate, rounded half to even; the
-// tail through the exact root, truncated, dark where flat; the soften blur of
-// radius 1 + Soften, shadow first; then p x (255 - h) / 255 floored.
-Planes ModelShade(const Bytes& Heights, int Width, int Height, int Soften, const BevelLight& L) {
-    const int pw = Width + 2;
-    const std::size_t n = static_cast<std::size_t>(Width) * Height;
-    Bytes hi(n, 0), sh(n, 0);
-    auto P = [&](int x, int y, int dx, int dy) -> int { return Heights[(y + 1 + dy) * pw + x + 1 + dx]; };
-    const int grouped = Width / 8 * 8;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            const bool inGroup = x < grouped;
-            auto flat = [&](int px) { return P(px, y, 0, 0) == 0 || P(px, y, 0, 0) == 255; };
-            bool skip;
-            if (inGroup) {
-                skip = true;
-                for (int k = x / 8 * 8; k < x / 8 * 8 + 8; ++k) skip = skip && flat(k);
-            } else {
-                skip = flat(x);
-            }
-            if (skip) continue;
-            const int gx = P(x, y, -1, -1) + P(x, y, -1, 0) + P(x, y, -1, 1) - P(x, y, 1, -1) - P(x, y, 1, 0) -
-                           P(x, y, 1, 1);
-            const int gy = P(x, y, -1, -1) + P(x, y, 0, -1) + P(x, y, 1, -1) - P(x, y, -1, 1) - P(x, y, 0, 1) -
-                           P(x, y, 1, 1);
-            const float fx = static_cast<float>(gx), fy = static_cast<float>(gy);
-            const float dot = (fy * L.Ly + fx * L.Lx) + L.Lz;
-            const float len2 = (fy * fy + fx * fx) + 1.0f;
-            const std::size_t i = static_cast<std::size_t>(y) * Width + x;
-            if (inGroup) {
-                const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(len2)));
-                const double v = std::clamp<double>(std::nearbyint((r * dot) * 255.0f), -32768, 32767);
-                if (v > 0)
-                    hi[i] = static_cast<uint8_t>(std::min(v, 255.0));
-                else
-                    sh[i] = static_cast<uint8_t>(std::min(-v, 255.0));
-            } else {
-                const float s = dot / std::sqrt(len2);
-                if (s > 0)
-                    hi[i] = static_cast<uint8_t>(std::clamp(std::trunc(s * 255.0f), 0.0f, 255.0f));
-                else
-                    sh[i] = static_cast<uint8_t>(std::clamp(std::trunc(s * -255.0f), 0.0f, 255.0f));
-            }
-        }
-    }
-    const int radius = 1 + std::clamp(Soften, 0, 90);
-    EXPECT_EQ(ExpBlur(sh.data(), sh.data(), Width, Height, Width, radius), VX_STATUS_OK);
-    EXPECT_EQ(ExpBlur(hi.data(), hi.data(), Width, Height, Width, radius), VX_STATUS_OK);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
-            const int t = 255 - P(x, y, 0, 0);
-            const std::size_t i = static_cast<std::size_t>(y) * Width + x;
-            hi[i] = static_cast<uint8_t>(hi[i] * t / 255);
-            sh[i] = static_cast<uint8_t>(sh[i] * t / 255);
-        }
-    return {hi, sh, Heights};
 }
 
 Bytes Rectangle(int Width, int Height, int x0, int y0, int x1, int y1, uint8_t Level = 255) {
@@ -121,7 +61,7 @@ Bytes RandomShape(int Width, int Height, std::mt19937& Rng) {
 
 }  // namespace
 
-TEST(BevelLight, StatedLights) {
+TEST(BevelLight, KnownLights) {
     const BevelLight flat = MakeBevelLight(0.0f, 0.0f);
     EXPECT_EQ(flat.Lx, 1.0f);
     EXPECT_EQ(flat.Ly, 0.0f);
@@ -156,7 +96,7 @@ TEST(BevelLight, DegreesClampAndTruncate) {
     for (const auto& c : cases) EXPECT_EQ(ClampBevelDegrees(c.in), c.out) << c.in;
 }
 
-TEST(ShadeBevel, FollowsTheDefinitions) {
+TEST(ShadeBevel, FollowsTheModel) {
     std::mt19937 rng(21);
     const struct { float angle, altitude; } lights[] = {{120, 30}, {0, 0}, {-45, 65}, {200, 10}};
     for (int width : {7, 8, 9, 16, 23, 40}) {
@@ -171,7 +111,7 @@ TEST(ShadeBevel, FollowsTheDefinitions) {
                         ASSERT_EQ(BuildBevelHeightMap(alpha.data(), width, height, size, heights.data()), VX_STATUS_OK);
                         ASSERT_EQ(got.height, heights);
                         const Planes want =
-                            ModelShade(heights, width, height, soften, MakeBevelLight(l.angle, l.altitude));
+                            reference::ModelShade(heights, width, height, soften, MakeBevelLight(l.angle, l.altitude));
                         ASSERT_EQ(got.highlight, want.highlight) << width << "x" << height << " size " << size;
                         ASSERT_EQ(got.shadow, want.shadow) << width << "x" << height << " size " << size;
                     }
@@ -186,8 +126,8 @@ TEST(ShadeBevel, SettingsClampSilently) {
     const int width = 20, height = 12;
     const Bytes alpha = RandomShape(width, height, rng);
     auto same = [&](int size, int soften, float altitude, int size2, int soften2, float altitude2) {
-        const Planes a = Shade(kBuildGroupForm, alpha, width, height, size, soften, 60.0f, altitude);
-        const Planes b = Shade(kBuildGroupForm, alpha, width, height, size2, soften2, 60.0f, altitude2);
+        const Planes a = Shade(kGroupForm, alpha, width, height, size, soften, 60.0f, altitude);
+        const Planes b = Shade(kGroupForm, alpha, width, height, size2, soften2, 60.0f, altitude2);
         EXPECT_EQ(a.highlight, b.highlight) << size << " " << soften << " " << altitude;
         EXPECT_EQ(a.shadow, b.shadow) << size << " " << soften << " " << altitude;
         EXPECT_EQ(a.height, b.height) << size << " " << soften << " " << altitude;
@@ -222,7 +162,7 @@ TEST(ShadeBevel, LightFromTheRightShadesTheLeftEdge) {
 TEST(ShadeBevel, NothingLitWithoutShapeOrLight) {
     const int width = 21, height = 9;
     const Bytes none(width * height, 0);
-    const Planes empty = Shade(kBuildGroupForm, none, width, height, 5, 3, 120.0f, 30.0f);
+    const Planes empty = Shade(kGroupForm, none, width, height, 5, 3, 120.0f, 30.0f);
     EXPECT_EQ(empty.highlight, none);
     EXPECT_EQ(empty.shadow, none);
     EXPECT_EQ(empty.height, Bytes((width + 2) * (height + 2), 0));
@@ -237,6 +177,7 @@ TEST(ShadeBevel, NothingLitWithoutShapeOrLight) {
 
 TEST(ShadeBevel, GroupFormsAgree) {
     std::mt19937 rng(13);
+#if TESSARY_HAVE_SSE2
     const std::size_t stride = 12;
     const struct { float angle, altitude; } lights[] = {{0, 0}, {33, 17}, {-150, 80}, {1e6f, 5}, {NAN, 20}, {10, NAN}};
     for (int trial = 0; trial < 2000; ++trial) {
@@ -251,6 +192,7 @@ TEST(ShadeBevel, GroupFormsAgree) {
         ASSERT_EQ(std::memcmp(hiA, hiB, 8), 0) << trial;
         ASSERT_EQ(std::memcmp(shA, shB, 8), 0) << trial;
     }
+#endif
     for (int width : {8, 29, 64}) {
         const int height = 17;
         const Bytes alpha = RandomShape(width, height, rng);

@@ -5,44 +5,14 @@
 #include <random>
 #include <vector>
 
+#include "arithmetic.h"
 #include "composite/behind.h"
-#include "percent.h"
+#include "reference/behind_model.h"
 #include "test_support.h"
 
 using namespace tessary;
 
 namespace {
-
-// The compositing rule restated in exact integers: grouped pixels round the
-// exact quotient half to even, the last Width mod 4 pixels round halves up.
-std::vector<uint8_t> ReferenceBehind(const std::vector<uint8_t>& Src, const std::vector<uint8_t>& Mask,
-                                     int Width, int Height, int Stride, int Opacity, const int Color[3]) {
-    std::vector<uint8_t> out = Src;
-    const int op = PercentToByte(Opacity);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
-            const uint8_t* s = &Src[y * Stride + 4 * x];
-            uint8_t* d = &out[y * Stride + 4 * x];
-            const int a = s[3], w = Mask[y * Width + x] * op;
-            if (a == 0 && w == 0) continue;
-            const int t = (a * w + ((a * w) >> 8) + 1) >> 8;
-            const int W = w - t, A = 255 * a, D = A + W;
-            const bool grouped = x < (Width & ~3);
-            for (int c = 0; c < 3; ++c) {
-                const int n = s[c] * A + Color[c] * W;
-                int q = n / D;
-                const int twiceRest = 2 * (n - q * D);
-                if (grouped) {
-                    if (twiceRest > D || (twiceRest == D && (q & 1))) ++q;
-                } else {
-                    q = (n + (D >> 1)) / D;
-                }
-                d[c] = static_cast<uint8_t>(q);
-            }
-            d[3] = static_cast<uint8_t>((D + (D >> 8) + 1) >> 8);
-        }
-    return out;
-}
 
 // Levels biased towards the values with their own rules (0 and 255).
 std::vector<uint8_t> MixedLevels(std::size_t Count, std::mt19937& Rng) {
@@ -68,6 +38,29 @@ VX_Status Behind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int Wid
     return CompositeBehind(Src, Dest, Mask, Width, Height, Stride, Opacity, Color[0], Color[1], Color[2]);
 }
 
+// One pixel (colour bytes s, alpha a) under mask level m.
+struct Pixel {
+    uint8_t s[3], a, m;
+};
+
+// Pixels (grey image level s under colour level C in every channel) whose
+// quotient N / D is j + 1/2 exactly, for the opacity level op.
+std::vector<Pixel> ExactHalves(int Op, int C, std::mt19937& Rng, std::size_t Want) {
+    std::vector<Pixel> found;
+    while (found.size() < Want) {
+        const int a = 1 + static_cast<int>(Rng() % 254), m = 1 + static_cast<int>(Rng() % 255);
+        const reference::BehindWeights k = reference::WeighBehind(a, m * Op);
+        if (k.D % 2) continue;
+        for (int s = 0; s < 256 && found.size() < Want; ++s) {
+            const long n = static_cast<long>(s) * k.A + static_cast<long>(C) * k.W;
+            if ((2 * n) % (2L * k.D) == k.D)
+                found.push_back({{static_cast<uint8_t>(s), static_cast<uint8_t>(s), static_cast<uint8_t>(s)},
+                                 static_cast<uint8_t>(a), static_cast<uint8_t>(m)});
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST(CompositeBehind, MatchesExactRuleForEveryWidthResidue) {
@@ -84,7 +77,8 @@ TEST(CompositeBehind, MatchesExactRuleForEveryWidthResidue) {
             const std::vector<uint8_t> before = test::RandomBytes(src.size(), 5);
             dest.assign(before);
             ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, height, stride, opacity, color), 0);
-            std::vector<uint8_t> expected = ReferenceBehind(src, mask, width, height, stride, opacity, color);
+            std::vector<uint8_t> expected =
+                reference::ModelBehind(src, mask, width, height, stride, PercentToByte(opacity), color);
             for (int y = 0; y < height; ++y)
                 for (int b = 4 * width; b < stride; ++b) expected[y * stride + b] = before[y * stride + b];
             ASSERT_EQ(dest.copy(), expected) << "width " << width << " opacity " << opacity;
@@ -92,6 +86,7 @@ TEST(CompositeBehind, MatchesExactRuleForEveryWidthResidue) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(CompositeBehind, GroupKernelsAgree) {
     std::mt19937 rng(3);
     for (int trial = 0; trial < 20000; ++trial) {
@@ -106,6 +101,7 @@ TEST(CompositeBehind, GroupKernelsAgree) {
         ASSERT_EQ(std::memcmp(sse, scalar, 16), 0) << "trial " << trial;
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(CompositeBehind, ExactHalfRoundsToEvenInGroupsAndUpInTheTail) {
     // s = 12, colour 255, a = 59, mask 134: N / D = 166.5 exactly.
@@ -142,11 +138,14 @@ TEST(CompositeBehind, PixelRules) {
         ASSERT_EQ(Behind(src.data(), dest.data(), mask.data(), width, 1, 4 * width, 100, color), 0);
         EXPECT_EQ(dest, src) << "opaque, mask " << level;
         // The kernels give the same when run on such a group themselves.
-        uint8_t sse[16], scalar[16];
-        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        uint8_t scalar[16];
         CompositeBehindGroupScalar(src.data(), scalar, mask.data(), 255, color);
-        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
         EXPECT_EQ(std::memcmp(scalar, src.data(), 16), 0) << level;
+#if TESSARY_HAVE_SSE2
+        uint8_t sse[16];
+        CompositeBehindGroupSse2(src.data(), sse, mask.data(), 255, color);
+        EXPECT_EQ(std::memcmp(sse, src.data(), 16), 0) << level;
+#endif
         // No coverage: every pixel is copied, whatever its alpha.
         for (int x = 0; x < width; ++x) src[4 * x + 3] = static_cast<uint8_t>(level + x);
         std::fill(mask.begin(), mask.end(), 0);
@@ -210,5 +209,52 @@ TEST(CompositeBehind, StatusesInOrderWithDestUntouched) {
     for (auto c : cases) {
         EXPECT_EQ(Behind(c.src, c.dest, c.mask, c.w, c.h, c.stride, 100, color), c.status);
         for (uint8_t b : dest) ASSERT_EQ(b, 0xAB);
+    }
+}
+
+// Where the two paths part: pixels whose colour quotient is an exact half,
+// salted into random rows at every position for every width residue of the
+// groups of four.
+TEST(CompositeBehind, ExactHalvesAtEveryPositionOfEveryWidthResidue) {
+    std::mt19937 rng(166);
+    const struct { int opacity, op, color; } levels[] = {{100, 255, 255}, {73, 186, 40}, {20, 51, 201}};
+    for (auto l : levels) {
+        const std::vector<Pixel> halves = ExactHalves(l.op, l.color, rng, 400);
+        const int color[3] = {l.color, l.color, l.color};
+        for (int width = 1; width <= 12; ++width) {
+            const int height = 9;
+            std::vector<uint8_t> src(4 * width * height), mask(width * height);
+            std::size_t next = 0;
+            for (int i = 0; i < width * height; ++i) {
+                if (rng() % 4 == 0) {  // an ordinary pixel among the halves
+                    for (int b = 0; b < 4; ++b) src[4 * i + b] = static_cast<uint8_t>(rng());
+                    mask[i] = static_cast<uint8_t>(rng());
+                    continue;
+                }
+                const Pixel& p = halves[next++ % halves.size()];
+                std::memcpy(&src[4 * i], p.s, 3);
+                src[4 * i + 3] = p.a;
+                mask[i] = p.m;
+            }
+            const std::vector<uint8_t> expected = reference::ModelBehind(src, mask, width, height, 4 * width, l.op, color);
+            test::GuardedBuffer dest(src.size());
+            ASSERT_EQ(CompositeBehind(src.data(), dest.data(), mask.data(), width, height, 4 * width, l.opacity,
+                                      color[0], color[1], color[2]),
+                      0);
+            ASSERT_EQ(dest.copy(), expected) << "width " << width << " opacity " << l.opacity;
+            // The group kernels on their own, each grouped quad of the rows.
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x + 4 <= width; x += 4) {
+                    const std::size_t at = static_cast<std::size_t>(y * width + x);
+                    uint8_t scalar[16];
+                    CompositeBehindGroupScalar(&src[4 * at], scalar, &mask[at], l.op, color);
+                    ASSERT_EQ(std::memcmp(scalar, &expected[4 * at], 16), 0) << "scalar, width " << width;
+#if TESSARY_HAVE_SSE2
+                    uint8_t sse[16];
+                    CompositeBehindGroupSse2(&src[4 * at], sse, &mask[at], l.op, color);
+                    ASSERT_EQ(std::memcmp(sse, &expected[4 * at], 16), 0) << "sse, width " << width;
+#endif
+                }
+        }
     }
 }

@@ -46,7 +46,7 @@ VX_Status Paint(const uint8_t* src, uint8_t* dest, const Planes& p, int stride, 
                           sh.ce[1], sh.ce[2], depth);
 }
 
-// A plain model of the compositor, pixel by pixel from its definition: the
+// A plain model of the compositor, pixel by pixel from its behaviour: the
 // shadow layer, then the highlight on the levels it left; pixels of the first
 // 4 x floor(Width / 4) of a row are grouped (direct blend form, ties of modes
 // 6 and 11 to the image, the single-precision quotient rounded half to even),
@@ -139,7 +139,7 @@ uint8_t* Px(Bytes& img, int x) { return &img[4 * x]; }
 
 }  // namespace
 
-// The compositor's stated pixels, each alone (Width 1) and in a group of four
+// The compositor's worked pixels, each alone (Width 1) and in a group of four
 // equal pixels (Width 4); h = 100 (on the slope), Alpha 255.
 TEST(CompositeBevel, WorkedPixels) {
     struct Case {
@@ -385,6 +385,7 @@ TEST(CompositeBevel, FailedAllocationsAreFreedAndDestUntouched) {
     EXPECT_EQ(allocations, 7);  // one blend table and six colour rows
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 rows against the plain statement of the grouped arithmetic, written
 // to another buffer and in place, over rows long enough to span several
 // stretches of prepared strengths.
@@ -435,3 +436,4 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2

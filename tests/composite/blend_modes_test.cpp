@@ -11,6 +11,7 @@
 
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
+#include "reference/blend_model.h"
 
 using namespace tessary;
 
@@ -21,7 +22,7 @@ using Cell = std::function<int(int t, int b)>;
 int Clamp(int x) { return std::min(255, std::max(0, x)); }
 
 // The table form of every channel-wise mode except dissolve, written out
-// from the definitions independently of the library.
+// from the modes' behaviour independently of the library.
 const std::vector<std::pair<int, Cell>>& TableFormulas() {
     static const std::vector<std::pair<int, Cell>> formulas = {
         {0, [](int t, int) { return t; }},
@@ -88,7 +89,7 @@ TEST(BlendTable, WholePixelAndUnknownModesLeaveTableUnfilled) {
     }
 }
 
-TEST(BlendDirect, AgreesWithTableInTheStatedNumberOfCells) {
+TEST(BlendDirect, AgreesWithTableInAKnownNumberOfCells) {
     const struct { int mode, agree; } cases[] = {
         {0, 65536}, {2, 65536}, {3, 65536}, {4, 49980}, {5, 65536}, {7, 65536}, {8, 65536}, {9, 49959},
         {10, 65536}, {12, 33727}, {14, 33727}, {16, 65536}, {18, 65536}, {19, 65536}, {20, 65536},
@@ -132,6 +133,7 @@ TEST(BlendDirect, NamedCells) {
         for (int b = 0; b < 256; ++b) ASSERT_EQ(difference[t * 256 + b], difference[b * 256 + t]);
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(BlendDirect, LanesMatchScalarInEveryCell) {
     for (int mode : kDirectModes) {
         for (int t = 0; t < 256; ++t)
@@ -143,6 +145,7 @@ TEST(BlendDirect, LanesMatchScalarInEveryCell) {
             }
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
     const int32_t image[3] = {10, 20, 30}, effect[3] = {30, 20, 10};  // both weigh 80
@@ -155,6 +158,7 @@ TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
     EXPECT_FALSE(WholePixelTakesEffect(11, light, dark, true));
     EXPECT_TRUE(WholePixelTakesEffect(11, dark, light, false));
 
+#if TESSARY_HAVE_SSE2
     // The lanes follow the grouped rule.
     const __m128i img[3] = {_mm_setr_epi32(10, 0, 0, 9), _mm_setr_epi32(20, 10, 11, 9), _mm_setr_epi32(30, 0, 0, 9)};
     const __m128i eff[3] = {_mm_setr_epi32(30, 0, 0, 1), _mm_setr_epi32(20, 11, 10, 2), _mm_setr_epi32(10, 0, 0, 3)};
@@ -173,6 +177,7 @@ TEST(WholePixel, TiesGoToTheImageInGroupsAndTheEffectAlone) {
             for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c][i], effect ? pe[c] : pi[c]) << mode << " lane " << i;
         }
     }
+#endif
 }
 
 TEST(Dissolve, CellsAreEffectOrImageAboutHalfEach) {
@@ -212,4 +217,36 @@ TEST(Dissolve, ReseedsFromTheClock) {
         return;
     }
     GTEST_SKIP() << "clock kept ticking over";
+}
+
+// Every cell of every direct form, scalar and in lanes, against the model.
+TEST(BlendDirect, EveryCellFollowsTheModelInBothForms) {
+    for (int mode : {0, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 16, 18, 19, 20, 21, 22}) {
+        int wrong = 0;
+        for (int t = 0; t < 256; ++t)
+            for (int b = 0; b < 256; b += 4) {
+                alignas(16) int32_t lanes[4];
+#if TESSARY_HAVE_SSE2
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                                BlendDirectSse2(mode, _mm_set1_epi32(t), _mm_setr_epi32(b, b + 1, b + 2, b + 3)));
+#else
+                for (int i = 0; i < 4; ++i) lanes[i] = BlendDirect(mode, t, b + i);  // no lanes here
+#endif
+                for (int i = 0; i < 4; ++i) {
+                    const int want = reference::ModelDirect(mode, t, b + i);
+                    if ((BlendDirect(mode, t, b + i) != want || lanes[i] != want) && ++wrong <= 3)
+                        ADD_FAILURE() << "mode " << mode << " t " << t << " b " << b + i << ": scalar "
+                                      << BlendDirect(mode, t, b + i) << " lanes " << lanes[i] << " model " << want;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "mode " << mode;
+    }
+    // Known cells of the model, so the model is checked too.
+    EXPECT_EQ(reference::ModelDirect(4, 7, 251), 109);
+    EXPECT_EQ(reference::ModelTable(4, 7, 251), 110);
+    EXPECT_EQ(reference::ModelDirect(9, 1, 128), 129);
+    EXPECT_EQ(reference::ModelDirect(22, 2, 1), 128);
+    EXPECT_EQ(reference::ModelDirect(12, 0, 128), 0);
+    EXPECT_EQ(reference::ModelTable(12, 0, 128), 2);
+    EXPECT_EQ(reference::ModelDirect(12, 255, 255), 254);
 }

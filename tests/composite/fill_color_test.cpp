@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "alloc.h"
-#include "composite/fill_color.h"
-#include "solid_color_reference.h"
+#include "composite/blend_modes.h"
+#include "composite/solid_color.h"
+#include "reference/solid_color_model.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -95,7 +96,7 @@ TEST(FillWithColor, MatchesPixelModelForEveryModeAndWidth) {
         if (mode == 1) continue;  // dissolve: below
         for (int w = 1; w <= 9; ++w) {
             const int h = 3, stride = 4 * w + w / 2;  // padded rows are left alone
-            test::SolidColorCase k{w, h, stride, mode, 20 + 9 * mode, {mode * 11 % 256, 255 - mode * 7, mode * 37 % 256}, false, false};
+            reference::SolidColorCase k{w, h, stride, mode, 20 + 9 * mode, {mode * 11 % 256, 255 - mode * 7, mode * 37 % 256}, false, false};
             std::vector<uint8_t> src, mask;
             RandomInputs(w, h, stride, 100 * mode + w, src, mask);
             GuardedBuffer s(src.size()), d(src.size()), m(mask.size());
@@ -103,7 +104,7 @@ TEST(FillWithColor, MatchesPixelModelForEveryModeAndWidth) {
             m.assign(mask);
             ASSERT_EQ(VX_FillWithColor(s.data(), d.data(), m.data(), w, h, stride, mode, k.opacity, k.ce[0], k.ce[1], k.ce[2]),
                       VX_STATUS_OK);
-            std::vector<uint8_t> expected = test::ReferenceSolidColor(k, src, mask, {});
+            std::vector<uint8_t> expected = reference::ModelSolidColor(k, src, mask, {});
             for (int y = 0; y < h; ++y)  // padding bytes are not written (d starts zeroed)
                 for (int p = 4 * w; p < stride; ++p) expected[y * stride + p] = 0;
             ASSERT_EQ(d.copy(), expected) << "mode " << mode << " width " << w;
@@ -115,12 +116,14 @@ TEST(FillWithColor, DissolveReadsOneTableInBothPaths) {
     const int w = 7, h = 40;
     std::vector<uint8_t> src, mask;
     RandomInputs(w, h, 4 * w, 5, src, mask);
-    test::SolidColorCase k{w, h, 4 * w, 1, 80, {30, 140, 250}, false, false};
+    reference::SolidColorCase k{w, h, 4 * w, 1, 80, {30, 140, 250}, false, false};
     for (int attempt = 0; attempt < 5; ++attempt) {
         const std::time_t before = std::time(nullptr);
         std::vector<uint8_t> dest(src.size());
         ASSERT_EQ(Fill(src, dest, mask, w, h, 1, 80, 30, 140, 250), VX_STATUS_OK);
-        const std::vector<uint8_t> expected = test::ReferenceSolidColor(k, src, mask, {});
+        std::vector<uint8_t> table(kBlendTableSize);
+        BuildBlendTable(kBlendDissolve, table.data());  // the same second draws the same cells
+        const std::vector<uint8_t> expected = reference::ModelSolidColor(k, src, mask, {}, table.data());
         if (std::time(nullptr) != before) continue;
         EXPECT_EQ(dest, expected);
         return;

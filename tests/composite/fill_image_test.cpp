@@ -7,6 +7,7 @@
 #include "alloc.h"
 #include "composite/blend_modes.h"
 #include "composite/fill_image.h"
+#include "reference/solid_color_model.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -49,41 +50,12 @@ struct RandomCase {
     }
 };
 
-// The compositing of one pixel written out from its definition: coverage
-// floor(FA a / 255) x Op, the image and fill weighted by what only one of them
-// covers, the blend value by what both cover, normalised by the combined
-// coverage; grouped pixels divide in single precision and round half to even,
-// the others truncate.
+// One pixel by the solid-colour model with the fill pixel as the colour:
+// coverage floor(FA a / 255) x Op; the image's alpha is kept.
 void ModelPixel(int mode, int op, const std::vector<uint8_t>& table, const uint8_t* s, const uint8_t* f, int a,
                 bool grouped, uint8_t* d) {
-    const int cov = (f[3] * a / 255) * op, as = s[3];
-    if (cov == 0 && as == 0) {
-        std::copy(s, s + 4, d);
-        return;
-    }
-    int bl[3];
-    if (mode == 6 || mode == 11) {
-        const int sImg = s[0] + 2 * s[1] + s[2], sEff = f[0] + 2 * f[1] + f[2];
-        const bool effect = sImg == sEff ? !grouped : mode == 6 ? sEff < sImg : sEff > sImg;
-        for (int c = 0; c < 3; ++c) bl[c] = effect ? f[c] : s[c];
-    } else {
-        const bool lookup = !grouped || mode == 1 || mode == 13 || mode == 15 || mode == 17;
-        for (int c = 0; c < 3; ++c) bl[c] = lookup ? table[f[c] * 256 + s[c]] : BlendDirect(mode, f[c], s[c]);
-    }
-    const int x = as * cov, P = (x + (x >> 8) + 1) >> 8, D = 255 * as + cov - P;
-    for (int c = 0; c < 3; ++c) {
-        const int N = 255 * as * s[c] + cov * f[c] - P * (s[c] + f[c] - bl[c]);
-        d[c] = static_cast<uint8_t>(grouped ? std::clamp(static_cast<int>(std::nearbyint(static_cast<float>(N) /
-                                                                                            static_cast<float>(D))),
-                                                         0, 255)
-                                            : N / D);
-    }
-    d[3] = static_cast<uint8_t>(as);
-}
-
-int Level(int percent) {
-    percent = std::clamp(percent, 0, 100);
-    return static_cast<int>(percent * 2.55 + 0.49999991059303284);
+    const int ce[3] = {f[0], f[1], f[2]};
+    reference::ModelSolidColorPixel(mode, (f[3] * a / 255) * op, ce, s, grouped, false, table.data(), d);
 }
 
 }  // namespace
@@ -177,7 +149,7 @@ TEST(FillImageComposite, MatchesThePixelModel) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const size_t at = static_cast<size_t>(y) * stride + 4 * x;
-                    ModelPixel(mode, Level(opacity), table, &k.src[at], &k.fill[at], k.mask[y * w + x], x < w / 4 * 4,
+                    ModelPixel(mode, reference::ModelPercent(opacity), table, &k.src[at], &k.fill[at], k.mask[y * w + x], x < w / 4 * 4,
                                &want[at]);
                 }
             GuardedBuffer s(k.src.size()), f(k.fill.size()), m(k.mask.size()), d(k.src.size());
@@ -199,6 +171,7 @@ TEST(FillImageComposite, MatchesThePixelModel) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 rows against the plain statement, with a dissolve-like random
 // table so mode 1 is compared too: uncovered runs, groups without coverage
 // over transparent pixels, fully covered opaque groups (with and without
@@ -238,6 +211,7 @@ TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
         }
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(FillImageComposite, StatusesInOrderLeaveDestUntouched) {
     const uint8_t src[4 * 5] = {}, fill[4 * 5] = {}, mask[5] = {};

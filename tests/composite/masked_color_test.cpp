@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "alloc.h"
-#include "composite/masked_color.h"
+#include "composite/blend_modes.h"
 #include "composite/solid_color.h"
-#include "solid_color_reference.h"
+#include "reference/solid_color_model.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -25,6 +26,26 @@ void RandomInputs(int w, int h, uint32_t seed, std::vector<uint8_t>& src, std::v
         if (pick[i] / 64 == 0) effect[i] = 0;
         if (pick[i] / 64 == 1) shape[i] = pick[i] % 2 ? 0 : 255;
     }
+}
+
+struct Call {
+    int kind;  // 0: colour fill; otherwise the masked-colour compositor with InsideFlag = kind - 1
+    int flag() const { return kind - 1; }
+};
+
+// One pixel of either compositor. grouped: the pixel lies in the first
+// 4 x floor(Width / 4) of its row.
+void ModelPixel(const Call& call, int mode, int op, const int ce[3], const uint8_t* s, int e, int k, bool grouped,
+                uint8_t* d) {
+    const int cov = call.kind == 0 || call.flag() == 0 ? e * op : ((e * k + ((e * k) >> 8) + 1) >> 8) * op;
+    reference::ModelSolidColorPixel(mode, cov, ce, s, grouped, call.kind != 0 && call.flag() == 0, nullptr, d);
+}
+
+VX_Status RunLibrary(const Call& call, const uint8_t* src, uint8_t* dest, const uint8_t* effect, const uint8_t* shape,
+                     int w, int h, int stride, int mode, int opacity, const int ce[3]) {
+    if (call.kind == 0) return FillColor(src, dest, effect, w, h, stride, mode, opacity, ce[0], ce[1], ce[2]);
+    return CompositeMaskedColor(src, dest, effect, shape, w, h, stride, mode, opacity, ce[0], ce[1], ce[2],
+                                call.flag());
 }
 
 }  // namespace
@@ -59,7 +80,7 @@ TEST(CompositeMaskedColor, MatchesPixelModelForBothFlags) {
                 const int h = 3;
                 std::vector<uint8_t> src, effect, shape;
                 RandomInputs(w, h, 1000 * inside + 31 * mode + w, src, effect, shape);
-                test::SolidColorCase k{w, h, 4 * w, mode, 35 + 3 * mode, {17 * mode % 256, 90, 255 - mode}, inside != 0, inside == 0};
+                reference::SolidColorCase k{w, h, 4 * w, mode, 35 + 3 * mode, {17 * mode % 256, 90, 255 - mode}, inside != 0, inside == 0};
                 GuardedBuffer s(src.size()), d(src.size()), e(effect.size()), a(shape.size());
                 s.assign(src);
                 e.assign(effect);
@@ -67,7 +88,7 @@ TEST(CompositeMaskedColor, MatchesPixelModelForBothFlags) {
                 ASSERT_EQ(CompositeMaskedColor(s.data(), d.data(), e.data(), a.data(), w, h, 4 * w, mode, k.opacity,
                                                k.ce[0], k.ce[1], k.ce[2], inside),
                           VX_STATUS_OK);
-                ASSERT_EQ(d.copy(), test::ReferenceSolidColor(k, src, effect, shape))
+                ASSERT_EQ(d.copy(), reference::ModelSolidColor(k, src, effect, shape))
                     << "inside " << inside << " mode " << mode << " width " << w;
                 if (inside) {
                     for (int i = 0; i < w * h; ++i) ASSERT_EQ(d[4 * i + 3], src[4 * i + 3]);
@@ -134,6 +155,7 @@ TEST(CompositeMaskedColor, FailedAllocationsAreFreedAndDestUntouched) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 // The SSE2 group against the plain statement of the same grouped arithmetic.
 TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
     const std::vector<uint8_t> bytes = test::RandomBytes(1 << 16, 2024);
@@ -210,6 +232,66 @@ TEST(SolidColorGroup, Sse2RowsMatchScalarRows) {
                 SolidColorGroupsSse2(pass, inPlace.data(), inPlace.data(), mask.data(), clip.data(), n);
                 ASSERT_EQ(vec, sca) << "mode " << mode << " variant " << variant << " groups " << groups;
                 ASSERT_EQ(inPlace, sca) << "in place, mode " << mode << " variant " << variant << " groups " << groups;
+            }
+        }
+    }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+// Both compositors, every mode but dissolve, every residue of the group of
+// four, a padded stride (whose bytes must survive), Opacity outside 0..100,
+// ties of the whole-pixel modes, and Src = Dest.
+TEST(SolidColorCompositor, FillAndMaskedColourFollowTheModel) {
+    const int opacities[] = {100, 73, -5, 50, 1, 250, 30, 99};
+    uint32_t seed = 7000;
+    for (Call call : {Call{0}, Call{1}, Call{2}, Call{-6}}) {
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            if (mode == kBlendDissolve) continue;
+            for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 13, 22}) {
+                const int h = 3, stride = 4 * w + std::min(w - 1, static_cast<int>(seed % 3) * 3), opacity = opacities[seed % 8];
+                const std::vector<uint8_t> colour = test::RandomBytes(3, seed);
+                const int ce[3] = {colour[0], colour[1], colour[2]};
+                std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, seed + 1);
+                std::vector<uint8_t> effect = test::RandomBytes(static_cast<size_t>(w) * h, seed + 2);
+                std::vector<uint8_t> shape = test::RandomBytes(static_cast<size_t>(w) * h, seed + 3);
+                const std::vector<uint8_t> pick = test::RandomBytes(static_cast<size_t>(w) * h, seed + 4);
+                for (int i = 0; i < w * h; ++i) {
+                    uint8_t* px = &src[(i / w) * stride + 4 * (i % w)];
+                    const int p = pick[i];
+                    if (p % 5 == 0) px[3] = 0;
+                    if (p % 5 == 1) px[3] = 255;
+                    if (p % 7 == 0) effect[i] = 0;
+                    if (p % 7 == 1) effect[i] = 255;
+                    if (p % 11 == 0) shape[i] = 0;
+                    if (p % 11 == 1) shape[i] = 255;
+                    if (p % 3 == 0) {  // same weighted sum as the colour
+                        const int shift = std::min({ce[0], 255 - ce[2], p % 40});
+                        px[0] = static_cast<uint8_t>(ce[0] - shift);
+                        px[1] = static_cast<uint8_t>(ce[1]);
+                        px[2] = static_cast<uint8_t>(ce[2] + shift);
+                    }
+                }
+                const int op = reference::ModelPercent(opacity);
+                std::vector<uint8_t> want = test::RandomBytes(src.size(), seed + 5);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ModelPixel(call, mode, op, ce, &src[y * stride + 4 * x], effect[y * w + x], shape[y * w + x],
+                                   x < w / 4 * 4, &want[y * stride + 4 * x]);
+                seed += 6;
+
+                std::vector<uint8_t> dest = test::RandomBytes(src.size(), seed - 1);
+                ASSERT_EQ(RunLibrary(call, src.data(), dest.data(), effect.data(), shape.data(), w, h, stride, mode,
+                                     opacity, ce),
+                          VX_STATUS_OK);
+                ASSERT_EQ(dest, want) << "kind " << call.kind << " mode " << mode << " width " << w;
+
+                std::vector<uint8_t> inPlace = src;
+                for (size_t i = 0; i < src.size(); ++i)
+                    if (i % stride >= static_cast<size_t>(4 * w)) inPlace[i] = want[i];
+                ASSERT_EQ(RunLibrary(call, inPlace.data(), inPlace.data(), effect.data(), shape.data(), w, h, stride,
+                                     mode, opacity, ce),
+                          VX_STATUS_OK);
+                ASSERT_EQ(inPlace, want) << "in place, kind " << call.kind << " mode " << mode << " width " << w;
             }
         }
     }

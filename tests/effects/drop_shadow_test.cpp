@@ -93,13 +93,13 @@ TEST(DropShadowMask, OffsetBeyondThePlaneLeavesOnlyTheContourOfZero) {
     for (uint8_t v : mask) ASSERT_EQ(v, 40);
 }
 
-TEST(DropShadowMask, NoiseDrawsTheStatedSequence) {
+TEST(DropShadowMask, NoiseDrawsItsSequenceInOrder) {
     const Plane alpha = Shape(), curve = IdentityCurve();
     for (int noise : {1, 30, 100}) {
         const Plane quiet = BuildDrop(alpha, 45.0f, 4, 25, 8, 0, curve);
         Plane expected = quiet;
         std::srand(99);
-        ReferenceNoise(expected, kW, kH, NoiseAmplitude(noise));
+        reference::ModelNoise(expected, kW, kH, NoiseAmplitude(noise));
         std::srand(99);
         const Plane noisy = BuildDrop(alpha, 45.0f, 4, 25, 8, noise, curve);
         EXPECT_EQ(noisy, expected) << "noise " << noise;

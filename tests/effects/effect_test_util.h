@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "reference/noise_model.h"
+
 namespace tessary::effects_test {
 
 using Plane = std::vector<uint8_t>;
@@ -70,25 +72,6 @@ inline Plane DiscFilter(const Plane& Src, int Width, int Height, int R, bool Max
             out[y * Width + x] = static_cast<uint8_t>(best);
         }
     return out;
-}
-
-inline int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
-
-// The noise rule restated: 2 x Width table draws, then one draw per row for
-// the window start; floor in whole groups of 16, truncation after them.
-// Width must stay below 512 so that the window start is exact in integers.
-inline void ReferenceNoise(Plane& Mask, int Width, int Height, int n) {
-    std::vector<int> table(2 * Width);
-    for (int& v : table) v = (std::rand() & 0x7FFF) * (2 * n + 1) / 32768 - n;
-    for (int y = 0; y < Height; ++y) {
-        const int start = ((std::rand() & 0x7FFF) * Width) >> 15;
-        for (int x = 0; x < Width; ++x) {
-            uint8_t& m = Mask[y * Width + x];
-            const int prod = table[start + x] * m;
-            const int q = x < (Width & ~15) ? FloorDiv256(prod) : prod / 256;
-            m = static_cast<uint8_t>(std::clamp(m + q, 0, 255));
-        }
-    }
 }
 
 }  // namespace tessary::effects_test

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "composite/masked_color.h"
+#include "composite/solid_color.h"
 #include "effect_test_util.h"
 #include "effects/effect_masks.h"
 #include "effects/noise.h"
@@ -98,7 +98,7 @@ TEST(InnerShadow, NoiseFollowsTheDropShadowRuleAndIsClamped) {
     for (int noise : {1, 64, 100}) {
         Plane expected = quiet;
         std::srand(17);
-        ReferenceNoise(expected, kW, kH, NoiseAmplitude(noise));
+        reference::ModelNoise(expected, kW, kH, NoiseAmplitude(noise));
         std::srand(17);
         EXPECT_EQ(BuildInner(alpha, 60.0f, 3, 20, 5, noise, curve), expected) << noise;
     }

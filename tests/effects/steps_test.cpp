@@ -77,7 +77,7 @@ TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
             ApplyNoise(plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
             const int after = std::rand();
             std::srand(1234);
-            ReferenceNoise(expected, width, height, n);
+            reference::ModelNoise(expected, width, height, n);
             ASSERT_EQ(plane.copy(), expected) << "width " << width << " n " << n;
             EXPECT_EQ(std::rand(), after) << "2 x Width + Height draws";
             for (int i = 0; i < width * height; i += 5) EXPECT_EQ(plane[i], 0) << "level 0 changed";
@@ -85,6 +85,7 @@ TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
     }
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(ApplyNoise, GroupKernelsAgree) {
     std::mt19937 rng(9);
     for (int trial = 0; trial < 20000; ++trial) {
@@ -100,8 +101,10 @@ TEST(ApplyNoise, GroupKernelsAgree) {
         ASSERT_EQ(std::memcmp(a, b, 16), 0) << "trial " << trial;
     }
 }
+#endif  // TESSARY_HAVE_SSE2
 
 TEST(PlaneOps, GroupKernelsAgreeAndPassesCoverTheTail) {
+#if TESSARY_HAVE_SSE2
     std::mt19937 rng(2);
     for (PlaneOp op : {PlaneOp::Invert, PlaneOp::Xor, PlaneOp::Subtract}) {
         for (int trial = 0; trial < 2000; ++trial) {
@@ -115,6 +118,7 @@ TEST(PlaneOps, GroupKernelsAgreeAndPassesCoverTheTail) {
             ASSERT_EQ(std::memcmp(sse, scalar, 16), 0);
         }
     }
+#endif
     for (std::size_t count : {1u, 15u, 16u, 17u, 40u}) {
         const Plane a = test::RandomBytes(count, 1), b = test::RandomBytes(count, 2);
         test::GuardedBuffer inv(count), x(count), sub(count);

@@ -106,7 +106,7 @@ TEST(StrokeMask, SoftenContourAndNoiseInOrder) {
         for (int noise : {1, 45, 100}) {
             Plane expected = c.expected;
             std::srand(2024);
-            ReferenceNoise(expected, kW, kH, NoiseAmplitude(noise));
+            reference::ModelNoise(expected, kW, kH, NoiseAmplitude(noise));
             std::srand(2024);
             EXPECT_EQ(BuildStroke(c.position, alpha, 3, 4, 0, noise, curve), expected) << c.position << " " << noise;
         }

@@ -39,7 +39,7 @@ std::vector<uint32_t> RampOf(const Stops& s, int32_t smooth) {
 
 }  // namespace
 
-TEST(GradientRamp, StatedEntries) {
+TEST(GradientRamp, KnownEntries) {
     const std::vector<uint32_t> ramp = RampOf(PresetStops(0), 0);
     const Bgra e5000 = Split(ramp[5000]), e2500 = Split(ramp[2500]);
     EXPECT_EQ(ramp[0], 0xFF000000u);
@@ -120,7 +120,7 @@ TEST(GradientRamp, ReverseSwapsColoursAndKeepsPositions) {
     EXPECT_LT(Split(forward[9999 - 1100]).a, 255);  // while 0.89 lies between 0.88 and 0.93
 }
 
-TEST(ApproxAtan2, StatedValuesAndTheFullCircle) {
+TEST(ApproxAtan2, KnownValuesAndTheFullCircle) {
     for (auto f : {&ApproxAtan2, &ApproxAtan2Grouped}) {
         EXPECT_EQ(f(0.0f, 0.0f), 0.0f);
         EXPECT_EQ(f(0.0f, -5.0f), 3.14159274f);  // straight left is +pi

@@ -60,7 +60,7 @@ int IndexOf(double v) {
 int Rne(float v) { return IndexOf(std::nearbyint(v)); }
 int Trunc(float v) { return IndexOf(std::trunc(v)); }
 
-// Model of the four styles written pixel by pixel from their definitions:
+// Model of the four styles written pixel by pixel from their behaviour:
 // grouped pixels round to even, tail pixels add 0.499999 and truncate; the
 // linear distance is stepped by single additions along the row.
 std::vector<uint8_t> Model(const Case& c) {

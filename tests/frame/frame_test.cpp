@@ -5,7 +5,7 @@
 
 #include "alloc.h"
 #include "fmath.h"
-#include "percent.h"
+#include "arithmetic.h"
 #include "status.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "alloc.h"
 #include "mask/blur.h"
-#include "mask/blur_kernels.h"
+#include "reference/blur_model.h"
 #include "test_support.h"
 
 namespace tessary {
@@ -13,48 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The blur written out line by line from its definition: rows forward and
-// backward (single-channel rows after the last complete group of 16
-// continue, all others restart), then columns down and up.
-void ReferenceLine(std::vector<int>& line, int a, bool restart) {
-    const int n = static_cast<int>(line.size());
-    std::vector<int> f(n);
-    int s = line[0] * 128;
-    for (int k = 0; k < n; ++k) {
-        s += ((line[k] * 128 - s) * a) >> 16;
-        f[k] = s >> 7;
-    }
-    if (restart) s = f[n - 1] * 128;
-    for (int k = n - 1; k >= 0; --k) {
-        s += ((f[k] * 128 - s) * a) >> 16;
-        line[k] = s >> 7;
-    }
-}
-
-Bytes ReferenceBlur(const Bytes& src, Bytes dest, int w, int h, int stride, int radius) {
-    const int ch = stride / w, a = BlurWeight(radius);
-    for (int y = 0; y < h; ++y)
-        for (int c = 0; c < ch; ++c) {
-            std::vector<int> line(w);
-            for (int x = 0; x < w; ++x) line[x] = src[y * stride + x * ch + c];
-            ReferenceLine(line, a, ch != 1 || y < h / 16 * 16);
-            for (int x = 0; x < w; ++x) dest[y * stride + x * ch + c] = static_cast<uint8_t>(line[x]);
-        }
-    for (int j = 0; j < ch * w; ++j) {
-        int st = dest[j] * 128;
-        for (int y = 0; y < h; ++y) {
-            st += ((dest[y * stride + j] * 128 - st) * a) >> 16;
-            dest[y * stride + j] = static_cast<uint8_t>(st >> 7);
-        }
-        for (int y = h - 1; y >= 0; --y) {
-            st += ((dest[y * stride + j] * 128 - st) * a) >> 16;
-            dest[y * stride + j] = static_cast<uint8_t>(st >> 7);
-        }
-    }
-    return dest;
-}
-
-TEST(BlurWeight, StatedValues) {
+TEST(BlurWeight, KnownValues) {
     const struct { int r, a; } cases[] = {{1, 32767},   {2, 32767},  {3, 28658}, {4, 24164},
                                           {5, 20867},   {10, 12365}, {20, 6798}, {50, 2889},
                                           {100, 1475},  {250, 597},  {151100, 0}, {2147483647, 0}};
@@ -93,7 +52,7 @@ TEST(ExpBlur, RowStartDependsOnPositionInGroup) {
     }
 }
 
-TEST(ExpBlur, MatchesDefinitionForEveryResidueAndChannelCount) {
+TEST(ExpBlur, FollowsTheModelForEveryResidueAndChannelCount) {
     uint32_t seed = 1;
     for (int ch : {1, 3, 4})
         for (int w : {1, 2, 7, 15, 16, 17, 31, 33, 40})
@@ -102,7 +61,7 @@ TEST(ExpBlur, MatchesDefinitionForEveryResidueAndChannelCount) {
                     const int stride = ch * w + (w > 1 ? (w - 1) * (seed % 2) : 0);
                     const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed++);
                     const Bytes before = test::RandomBytes(src.size(), seed++);
-                    const Bytes want = ReferenceBlur(src, before, w, h, stride, radius);
+                    const Bytes want = reference::ModelBlur(src, before, w, h, stride, BlurWeight(radius));
                     Bytes out = before;
                     ASSERT_EQ(ExpBlur(src.data(), out.data(), w, h, stride, radius), VX_STATUS_OK);
                     ASSERT_EQ(out, want) << "ch " << ch << " w " << w << " h " << h << " r " << radius;
@@ -225,6 +184,7 @@ TEST(ExpBlur, AllocationFailuresReturnTwoAndFreeEverything) {
     EXPECT_EQ(test::SweepAllocationFailures([&] { return ExpBlur(src.data(), dest.data(), w, h, w, 3); }), 2);
 }
 
+#if TESSARY_HAVE_SSE2
 TEST(BlurKernels, Sse2AndScalarAgree) {
     uint32_t seed = 100;
     for (int w : {1, 2, 15, 16, 17, 32, 33, 50}) {
@@ -252,6 +212,56 @@ TEST(BlurKernels, Sse2AndScalarAgree) {
             ASSERT_EQ(0, std::memcmp(st1.get(), st2.get(), count * sizeof(int16_t)));
         }
     }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+// Radii where (1 - e) x 65536 lies just under a whole number, and the last
+// radius with a non-zero weight: exp and the product in single precision (in
+// double, 151025 would already give 0).
+TEST(BlurWeight, SinglePrecisionBoundaries) {
+    const struct { int radius, weight; } cases[] = {
+        {15, 8774}, {16, 8292}, {37, 3848}, {151024, 1}, {151025, 1}, {151026, 0}};
+    for (const auto& c : cases) EXPECT_EQ(BlurWeight(c.radius), c.weight) << "radius " << c.radius;
+}
+
+// The two passes run separately, Src apart from Dest, with the weights of
+// known radii.
+TEST(ExpBlur, PassesApartFromDestFollowTheModel) {
+    const struct { int radius, weight; } weights[] = {{1, 32767}, {3, 28658}, {10, 12365}, {250, 597}};
+    uint32_t seed = 900;
+    for (int ch : {1, 3, 4})
+        for (int w = 1; w <= 17; ++w)
+            for (int h : {1, 2, 5, 15, 16, 17, 33}) {
+                const auto& wt = weights[seed % 4];
+                const int stride = ch * w + (w > 1 ? static_cast<int>(seed % 2) * (w - 1) : 0);
+                const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                const Bytes before = test::RandomBytes(src.size(), seed + 1);
+                seed += 2;
+                Bytes dest = before;
+                ASSERT_EQ(ExpBlurHorizontal(src.data(), dest.data(), w, h, stride, wt.radius), VX_STATUS_OK);
+                ASSERT_EQ(dest, reference::ModelBlurRows(src, before, w, h, stride, wt.weight))
+                    << "rows, ch " << ch << " w " << w << " h " << h << " r " << wt.radius;
+                dest = before;
+                ASSERT_EQ(ExpBlurVertical(src.data(), dest.data(), w, h, stride, wt.radius), VX_STATUS_OK);
+                ASSERT_EQ(dest, reference::ModelBlurColumns(src, before, w, h, stride, wt.weight))
+                    << "columns, ch " << ch << " w " << w << " h " << h << " r " << wt.radius;
+            }
+}
+
+// An allocation failure of the vertical pass leaves the row pass's result.
+TEST(ExpBlur, FailedVerticalPassLeavesTheRowResult) {
+    const int w = 21, h = 18;
+    const Bytes src = test::RandomBytes(w * h, 77);
+    Bytes rows(w * h, 0x44);
+    ASSERT_EQ(ExpBlurHorizontal(src.data(), rows.data(), w, h, w, 4), VX_STATUS_OK);
+    Bytes dest(w * h, 0x44);
+    testing::ResetAllocationCounters();
+    testing::FailAllocationAt(2);  // the first is the row pass's, the second the column pass's
+    EXPECT_EQ(ExpBlur(src.data(), dest.data(), w, h, w, 4), VX_STATUS_OUT_OF_MEMORY);
+    EXPECT_EQ(testing::LiveBlocks(), 0);
+    testing::ResetAllocationCounters();
+    testing::FailAllocationAt(0);
+    EXPECT_EQ(dest, rows);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "mask/curve.h"
+#include "reference/curve_model.h"
 #include "test_support.h"
 
 namespace tessary {
@@ -83,6 +87,45 @@ TEST(CurveTable, AllocationFailureLeavesTableUntouched) {
                 return t == Preset(-1) ? VX_STATUS_OUT_OF_MEMORY : VX_STATUS_OK;
             });
         EXPECT_EQ(needed, 6);
+    }
+}
+
+// The library's spline against the model on every preset and on random
+// control points.
+TEST(CurveTable, EveryPresetFollowsTheModelAtEveryLevel) {
+    for (int preset = 0; preset < 8; ++preset) {
+        Table got;
+        got.fill(0x77);
+        VX_GetCurveTable(preset, got.data());
+        const Table want = reference::ModelCurve(reference::kCurvePresets[preset]);
+        for (int k = 0; k < 256; ++k) EXPECT_EQ(got[k], want[k]) << "preset " << preset << " input " << k;
+    }
+    // The identity needs the single-precision line: in double, 24 entries
+    // come out one lower.
+    const Table dbl = reference::ModelCurve(reference::kCurvePresets[0], false);
+    int lower = 0;
+    for (int k = 0; k < 256; ++k) lower += dbl[k] == k - 1;
+    EXPECT_EQ(lower, 24);
+}
+
+TEST(CurveTable, RandomControlPointsFollowTheModel) {
+    std::mt19937 rng(4242);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 9);
+        // n distinct inputs, sorted, sometimes not starting at 0 or ending at 255.
+        std::vector<int> xs;
+        while (static_cast<int>(xs.size()) < n) {
+            const int x = static_cast<int>(rng() % 256);
+            if (std::find(xs.begin(), xs.end(), x) == xs.end()) xs.push_back(x);
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<CurvePoint> points;
+        for (int x : xs) points.push_back({x, static_cast<int>(rng() % 256)});
+        Table got;
+        got.fill(0x77);
+        ASSERT_TRUE(BuildCurveTable(points.data(), n, got.data()));
+        const Table want = reference::ModelCurve(points);
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << "trial " << trial << " input " << k;
     }
 }
 

@@ -196,7 +196,7 @@ TEST(DiscFilter, AllocationFailuresReturnTwoAndFreeEverything) {
     }
 }
 
-// The window of padded rows P for output row y, by its definition.
+// The window of padded rows P for output row y, from its rule.
 template <typename Level>
 void WindowAt(const uint8_t* P, ptrdiff_t pitch, int r, int y, uint8_t* Q) {
     for (int j = 0; j <= r; ++j)
@@ -207,8 +207,9 @@ void WindowAt(const uint8_t* P, ptrdiff_t pitch, int r, int y, uint8_t* Q) {
         }
 }
 
+#if TESSARY_HAVE_SSE2
 // Both forms of each kernel on genuine windows of blocky padded rows, row
-// after row; the step also against the next row's window by definition.
+// after row; the step also against the next row's window from its rule.
 template <typename Level>
 void CompareKernels() {
     uint32_t seed = 500;
@@ -242,6 +243,7 @@ TEST(DiscFilter, Sse2AndScalarKernelsAgree) {
     CompareKernels<MaxLevel>();
     CompareKernels<MinLevel>();
 }
+#endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
 }  // namespace tessary

@@ -1,8 +1,9 @@
 // The mask builders against a plain statement of their step lists, composed
 // of the (separately tested) blur and neighbourhood filters, on seeded random
 // shapes, random settings in and out of range, and widths covering every
-// residue of the noise groups. The offset, the shifts, the plane passes and
-// the noise are restated here from their rules, not taken from the library.
+// residue of the noise groups. The offset, the shifts and the plane passes are
+// written here from their rules, not taken from the library; the noise is the
+// shared model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,23 +83,9 @@ void BlurPasses(Plane& P, Geometry G, int R) {
     ASSERT_EQ(ExpBlurVertical(P.data(), P.data(), G.w, G.h, G.w, R), 0);
 }
 
-// The noise: 2 x Width table values floor(r (2n + 1) / 32768) - n, then per
-// row a draw r and start = trunc((r x (1/32768)) x Width) in single
-// precision; q = v m / 256 floored in whole groups of 16, truncated after.
+// The noise from its percent, by the shared model.
 void Noise(Plane& P, Geometry G, int Percent) {
-    const int n = static_cast<int>(static_cast<double>(Percent) * 2.55);
-    std::vector<int> table(2 * G.w);
-    for (int& v : table) v = (std::rand() & 0x7FFF) * (2 * n + 1) / 32768 - n;
-    for (int y = 0; y < G.h; ++y) {
-        const float unit = static_cast<float>(std::rand() & 0x7FFF) * (1.0f / 32768.0f);
-        const int start = static_cast<int>(unit * static_cast<float>(G.w));
-        for (int x = 0; x < G.w; ++x) {
-            uint8_t& m = P[y * G.w + x];
-            const int prod = table[start + x] * m;
-            const int q = x < 16 * (G.w / 16) ? static_cast<int>(std::floor(prod / 256.0)) : prod / 256;
-            m = static_cast<uint8_t>(std::clamp(m + q, 0, 255));
-        }
-    }
+    reference::ModelNoise(P, G.w, G.h, static_cast<int>(static_cast<double>(Percent) * 2.55));
 }
 
 int Clamp(int v, int lo, int hi) { return std::min(hi, std::max(lo, v)); }
@@ -221,8 +208,8 @@ int Pick(std::mt19937& Rng, std::initializer_list<int> Special, int Lo, int Hi) 
 }
 
 float PickAngle(std::mt19937& Rng) {
-    static constexpr float stated[] = {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 360.0f, -90.0f, 120.0f};
-    if (Rng() % 3 == 0) return stated[Rng() % 8];
+    static constexpr float known[] = {0.0f, 45.0f, 90.0f, 180.0f, 270.0f, 360.0f, -90.0f, 120.0f};
+    if (Rng() % 3 == 0) return known[Rng() % 8];
     return std::uniform_real_distribution<float>(-720.0f, 720.0f)(Rng);
 }
 
@@ -277,7 +264,7 @@ Plane Reference(Builder B, const Plane& Alpha, Geometry G, Settings S, const Pla
 
 }  // namespace
 
-TEST(ReviewMaskBuilders, FollowTheirStepListsOnRandomShapes) {
+TEST(MaskBuilders, FollowTheirStepListsOnRandomShapes) {
     std::mt19937 rng(20261222);
     for (Builder b : {Builder::Drop, Builder::Inner, Builder::Gloss, Builder::Outside, Builder::Inside,
                       Builder::Center}) {
@@ -316,11 +303,11 @@ TEST(ReviewMaskBuilders, FollowTheirStepListsOnRandomShapes) {
 }
 
 // The offsets the shadow and gloss builders take, over a sweep of angles and
-// distances, against the rule restated above (the stated examples included).
-TEST(ReviewMaskBuilders, OffsetOfEveryAngleFollowsTheSinglePrecisionRule) {
-    const struct { float angle; int distance, dx, dy; } stated[] = {
+// distances, against the rule written above (the known examples included).
+TEST(MaskBuilders, OffsetOfEveryAngleFollowsTheSinglePrecisionRule) {
+    const struct { float angle; int distance, dx, dy; } known[] = {
         {0, 5, 5, 0}, {180, 5, -4, 0}, {90, 5, 0, -4}, {270, 5, 0, 5}, {45, 5, 4, -3}, {90, 1, 0, 0}};
-    for (auto c : stated) {
+    for (auto c : known) {
         const Shift s = LightShift(c.angle, c.distance);
         EXPECT_EQ(s.dx, c.dx) << c.angle;
         EXPECT_EQ(s.dy, c.dy) << c.angle;
@@ -349,7 +336,7 @@ TEST(ReviewMaskBuilders, OffsetOfEveryAngleFollowsTheSinglePrecisionRule) {
 // integers would not (for Width 2333, four draws of the 32768 do). A seed is
 // searched for which one of the row draws lands on such a case, so the
 // comparison tells the two readings apart.
-TEST(ReviewMaskBuilders, NoiseWindowStartRoundsInSinglePrecision) {
+TEST(MaskBuilders, NoiseWindowStartRoundsInSinglePrecision) {
     const Geometry g{2333, 64};
     unsigned seed = 1;
     for (bool found = false; !found; ++seed) {

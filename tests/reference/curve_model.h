@@ -1,25 +1,23 @@
-// The contour spline written out again from its definition (single-precision
-// solve and evaluation, the final sum in double) and compared with the
-// library on every preset and on random control points.
-#include <gtest/gtest.h>
+// The contour spline written out from its behaviour: the natural cubic spline
+// through the control points, solved and evaluated in single precision with
+// the final sum in double, truncated and limited to 0..255; flat outside the
+// first and last points. kCurvePresets holds the built-in contours' points.
+#pragma once
 
-#include <algorithm>
 #include <array>
-#include <random>
+#include <cstdint>
 #include <vector>
 
 #include "mask/curve.h"
-#include "test_support.h"
 
-namespace tessary {
-namespace {
+namespace tessary::reference {
 
-using Table = std::array<uint8_t, 256>;
+using CurveModelTable = std::array<uint8_t, 256>;
 
 // SingleLine false evaluates b and the line term in double precision instead,
 // the variant that must not be used; it is here to show the model tells the
 // two apart.
-Table ModelCurve(const std::vector<CurvePoint>& p, bool SingleLine = true) {
+inline CurveModelTable ModelCurve(const std::vector<CurvePoint>& p, bool SingleLine = true) {
     const int n = static_cast<int>(p.size());
     std::vector<float> h(n + 1, 0.0f), d(n + 1, 0.0f), r(n + 1, 0.0f), m(n + 1, 0.0f);
     auto X = [&](int i) { return p[i - 1].X; };
@@ -41,7 +39,7 @@ Table ModelCurve(const std::vector<CurvePoint>& p, bool SingleLine = true) {
         const float hm = h[i] * m[i + 1];
         m[i] = (r[i] - hm) / d[i];
     }
-    Table t{};
+    CurveModelTable t{};
     for (int i = 1; i <= n - 1; ++i) {
         const float hi = h[i], inv = 1.0f / hi, hh = hi * hi;
         for (int v = X(i); v <= X(i + 1); ++v) {
@@ -67,7 +65,7 @@ Table ModelCurve(const std::vector<CurvePoint>& p, bool SingleLine = true) {
     return t;
 }
 
-const std::vector<CurvePoint> kPresets[8] = {
+inline const std::vector<CurvePoint> kCurvePresets[8] = {
     {{0, 0}, {255, 255}},
     {{0, 0}, {127, 255}, {255, 0}},
     {{0, 255}, {127, 0}, {255, 255}},
@@ -78,42 +76,4 @@ const std::vector<CurvePoint> kPresets[8] = {
     {{0, 0}, {33, 109}, {63, 237}, {96, 239}, {127, 137}, {158, 33}, {191, 5}, {221, 99}, {254, 254}},
 };
 
-TEST(ReviewCurve, EveryPresetMatchesTheModelAtEveryLevel) {
-    for (int preset = 0; preset < 8; ++preset) {
-        Table got;
-        got.fill(0x77);
-        VX_GetCurveTable(preset, got.data());
-        const Table want = ModelCurve(kPresets[preset]);
-        for (int k = 0; k < 256; ++k) EXPECT_EQ(got[k], want[k]) << "preset " << preset << " input " << k;
-    }
-    // The identity needs the single-precision line: in double, 24 entries
-    // come out one lower.
-    const Table dbl = ModelCurve(kPresets[0], false);
-    int lower = 0;
-    for (int k = 0; k < 256; ++k) lower += dbl[k] == k - 1;
-    EXPECT_EQ(lower, 24);
-}
-
-TEST(ReviewCurve, RandomControlPointsMatchTheModel) {
-    std::mt19937 rng(4242);
-    for (int trial = 0; trial < 400; ++trial) {
-        const int n = 2 + static_cast<int>(rng() % 9);
-        // n distinct inputs, sorted, sometimes not starting at 0 or ending at 255.
-        std::vector<int> xs;
-        while (static_cast<int>(xs.size()) < n) {
-            const int x = static_cast<int>(rng() % 256);
-            if (std::find(xs.begin(), xs.end(), x) == xs.end()) xs.push_back(x);
-        }
-        std::sort(xs.begin(), xs.end());
-        std::vector<CurvePoint> points;
-        for (int x : xs) points.push_back({x, static_cast<int>(rng() % 256)});
-        Table got;
-        got.fill(0x77);
-        ASSERT_TRUE(BuildCurveTable(points.data(), n, got.data()));
-        const Table want = ModelCurve(points);
-        for (int k = 0; k < 256; ++k) ASSERT_EQ(got[k], want[k]) << "trial " << trial << " input " << k;
-    }
-}
-
-}  // namespace
-}  // namespace tessary
+}  // namespace tessary::reference

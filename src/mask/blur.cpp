@@ -1,0 +1,311 @@
+// The recursive blur: the weight and the entry checks, the two passes (rows,
+// then columns) and their grouped kernels, each SSE2 form beside its scalar
+// statement of the same 16-bit lane arithmetic.
+#include "mask/blur.h"
+
+#include <cstring>
+
+#include "alloc.h"
+#include "arithmetic.h"
+#include "fmath.h"
+#include "status.h"
+
+namespace tessary {
+
+VX_Status ExpBlur(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                  int32_t Radius) {
+    if (VX_Status s = ExpBlurHorizontal(Src, Dest, Width, Height, Stride, Radius)) return s;
+    return ExpBlurVertical(Dest, Dest, Width, Height, Stride, Radius);
+}
+
+
+int32_t BlurWeight(int32_t Radius) {
+    const float q = static_cast<float>(-2.3 / (static_cast<double>(Radius) + 1.0));
+    const float e = ExpF(q);
+    int32_t a = static_cast<int32_t>((1.0f - e) * 65536.0f);
+    if (a > 32768) a = 32767;
+    return a;
+}
+
+VX_Status CheckBlurArguments(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int32_t Height,
+                             int32_t Stride, int32_t Radius, int32_t* Channels) {
+    if (VX_Status s = CheckPointers(Src, Dest)) return s;
+    if (VX_Status s = CheckSizes(Width, Height)) return s;
+    if (Radius < 1) return VX_STATUS_INVALID_PARAMETER;
+    const int32_t ch = ChannelCount(Stride, Width);
+    if (ch != 1 && ch != 3 && ch != 4) return VX_STATUS_UNSUPPORTED_CHANNELS;
+    *Channels = ch;
+    return VX_STATUS_OK;
+}
+
+void BlurLine(const uint8_t* In, uint8_t* Out, int32_t N, ptrdiff_t Step, int32_t Weight,
+              bool Restart, int16_t* Forward) {
+    int32_t s = In[0] * 128;
+    for (int32_t k = 0; k < N; ++k) {
+        s = BlurStep(s, In[k * Step], Weight);
+        Forward[k] = static_cast<int16_t>(s >> 7);
+    }
+    if (Restart) s = Forward[N - 1] * 128;
+    for (int32_t k = N - 1; k >= 0; --k) {
+        s = BlurStep(s, Forward[k], Weight);
+        Out[k * Step] = static_cast<uint8_t>(s >> 7);
+    }
+}
+
+// Rows: single-channel rows 16 at a time and pixel rows 4 at a time, with
+// the backward run restarting from the last forward result; the rows after
+// the last complete group one at a time, where single-channel rows continue
+// from the forward state and pixel rows restart.
+
+VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                            int32_t Stride, int32_t Radius) {
+    int32_t ch = 0;
+    if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
+    const int32_t a = BlurWeight(Radius);
+    Scratch<int16_t> scratch = AllocScratch<int16_t>(int64_t{16} * Width);
+    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
+
+    const int32_t groupRows = ch == 1 ? kBlurRowGroup : kPixelGroup;
+    const int32_t grouped = Height / groupRows * groupRows;
+    for (int32_t y = 0; y < grouped; y += groupRows) {
+        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
+        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
+        if (ch == 1) {
+            TESSARY_GROUP_KERNEL(BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a),
+                                 BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a));
+        } else {
+            TESSARY_GROUP_KERNEL(BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a),
+                                 BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a));
+        }
+    }
+    for (int32_t y = grouped; y < Height; ++y) {
+        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
+        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
+        for (int32_t c = 0; c < ch; ++c) BlurLine(in + c, out + c, Width, ch, a, ch != 1, scratch.get());
+    }
+    return VX_STATUS_OK;
+}
+
+// Columns: one 16-bit state per byte column, stepped down the rows from Src
+// and back up over Dest, 16 columns at a time and the rest one by one. The
+// upward run always continues from the downward states.
+
+#if TESSARY_HAVE_SSE2
+void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t j = 0; j < Count; j += 16) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + j));
+        __m128i* s = reinterpret_cast<__m128i*>(State + j);
+        const __m128i lo = BlurStep8(_mm_load_si128(s), _mm_unpacklo_epi8(levels, zero), a);
+        const __m128i hi = BlurStep8(_mm_load_si128(s + 1), _mm_unpackhi_epi8(levels, zero), a);
+        _mm_store_si128(s, lo);
+        _mm_store_si128(s + 1, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + j),
+                         _mm_packus_epi16(_mm_srai_epi16(lo, 7), _mm_srai_epi16(hi, 7)));
+    }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
+    for (int32_t j = 0; j < Count; ++j) {
+        State[j] = static_cast<int16_t>(BlurStep(State[j], In[j], Weight));
+        Out[j] = static_cast<uint8_t>(State[j] >> 7);
+    }
+}
+
+namespace {
+
+void StepRow(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
+    const int32_t grouped = GroupedEnd(Count, kMaskGroup);
+    TESSARY_GROUP_KERNEL(BlurColumnsSse2(In, Out, State, grouped, Weight),
+                         BlurColumnsScalar(In, Out, State, grouped, Weight));
+    BlurColumnsScalar(In + grouped, Out + grouped, State + grouped, Count - grouped, Weight);
+}
+
+}  // namespace
+
+VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                          int32_t Stride, int32_t Radius) {
+    int32_t ch = 0;
+    if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
+    const int32_t a = BlurWeight(Radius);
+    const int32_t columns = ch * Width;
+    Scratch<int16_t> state = AllocScratch<int16_t>(columns);
+    if (!state) return VX_STATUS_OUT_OF_MEMORY;
+
+    for (int32_t j = 0; j < columns; ++j) state[j] = static_cast<int16_t>(Src[j] * 128);
+    for (int32_t y = 0; y < Height; ++y) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
+        StepRow(Src + row, Dest + row, state.get(), columns, a);
+    }
+    for (int32_t y = Height - 1; y >= 0; --y) {
+        uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride;
+        StepRow(row, row, state.get(), columns, a);
+    }
+    return VX_STATUS_OK;
+}
+
+// Sixteen single-channel rows filtered together: the rows are turned into
+// columns of 16 lanes (two vectors of eight 16-bit states), stepped forward
+// along the row, then backward, and turned back into rows.
+#if TESSARY_HAVE_SSE2
+namespace {
+
+// 16 x 16 byte transpose: four rounds of interleaving vector i with i + 8
+// rotate the (vector, byte) index bits by one place each; four give the swap.
+inline void Transpose16x16(__m128i v[16]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i n[16];
+        for (int i = 0; i < 8; ++i) {
+            n[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            n[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i) v[i] = n[i];
+    }
+}
+
+}  // namespace
+
+void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                      int16_t* Scratch, int32_t Weight) {
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t full = GroupedEnd(Width, kMaskGroup);
+    alignas(16) uint8_t column[16];
+
+    for (int r = 0; r < 16; ++r) column[r] = Src[r * Stride];
+    __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(column));
+    __m128i lo = _mm_slli_epi16(_mm_unpacklo_epi8(first, zero), 7);
+    __m128i hi = _mm_slli_epi16(_mm_unpackhi_epi8(first, zero), 7);
+
+    auto forward = [&](__m128i levels, int16_t* f) {
+        lo = BlurStep8(lo, _mm_unpacklo_epi8(levels, zero), a);
+        hi = BlurStep8(hi, _mm_unpackhi_epi8(levels, zero), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_srai_epi16(lo, 7));
+        _mm_store_si128(reinterpret_cast<__m128i*>(f + 8), _mm_srai_epi16(hi, 7));
+    };
+    for (ptrdiff_t x0 = 0; x0 < full; x0 += 16) {
+        __m128i v[16];
+        for (int r = 0; r < 16; ++r)
+            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + r * Stride + x0));
+        Transpose16x16(v);
+        for (int i = 0; i < 16; ++i) forward(v[i], Scratch + (x0 + i) * 16);
+    }
+    for (ptrdiff_t x = full; x < Width; ++x) {
+        for (int r = 0; r < 16; ++r) column[r] = Src[r * Stride + x];
+        forward(_mm_load_si128(reinterpret_cast<const __m128i*>(column)), Scratch + x * 16);
+    }
+
+    // Backward, restarting from the last forward result.
+    const int16_t* last = Scratch + (Width - 1) * 16;
+    lo = _mm_slli_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(last)), 7);
+    hi = _mm_slli_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(last + 8)), 7);
+    auto backward = [&](const int16_t* f) {
+        lo = BlurStep8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(f)), a);
+        hi = BlurStep8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(f + 8)), a);
+        return _mm_packus_epi16(_mm_srai_epi16(lo, 7), _mm_srai_epi16(hi, 7));
+    };
+    for (ptrdiff_t x = Width - 1; x >= full; --x) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(column), backward(Scratch + x * 16));
+        for (int r = 0; r < 16; ++r) Dest[r * Stride + x] = column[r];
+    }
+    for (ptrdiff_t x0 = full - 16; x0 >= 0; x0 -= 16) {
+        __m128i v[16];
+        for (int i = 15; i >= 0; --i) v[i] = backward(Scratch + (x0 + i) * 16);
+        Transpose16x16(v);
+        for (int r = 0; r < 16; ++r)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + r * Stride + x0), v[r]);
+    }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                        int16_t* Scratch, int32_t Weight) {
+    int32_t s[16];
+    for (int r = 0; r < 16; ++r) s[r] = Src[r * Stride] * 128;
+    for (ptrdiff_t x = 0; x < Width; ++x) {
+        for (int r = 0; r < 16; ++r) {
+            s[r] = BlurStep(s[r], Src[r * Stride + x], Weight);
+            Scratch[x * 16 + r] = static_cast<int16_t>(s[r] >> 7);
+        }
+    }
+    for (int r = 0; r < 16; ++r) s[r] = Scratch[(Width - 1) * 16 + r] * 128;
+    for (ptrdiff_t x = Width - 1; x >= 0; --x) {
+        for (int r = 0; r < 16; ++r) {
+            s[r] = BlurStep(s[r], Scratch[x * 16 + r], Weight);
+            Dest[r * Stride + x] = static_cast<uint8_t>(s[r] >> 7);
+        }
+    }
+}
+
+// Four rows of three- or four-channel pixels filtered together: lane
+// 4 x row + channel of each 16-lane column holds one line (for three
+// channels the fourth lane of each row idles at 0).
+namespace {
+
+void GatherPixelRows(const uint8_t* Src, int32_t Width, ptrdiff_t Stride, int32_t Channels,
+                     int16_t* Scratch) {
+    std::memset(Scratch, 0, static_cast<std::size_t>(Width) * 16 * sizeof(int16_t));
+    for (ptrdiff_t x = 0; x < Width; ++x)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < Channels; ++c)
+                Scratch[x * 16 + r * 4 + c] = Src[r * Stride + x * Channels + c];
+}
+
+void ScatterPixelRows(const int16_t* Scratch, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                      int32_t Channels) {
+    for (ptrdiff_t x = 0; x < Width; ++x)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < Channels; ++c)
+                Dest[r * Stride + x * Channels + c] = static_cast<uint8_t>(Scratch[x * 16 + r * 4 + c]);
+}
+
+}  // namespace
+
+#if TESSARY_HAVE_SSE2
+void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                           int32_t Channels, int16_t* Scratch, int32_t Weight) {
+    GatherPixelRows(Src, Width, Stride, Channels, Scratch);
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
+    auto at = [&](ptrdiff_t x, int half) { return reinterpret_cast<__m128i*>(Scratch + x * 16 + half * 8); };
+    __m128i lo = _mm_slli_epi16(_mm_load_si128(at(0, 0)), 7);
+    __m128i hi = _mm_slli_epi16(_mm_load_si128(at(0, 1)), 7);
+    for (ptrdiff_t x = 0; x < Width; ++x) {
+        lo = BlurStep8(lo, _mm_load_si128(at(x, 0)), a);
+        hi = BlurStep8(hi, _mm_load_si128(at(x, 1)), a);
+        _mm_store_si128(at(x, 0), _mm_srai_epi16(lo, 7));
+        _mm_store_si128(at(x, 1), _mm_srai_epi16(hi, 7));
+    }
+    lo = _mm_slli_epi16(_mm_load_si128(at(Width - 1, 0)), 7);
+    hi = _mm_slli_epi16(_mm_load_si128(at(Width - 1, 1)), 7);
+    for (ptrdiff_t x = Width - 1; x >= 0; --x) {
+        lo = BlurStep8(lo, _mm_load_si128(at(x, 0)), a);
+        hi = BlurStep8(hi, _mm_load_si128(at(x, 1)), a);
+        _mm_store_si128(at(x, 0), _mm_srai_epi16(lo, 7));
+        _mm_store_si128(at(x, 1), _mm_srai_epi16(hi, 7));
+    }
+    ScatterPixelRows(Scratch, Dest, Width, Stride, Channels);
+}
+#endif  // TESSARY_HAVE_SSE2
+
+void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                             int32_t Channels, int16_t* Scratch, int32_t Weight) {
+    GatherPixelRows(Src, Width, Stride, Channels, Scratch);
+    int32_t s[16];
+    for (int l = 0; l < 16; ++l) s[l] = Scratch[l] * 128;
+    for (ptrdiff_t x = 0; x < Width; ++x)
+        for (int l = 0; l < 16; ++l) {
+            s[l] = BlurStep(s[l], Scratch[x * 16 + l], Weight);
+            Scratch[x * 16 + l] = static_cast<int16_t>(s[l] >> 7);
+        }
+    for (int l = 0; l < 16; ++l) s[l] = Scratch[(Width - 1) * 16 + l] * 128;
+    for (ptrdiff_t x = Width - 1; x >= 0; --x)
+        for (int l = 0; l < 16; ++l) {
+            s[l] = BlurStep(s[l], Scratch[x * 16 + l], Weight);
+            Scratch[x * 16 + l] = static_cast<int16_t>(s[l] >> 7);
+        }
+    ScatterPixelRows(Scratch, Dest, Width, Stride, Channels);
+}
+
+}  // namespace tessary
