@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, replays the committed seed corpus and the kept
 # regressions through each, then fuzzes each target for SECONDS (default 20).
-# Crashes are written to build/fuzz/artifacts/; minimise one with
+# Everything is written below BUILD_DIR (default build/). Crashes are written
+# to BUILD_DIR/fuzz/artifacts/; minimise one with
 #   build/fuzz/bin/TARGET -minimize_crash=1 -runs=10000 FILE
 # and keep it under fuzz/regressions/TARGET/ (entry-point ones also become
 # cases of the reliability tests and the cross-build digest).
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 jobs=${JOBS:-$(nproc)}
-build=build/fuzz
+build=${BUILD_DIR:-build}/fuzz
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found; skipping the fuzz targets" >&2
