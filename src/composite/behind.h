@@ -28,6 +28,16 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
 void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                 const int32_t Color[3]);
 
+// The grouped pixels of a row (x from 0 to GroupEnd - 1, a multiple of 4) in
+// the given form; returns GroupEnd. Every form gives the same bytes.
+int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
+                     int32_t Op, const int32_t Color[3]);
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+int32_t BehindGroupsAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd, int32_t Op,
+                         const int32_t Color[3]);
+#endif
+
 // One pixel taken alone: colour bytes round halves up in integers.
 void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op,
                           const int32_t Color[3]);

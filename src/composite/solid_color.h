@@ -43,6 +43,10 @@ struct SolidColorPass {
     // rows then look such groups up.
     bool HasOpaqueLevels;
     uint32_t OpaqueLevels[3][256];
+    // Whether every level gives the same word (OpaqueWord), as in the normal
+    // mode at full opacity where such a pixel takes the colour itself.
+    bool OpaqueUniform;
+    uint32_t OpaqueWord;
 };
 
 // Fills OpaqueLevels from the plain grouped statement (no-op for modes 6 and
@@ -80,6 +84,14 @@ void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_
 #endif
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd);
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                          const uint8_t* Clip, int32_t GroupEnd);
+#endif
+// The grouped pixels of a row in the given form.
+void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                      const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd);
 
 // One pixel processed alone (table form, truncated quotient).
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask,
