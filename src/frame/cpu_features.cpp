@@ -33,6 +33,11 @@ bool ProcessorRunsAvx2() {
 #endif
 }
 
+bool ProcessorRuns(GroupForm Form) {
+    if (Form == GroupForm::Avx2) return kHaveAvx2 && ProcessorRunsAvx2();
+    return Form == GroupForm::Scalar || kHaveSse2;
+}
+
 GroupForm RunGroupForm() {
     GroupForm form = kGroupForm;
     if (form == GroupForm::Sse2 && kHaveAvx2 && ProcessorRunsAvx2()) form = GroupForm::Avx2;

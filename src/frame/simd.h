@@ -50,6 +50,10 @@ inline constexpr bool kUseSse2Groups = kGroupForm == GroupForm::Sse2;
 // call; nothing is kept).
 bool ProcessorRunsAvx2();
 
+// Whether this build has the form and this processor runs it.
+bool ProcessorRuns(GroupForm Form);
+inline constexpr GroupForm kGroupForms[] = {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2};
+
 // The form a kernel with an AVX2 version runs in: the build's choice, widened
 // to AVX2 where the processor runs it. The grouped semantics are the same in
 // every form (4-pixel groups, 16-byte mask groups, two groups per wide

@@ -194,19 +194,13 @@ TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
     }
 }
 
-// The vector forms this processor runs: SSE2, and AVX2 where it has it.
-std::vector<GroupForm> VectorForms() {
-    std::vector<GroupForm> forms{GroupForm::Sse2};
-    if (kHaveAvx2 && ProcessorRunsAvx2()) forms.push_back(GroupForm::Avx2);
-    return forms;
-}
-
 // Whole rows of groups: pairs, a group alone before an uncovered run or at
 // the end, runs of uncovered groups, fully covered opaque stretches (with and
 // without their prepared levels, uniform at full opacity in the normal mode);
 // written to another buffer and in place, in the SSE2 and the AVX2 forms.
 TEST(SolidColorGroup, VectorRowsMatchScalarRows) {
-    for (const GroupForm form : VectorForms()) {
+    for (const GroupForm form : kGroupForms) {
+        if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
         std::vector<uint8_t> tbl(kBlendTableSize);
         uint32_t seed = 77;
         for (int mode = 0; mode < 23; ++mode) {
