@@ -75,18 +75,23 @@ void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, int32_t Width,
                           int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue, int32_t Green,
                           int32_t Red) {
+    return CompositeBehindIn(RunGroupForm(), Src, Dest, EffectMask, Width, Height, Stride, Opacity, Blue, Green, Red);
+}
+
+VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+                            int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue,
+                            int32_t Green, int32_t Red) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
     const int32_t color[3] = {ClampLevel(Blue), ClampLevel(Green), ClampLevel(Red)};
     const int32_t grouped = GroupedEnd(Width, kPixelGroup);
-    const GroupForm form = RunGroupForm();
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
         const uint8_t* s = Src + row;
         uint8_t* d = Dest + row;
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        int32_t x = BehindGroups(form, s, d, m, grouped, op, color);
+        int32_t x = BehindGroups(Form, s, d, m, grouped, op, color);
         for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
     }
     return VX_STATUS_OK;

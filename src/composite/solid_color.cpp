@@ -143,6 +143,11 @@ void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* De
 
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity, int32_t Blue,
                               int32_t Green, int32_t Red) {
+    return CompositeSolidColorIn(RunGroupForm(), Target, BlendMode, Opacity, Blue, Green, Red);
+}
+
+VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
+                                int32_t Blue, int32_t Green, int32_t Red) {
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
     Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
@@ -161,8 +166,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     if (!IsWholePixelMode(BlendMode))
         for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
-    const GroupForm form = RunGroupForm();
-    if (form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
+    if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
 
     const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
 
@@ -173,7 +177,7 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         uint8_t* dest = Target.Dest + imageRow;
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        SolidColorGroups(form, pass, src, dest, mask, clip, groupEnd);
+        SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }

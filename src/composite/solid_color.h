@@ -27,6 +27,10 @@ struct SolidColorTarget {
 // paints every row. Opacity is clamped to 0..100, colour levels to 0..255.
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
                               int32_t Blue, int32_t Green, int32_t Red);
+// The same in a given form (one the processor runs); the one above takes
+// RunGroupForm's.
+VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
+                                int32_t Blue, int32_t Green, int32_t Red);
 
 // The per-call constants the pixel kernels read.
 struct SolidColorPass {

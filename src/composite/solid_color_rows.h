@@ -143,15 +143,50 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t*
 // N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
 // covered opaque groups take the prepared levels; the other groups go two at
 // a time, or alone before a run or at the end.
+// The coverage bytes of four groups (mask, or mask and clip), 16 at x.
+template <bool HasClip>
+inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t x) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x));
+    if constexpr (!HasClip) return m;
+    // Only 0 and 255 are asked of these: the lesser of the two planes
+    // answers both (the coverage is 0 where either is, full where both are).
+    return _mm_min_epu8(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Clip + x)));
+}
+
+// Whether the 16 pixels at Src are all opaque.
+inline bool FourGroupsOpaque(const uint8_t* Src) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(Src);
+    const __m128i a = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                    _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(a, 24), _mm_set1_epi32(255))) == 0xFFFF;
+}
+
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                 const uint8_t* Clip, int32_t GroupEnd) {
     const GroupConstants k(Pass);
     const auto uncovered = [&](int32_t x) { return WordIsZero(Mask + x) || (HasClip && WordIsZero(Clip + x)); };
     const uint8_t* clip = HasClip ? Clip : Mask;  // read only with a clip plane
+    const bool uniform = Pass.HasOpaqueLevels && Pass.OpaqueUniform;
+    const __m128i word = _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord));
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
     for (int32_t x = 0; x < GroupEnd;) {
+        // Four fully covered opaque groups of a uniform result at a time.
+        if (uniform) {
+            while (x + 16 <= GroupEnd &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
+                   FourGroupsOpaque(Src + 4 * x)) {
+                __m128i* d = reinterpret_cast<__m128i*>(Dest + 4 * x);
+                for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, word);
+                x += 16;
+            }
+            if (x >= GroupEnd) break;
+        }
         if (uncovered(x)) {
             int32_t end = x + 4;
+            while (end + 16 <= GroupEnd &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, end), zero)) == 0xFFFF)
+                end += 16;
             while (end < GroupEnd && uncovered(end)) end += 4;
             if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
             x = end;
