@@ -70,15 +70,17 @@ inline void BehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Ma
 // Two neighbouring groups (eight pixels) in one wide register.
 TESSARY_AVX2 inline void BehindPairAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                         const int32_t Color[3]) {
-    const BehindLanes l[2] = {BehindLanesOf(Src, Mask, Op), BehindLanesOf(Src + 16, Mask + 4, Op)};
-    const WideWeightLanes w = JoinWeightLanesAvx2(l[0].W, l[1].W);
-    __m256i level[3];
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src));
+    const __m256i cov = _mm256_mullo_epi16(LoadLevelsAvx2(Mask, Mask + 4), _mm256_set1_epi32(Op));  // below 65536
+    const __m256i as = _mm256_srli_epi32(px, 24);
+    const WideWeightLanes w = WeightLanesAvx2(as, cov);
+    __m256i cs[3], level[3];
+    SplitPixelsAvx2(px, cs);
     for (int c = 0; c < 3; ++c) {
         const __m256i ce = _mm256_set1_epi32(Color[c]);
-        const __m256i cs = JoinGroupsAvx2(l[0].Px.c[c], l[1].Px.c[c]);
-        level[c] = CompositeChannelAvx2<BlendLanes::Image>(w, cs, ce, _mm256_cvtepi32_ps(ce), cs);
+        level[c] = CompositeChannelAvx2<BlendLanes::Image>(w, cs[c], ce, _mm256_cvtepi32_ps(ce), cs[c]);
     }
-    const __m256i alpha = JoinGroupsAvx2(BehindAlpha(l[0]), BehindAlpha(l[1]));
+    const __m256i alpha = Div255Avx2(_mm256_add_epi32(w.Image, cov));  // the covered alpha
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest), PackPixelsAvx2(level, alpha));
 }
 #endif

@@ -212,10 +212,28 @@ struct WideWeightLanes {
     __m256 FImage, FCov, FD;
 };
 
-TESSARY_AVX2 inline WideWeightLanes JoinWeightLanesAvx2(const WeightLanes& Group0, const WeightLanes& Group1) {
-    return {JoinGroupsAvx2(Group0.P, Group1.P), JoinGroupsAvx2(Group0.Image, Group1.Image),
-            JoinGroupsAvx2(Group0.FImage, Group1.FImage), JoinGroupsAvx2(Group0.FCov, Group1.FCov),
-            JoinGroupsAvx2(Group0.FD, Group1.FD)};
+TESSARY_AVX2 inline __m256i Div255Avx2(__m256i x) {
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), _mm256_set1_epi32(1)), 8);
+}
+
+// Four level bytes at First and four at Second in 32-bit lanes.
+TESSARY_AVX2 inline __m256i LoadLevelsAvx2(const uint8_t* First, const uint8_t* Second) {
+    int32_t a, b;
+    std::memcpy(&a, First, 4);
+    std::memcpy(&b, Second, 4);
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)));
+}
+
+// WeightLanesSse2 on eight lanes: As and Cov below 65536, their product
+// below 2^24.
+TESSARY_AVX2 inline WideWeightLanes WeightLanesAvx2(__m256i As, __m256i Cov) {
+    const __m256i voidLanes = _mm256_cmpeq_epi32(_mm256_or_si256(As, Cov), _mm256_setzero_si256());
+    const __m256i P = Div255Avx2(_mm256_mullo_epi32(As, Cov));
+    const __m256i image = _mm256_sub_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(As, 8), As), P), voidLanes);
+    const __m256 fImage = _mm256_cvtepi32_ps(image), fCov = _mm256_cvtepi32_ps(Cov);
+    return {P, image, fImage, fCov, _mm256_add_ps(fImage, fCov)};
 }
 
 // SplitPixelsSse2 on eight pixels.

@@ -58,6 +58,40 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                                      const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
                                                      uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                      const uint8_t* Clip0, const uint8_t* Clip1) {
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) {
+        __m256i level = LoadLevelsAvx2(Mask0, Mask1);
+        if constexpr (HasClip) level = Div255Avx2(_mm256_mullo_epi16(level, LoadLevelsAvx2(Clip0, Clip1)));
+        const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
+        const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
+        const __m256i px = JoinGroupsAvx2(src[0], src[1]);
+        const __m256i as = _mm256_srli_epi32(px, 24);
+        const WideWeightLanes w = WeightLanesAvx2(as, cov);
+        __m256i cs[3];
+        SplitPixelsAvx2(px, cs);
+        __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
+        if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
+            const uint8_t* srcBytes[2] = {Src0, Src1};
+            __m128i half[2][3];
+            for (int g = 0; g < 2; ++g) {
+                const PixelLanes image = SplitPixelsSse2(src[g]);
+                GroupBlendSse2<Mode>(image.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); },
+                                     half[g]);
+            }
+            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+        }
+        __m256i q[3];
+        for (int c = 0; c < 3; ++c)
+            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], _mm256_set1_epi32(Pass.Ce[c]),
+                                                           _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
+        const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
+        const __m256i out = PackPixelsAvx2(q, alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
+        return;
+    }
+#endif
     __m128i level = LoadLevelPairSse2(Mask0, Mask1);
     if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
     const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
@@ -70,38 +104,6 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
     __m128i covs[2];
     WeightLanePairSse2(as32, as16, cov16, weights, covs);
 
-#if TESSARY_HAVE_AVX2
-    if constexpr (Wide) {
-        const WideWeightLanes w = JoinWeightLanesAvx2(weights[0], weights[1]);
-        __m256i cs[3];
-        SplitPixelsAvx2(JoinGroupsAvx2(src[0], src[1]), cs);
-        __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
-        if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
-            __m128i half[2][3];
-            for (int g = 0; g < 2; ++g) {
-                const __m128i image[3] = {_mm256_castsi256_si128(cs[0]), _mm256_castsi256_si128(cs[1]),
-                                          _mm256_castsi256_si128(cs[2])};
-                const __m128i imageHi[3] = {_mm256_extracti128_si256(cs[0], 1), _mm256_extracti128_si256(cs[1], 1),
-                                            _mm256_extracti128_si256(cs[2], 1)};
-                GroupBlendSse2<Mode>(g == 0 ? image : imageHi, K.Ce,
-                                     [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, half[g]);
-            }
-            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
-        }
-        __m256i q[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m256i ce = JoinGroupsAvx2(K.Ce[c], K.Ce[c]);
-            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], ce, JoinGroupsAvx2(K.CeF[c], K.CeF[c]), bl[c]);
-        }
-        const __m256i alpha = GrowAlpha ? JoinGroupsAvx2(Div255Sse2(_mm_add_epi32(weights[0].Image, covs[0])),
-                                                         Div255Sse2(_mm_add_epi32(weights[1].Image, covs[1])))
-                                        : JoinGroupsAvx2(as32[0], as32[1]);
-        const __m256i out = PackPixelsAvx2(q, alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
-        return;
-    }
-#endif
     __m128i q[3][2], alpha[2];
     for (int g = 0; g < 2; ++g) {
         const WeightLanes& w = weights[g];
