@@ -1,6 +1,7 @@
 #include "composite/solid_color.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -167,6 +168,14 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
+#if TESSARY_HAVE_SSE2
+    // Images larger than the caches: the copied and uniform runs go straight
+    // to memory instead of reading Dest's lines in first.
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    const std::size_t imageBytes = static_cast<std::size_t>(Target.Height) * static_cast<std::size_t>(Target.Stride);
+    pass.StreamDest = Form != GroupForm::Scalar && Target.Src != Target.Dest && imageBytes >= kStreamBytes &&
+                      Target.Stride % 16 == 0 && reinterpret_cast<std::uintptr_t>(Target.Dest) % 16 == 0;
+#endif
 
     const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
 
@@ -181,6 +190,9 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }
+#if TESSARY_HAVE_SSE2
+    if (pass.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
     return VX_STATUS_OK;
 }
 

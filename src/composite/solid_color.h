@@ -51,6 +51,9 @@ struct SolidColorPass {
     // mode at full opacity where such a pixel takes the colour itself.
     bool OpaqueUniform;
     uint32_t OpaqueWord;
+    // Whether the vector rows write their copied and uniform runs past the
+    // caches (a large Dest apart from Src, its rows 16-byte aligned).
+    bool StreamDest;
 };
 
 // Fills OpaqueLevels from the plain grouped statement (no-op for modes 6 and

@@ -179,7 +179,10 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
                    FourGroupsOpaque(Src + 4 * x)) {
                 __m128i* d = reinterpret_cast<__m128i*>(Dest + 4 * x);
-                for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, word);
+                if (Pass.StreamDest)
+                    for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, word);
+                else
+                    for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, word);
                 x += 16;
             }
             if (x >= GroupEnd) break;
@@ -190,7 +193,22 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, end), zero)) == 0xFFFF)
                 end += 16;
             while (end < GroupEnd && uncovered(end)) end += 4;
-            if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            if (Pass.StreamDest) {
+                const auto stream = [&](int32_t i) {
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
+                };
+                int32_t i = x;
+                for (; i + 16 <= end; i += 16) {
+                    stream(i);
+                    stream(i + 4);
+                    stream(i + 8);
+                    stream(i + 12);
+                }
+                for (; i < end; i += 4) stream(i);
+            } else if (Src != Dest) {
+                std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            }
             x = end;
             continue;
         }
