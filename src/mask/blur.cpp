@@ -132,6 +132,11 @@ void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State
 
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius) {
+    return ExpBlurVerticalIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                            int32_t Stride, int32_t Radius) {
     int32_t ch = 0;
     if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
     const int32_t a = BlurWeight(Radius);
@@ -139,15 +144,14 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
     Scratch<int16_t> state = AllocScratch<int16_t>(columns);
     if (!state) return VX_STATUS_OUT_OF_MEMORY;
 
-    const GroupForm form = RunGroupForm();
     for (int32_t j = 0; j < columns; ++j) state[j] = static_cast<int16_t>(Src[j] * 128);
     for (int32_t y = 0; y < Height; ++y) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        BlurColumns(form, Src + row, Dest + row, state.get(), columns, a);
+        BlurColumns(Form, Src + row, Dest + row, state.get(), columns, a);
     }
     for (int32_t y = Height - 1; y >= 0; --y) {
         uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        BlurColumns(form, row, row, state.get(), columns, a);
+        BlurColumns(Form, row, row, state.get(), columns, a);
     }
     return VX_STATUS_OK;
 }

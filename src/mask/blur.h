@@ -22,6 +22,10 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
 // Columns only: downward from Src, upward over Dest.
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius);
+// The same in a given form (one the processor runs); the one above takes
+// RunGroupForm's.
+VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                            int32_t Stride, int32_t Radius);
 
 // ---- the grouped kernels and their shared steps ----
 
