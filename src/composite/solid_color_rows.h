@@ -212,7 +212,10 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
             x = end;
             continue;
         }
-        if (Pass.HasOpaqueLevels && OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
+        // The prepared levels are twelve lookups a group: the wide form
+        // computes such groups faster unless one word serves them all.
+        if (Pass.HasOpaqueLevels && (!Wide || uniform) &&
+            OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
             x += 4;
             continue;
         }
