@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "composite/behind_rows.h"
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
 #include "simd.h"
@@ -16,25 +17,6 @@ namespace tessary {
 // image leaves visible. Only the tail differs: it rounds the quotient half up
 // instead of truncating, which is why the pixel below keeps its own quotient.
 namespace {
-
-enum class GroupShortcut { None, Copy };
-
-// Groups whose result is known to be the source itself: four transparent
-// pixels under no colour, or four opaque pixels (the colour's visible weight
-// is then 0 or 1 of 65026, which moves no quotient off the image's level and
-// leaves the alpha at 255).
-inline GroupShortcut ClassifyGroup(const uint8_t* Src, const uint8_t* Mask, int32_t Op) {
-    uint64_t lo, hi;
-    uint32_t mask4;
-    std::memcpy(&lo, Src, 8);
-    std::memcpy(&hi, Src + 8, 8);
-    std::memcpy(&mask4, Mask, 4);
-    const uint64_t alphaBytes = 0xFF000000FF000000ull;
-    const uint64_t aLo = lo & alphaBytes, aHi = hi & alphaBytes;
-    if (aLo == alphaBytes && aHi == alphaBytes) return GroupShortcut::Copy;
-    if ((aLo | aHi) == 0 && (mask4 == 0 || Op == 0)) return GroupShortcut::Copy;
-    return GroupShortcut::None;
-}
 
 // One pixel of coverage Cov under colour Ce; Grouped picks the rounding.
 inline void BehindPixel(const uint8_t* Src, uint8_t* Out, int32_t Cov, const int32_t Ce[3], bool Grouped) {
@@ -65,23 +47,26 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
 #if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
-    int32_t m4;
-    std::memcpy(&m4, Mask, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), zero);
-    const PixelLanes lanes = SplitPixelsSse2(px);
-    const __m128i cov = MulBytesSse2(m, _mm_set1_epi32(Op));  // below 65536: exact in 16 bits
-    const WeightLanes w = WeightLanesSse2(lanes.alpha, cov);
-    __m128i level[3];
-    for (int c = 0; c < 3; ++c) {
-        const __m128i ce = _mm_set1_epi32(Color[c]);
-        level[c] = CompositeChannelSse2<BlendLanes::Image>(w, lanes.c[c], ce, _mm_cvtepi32_ps(ce), lanes.c[c]);
-    }
-    const __m128i alpha = Div255Sse2(_mm_add_epi32(w.Image, cov));  // the covered alpha
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), PackPixelsSse2(level, alpha));
+    BehindGroupSse2(Src, Dest, Mask, Op, Color);
 }
 #endif  // TESSARY_HAVE_SSE2
+
+int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
+                     int32_t Op, const int32_t Color[3]) {
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) return BehindGroupsAvx2(Src, Dest, Mask, GroupEnd, Op, Color);
+#endif
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) return BehindRow<false>(Src, Dest, Mask, GroupEnd, Op, Color);
+#endif
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
+        if (ClassifyGroup(Src + 4 * x, Mask + x, Op) == GroupShortcut::Copy)
+            std::memmove(Dest + 4 * x, Src + 4 * x, 16);
+        else
+            CompositeBehindGroupScalar(Src + 4 * x, Dest + 4 * x, Mask + x, Op, Color);
+    }
+    return GroupEnd;
+}
 
 void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op, const int32_t Color[3]) {
     BehindPixel(Src, Dest, Mask * Op, Color, false);
@@ -90,6 +75,12 @@ void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, int32_t Width,
                           int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue, int32_t Green,
                           int32_t Red) {
+    return CompositeBehindIn(RunGroupForm(), Src, Dest, EffectMask, Width, Height, Stride, Opacity, Blue, Green, Red);
+}
+
+VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+                            int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue,
+                            int32_t Green, int32_t Red) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
@@ -100,16 +91,7 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
         const uint8_t* s = Src + row;
         uint8_t* d = Dest + row;
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        int32_t x = 0;
-        for (; x < grouped; x += kPixelGroup) {
-            const GroupShortcut shortcut = ClassifyGroup(s + 4 * x, m + x, op);
-            if (shortcut == GroupShortcut::Copy) {
-                std::memmove(d + 4 * x, s + 4 * x, 16);
-            } else {
-                TESSARY_GROUP_KERNEL(CompositeBehindGroupSse2(s + 4 * x, d + 4 * x, m + x, op, color),
-                                     CompositeBehindGroupScalar(s + 4 * x, d + 4 * x, m + x, op, color));
-            }
-        }
+        int32_t x = BehindGroups(Form, s, d, m, grouped, op, color);
         for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
     }
     return VX_STATUS_OK;

@@ -17,6 +17,11 @@ namespace tessary {
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                           int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity,
                           int32_t Blue, int32_t Green, int32_t Red);
+// The same in a given form (one the processor runs); the one above takes
+// RunGroupForm's.
+VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+                            int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue,
+                            int32_t Green, int32_t Red);
 
 // Four pixels from Src (16 bytes) and their four mask levels to Dest. Colour
 // levels must be 0..255 and Op 0..255. Both forms give identical bytes:
@@ -27,6 +32,16 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
 #endif
 void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                 const int32_t Color[3]);
+
+// The grouped pixels of a row (x from 0 to GroupEnd - 1, a multiple of 4) in
+// the given form; returns GroupEnd. Every form gives the same bytes.
+int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
+                     int32_t Op, const int32_t Color[3]);
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+int32_t BehindGroupsAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd, int32_t Op,
+                         const int32_t Color[3]);
+#endif
 
 // One pixel taken alone: colour bytes round halves up in integers.
 void CompositeBehindPixel(const uint8_t* Src, uint8_t* Dest, uint8_t Mask, int32_t Op,

@@ -19,6 +19,10 @@
 #include "composite/blend_modes.h"
 #include "sse2.h"
 
+#if TESSARY_HAVE_AVX2
+#include <immintrin.h>
+#endif
+
 namespace tessary {
 
 struct CompositeWeights {
@@ -187,5 +191,83 @@ inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128
 }
 
 #endif  // TESSARY_HAVE_SSE2
+
+#if TESSARY_HAVE_AVX2
+// ---- two groups in one wide register (group 0 in the low half) --------------
+// The same operations in the same order as the four-lane forms, so every
+// lane gives the bytes of its group's four-lane result.
+
+TESSARY_AVX2 inline __m256i JoinGroupsAvx2(__m128i Group0, __m128i Group1) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Group0), Group1, 1);
+}
+
+TESSARY_AVX2 inline __m256 JoinGroupsAvx2(__m128 Group0, __m128 Group1) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(Group0), Group1, 1);
+}
+
+// The weights of two groups side by side: P and Image in 32-bit lanes, the
+// single-precision forms beside them.
+struct WideWeightLanes {
+    __m256i P, Image;
+    __m256 FImage, FCov, FD;
+};
+
+TESSARY_AVX2 inline __m256i Div255Avx2(__m256i x) {
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), _mm256_set1_epi32(1)), 8);
+}
+
+// Four level bytes at First and four at Second in 32-bit lanes.
+TESSARY_AVX2 inline __m256i LoadLevelsAvx2(const uint8_t* First, const uint8_t* Second) {
+    int32_t a, b;
+    std::memcpy(&a, First, 4);
+    std::memcpy(&b, Second, 4);
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)));
+}
+
+// WeightLanesSse2 on eight lanes: As and Cov below 65536, their product
+// below 2^24.
+TESSARY_AVX2 inline WideWeightLanes WeightLanesAvx2(__m256i As, __m256i Cov) {
+    const __m256i voidLanes = _mm256_cmpeq_epi32(_mm256_or_si256(As, Cov), _mm256_setzero_si256());
+    const __m256i P = Div255Avx2(_mm256_mullo_epi32(As, Cov));
+    const __m256i image = _mm256_sub_epi32(
+        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(As, 8), As), P), voidLanes);
+    const __m256 fImage = _mm256_cvtepi32_ps(image), fCov = _mm256_cvtepi32_ps(Cov);
+    return {P, image, fImage, fCov, _mm256_add_ps(fImage, fCov)};
+}
+
+// SplitPixelsSse2 on eight pixels.
+TESSARY_AVX2 inline void SplitPixelsAvx2(__m256i Px, __m256i Level[3]) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    Level[0] = _mm256_and_si256(Px, byte);
+    Level[1] = _mm256_and_si256(_mm256_srli_epi32(Px, 8), byte);
+    Level[2] = _mm256_and_si256(_mm256_srli_epi32(Px, 16), byte);
+}
+
+// CompositeChannelSse2 on eight lanes.
+template <BlendLanes Known = BlendLanes::Given>
+TESSARY_AVX2 inline __m256i CompositeChannelAvx2(const WideWeightLanes& W, __m256i Cs, __m256i Ce, __m256 CeF,
+                                                 __m256i Bl) {
+    if constexpr (Known == BlendLanes::Image) {
+        const __m256 fP = _mm256_cvtepi32_ps(W.P);
+        const __m256 n = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(W.FImage, fP), _mm256_cvtepi32_ps(Cs)),
+                                       _mm256_mul_ps(_mm256_sub_ps(W.FCov, fP), CeF));
+        return _mm256_cvtps_epi32(_mm256_div_ps(n, W.FD));
+    }
+    __m256 n = _mm256_mul_ps(W.FImage, _mm256_cvtepi32_ps(Cs));
+    if constexpr (Known == BlendLanes::Given)
+        n = _mm256_add_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(W.P), _mm256_cvtepi32_ps(_mm256_sub_epi32(Bl, Ce))));
+    n = _mm256_add_ps(n, _mm256_mul_ps(W.FCov, CeF));
+    return _mm256_cvtps_epi32(_mm256_div_ps(n, W.FD));  // nearest, halves to even
+}
+
+// PackPixelsSse2 on both halves: eight BGRA pixels, group 0 in the low half.
+TESSARY_AVX2 inline __m256i PackPixelsAvx2(const __m256i Level[3], __m256i Alpha) {
+    const __m256i v =
+        _mm256_packus_epi16(_mm256_packs_epi32(Level[0], Level[1]), _mm256_packs_epi32(Level[2], Alpha));
+    const __m256i br = _mm256_unpacklo_epi8(v, _mm256_srli_si256(v, 8));
+    return _mm256_unpacklo_epi8(br, _mm256_srli_si256(br, 8));
+}
+#endif  // TESSARY_HAVE_AVX2
 
 }  // namespace tessary

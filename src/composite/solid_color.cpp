@@ -1,6 +1,7 @@
 #include "composite/solid_color.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "composite/solid_color_rows.h"
 #include "arithmetic.h"
 #include "simd.h"
 #include "sse2.h"
@@ -58,22 +60,7 @@ inline void CopyGroup(const uint8_t* Src, uint8_t* Dest) {
     if (Src != Dest) std::memcpy(Dest, Src, 16);
 }
 
-#if TESSARY_HAVE_SSE2
-// Table rows at each pixel's own levels: the blend values of the modes whose
-// grouped pixels read the table.
-inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m128i Bl[3]) {
-    for (int c = 0; c < 3; ++c) {
-        const uint8_t* row = Pass.Row[c];
-        Bl[c] = _mm_setr_epi32(row[Src[c]], row[Src[4 + c]], row[Src[8 + c]], row[Src[12 + c]]);
-    }
-}
-#endif  // TESSARY_HAVE_SSE2
 
-inline bool WordIsZero(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v == 0;
-}
 
 }  // namespace
 
@@ -95,128 +82,9 @@ void SolidColorGroupScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8
 }
 
 #if TESSARY_HAVE_SSE2
-namespace {
-
-// Per-call lanes of the grouped kernel.
-struct GroupConstants {
-    __m128i Op16;    // opacity level in eight 16-bit lanes
-    __m128i Ce[3];   // colour levels, 32-bit lanes
-    __m128 CeF[3];   // the same in single precision
-    explicit GroupConstants(const SolidColorPass& Pass) : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))) {
-        for (int c = 0; c < 3; ++c) {
-            Ce[c] = _mm_set1_epi32(Pass.Ce[c]);
-            CeF[c] = _mm_set1_ps(static_cast<float>(Pass.Ce[c]));
-        }
-    }
-};
-
-// Two groups of four pixels (they may be the same group, which is then
-// written twice with the same bytes). Every pixel is read before any is
-// written. The coverage and the alpha products are formed on 16-bit lanes for
-// both groups at once, the rest by the shared lane arithmetic.
-template <int32_t Mode, bool HasClip, bool GrowAlpha>
-inline __attribute__((always_inline)) void GroupPairSse2(const SolidColorPass& Pass, const GroupConstants& K,
-                                                         const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
-                                                         uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
-                                                         const uint8_t* Clip0, const uint8_t* Clip1) {
-    __m128i level = LoadLevelPairSse2(Mask0, Mask1);
-    if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
-    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
-    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-    const uint8_t* srcBytes[2] = {Src0, Src1};
-    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
-    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    WeightLanes weights[2];
-    __m128i covs[2];
-    WeightLanePairSse2(as32, as16, cov16, weights, covs);
-
-    __m128i q[3][2], alpha[2];
-    for (int g = 0; g < 2; ++g) {
-        const WeightLanes& w = weights[g];
-        const __m128i cov = covs[g];
-        const PixelLanes px = SplitPixelsSse2(src[g]);
-        __m128i bl[3];
-        GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
-        for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
-        if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
-    }
-    __m128i out[2];
-    PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
-}
-
-// A group of four pixels fully covered (mask and clip 255) over an opaque
-// image: written from the prepared levels and true, or left alone and false.
-template <bool HasClip>
-inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                        const uint8_t* Clip) {
-    uint32_t m, c = ~0u, p[4];
-    std::memcpy(&m, Mask, 4);
-    if constexpr (HasClip) std::memcpy(&c, Clip, 4);
-    if ((m & c) != ~0u) return false;
-    std::memcpy(p, Src, 16);
-    if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
-    WriteUniformLevels(Pass.OpaqueLevels, p, Dest);
-    return true;
-}
-
-// The grouped pixels of one row. Runs of groups without mask (or clip) are
-// copied in one piece (a pixel without coverage comes out as it went in:
-// N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
-// covered opaque groups take the prepared levels; the other groups go two at
-// a time, or alone before a run or at the end.
-template <int32_t Mode, bool HasClip, bool GrowAlpha>
-void GroupedRowSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                    const uint8_t* Clip, int32_t GroupEnd) {
-    const GroupConstants k(Pass);
-    const auto uncovered = [&](int32_t x) { return WordIsZero(Mask + x) || (HasClip && WordIsZero(Clip + x)); };
-    const uint8_t* clip = HasClip ? Clip : Mask;  // read only with a clip plane
-    for (int32_t x = 0; x < GroupEnd;) {
-        if (uncovered(x)) {
-            int32_t end = x + 4;
-            while (end < GroupEnd && uncovered(end)) end += 4;
-            if (Src != Dest) std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
-            x = end;
-            continue;
-        }
-        if (Pass.HasOpaqueLevels && OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
-            x += 4;
-            continue;
-        }
-        const int32_t x1 = x + 4 < GroupEnd && !uncovered(x + 4) ? x + 4 : x;
-        GroupPairSse2<Mode, HasClip, GrowAlpha>(Pass, k, Src + 4 * x, Src + 4 * x1, Dest + 4 * x, Dest + 4 * x1,
-                                                Mask + x, Mask + x1, clip + x, clip + x1);
-        x = x1 + 4;
-    }
-}
-
-using GroupedRowFn = void (*)(const SolidColorPass&, const uint8_t*, uint8_t*, const uint8_t*, const uint8_t*, int32_t);
-
-template <int32_t Mode>
-GroupedRowFn GroupedRowOf(bool HasClip, bool GrowAlpha) {
-    if (HasClip) return GrowAlpha ? &GroupedRowSse2<Mode, true, true> : &GroupedRowSse2<Mode, true, false>;
-    return GrowAlpha ? &GroupedRowSse2<Mode, false, true> : &GroupedRowSse2<Mode, false, false>;
-}
-
-template <int32_t... Modes>
-GroupedRowFn PickGroupedRow(const SolidColorPass& Pass, std::integer_sequence<int32_t, Modes...>) {
-    GroupedRowFn fn = nullptr;
-    ((fn = Pass.Mode == Modes ? GroupedRowOf<Modes>(Pass.HasClip, Pass.GrowAlpha) : fn), ...);
-    return fn;
-}
-
-GroupedRowFn GroupedRowFor(const SolidColorPass& Pass) {
-    return PickGroupedRow(Pass, std::make_integer_sequence<int32_t, kBlendModeCount>{});
-}
-
-}  // namespace
-
 void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd) {
-    GroupedRowFor(Pass)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, GroupEnd);
+    GroupedRowFor<false>(Pass)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, GroupEnd);
 }
 
 void SolidColorGroupSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
@@ -229,6 +97,17 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
                             const uint8_t* Clip, int32_t GroupEnd) {
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup)
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
+}
+
+void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                      const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd) {
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) return SolidColorGroupsAvx2(Pass, Src, Dest, Mask, Clip, GroupEnd);
+#endif
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) return SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, GroupEnd);
+#endif
+    SolidColorGroupsScalar(Pass, Src, Dest, Mask, Clip, GroupEnd);
 }
 
 void PrepareUniformLevels(const SolidColorPass& Pass, uint8_t Level, uint32_t (&Levels)[3][256]) {
@@ -252,6 +131,11 @@ void PrepareOpaqueLevels(SolidColorPass& Pass) {
     if (IsWholePixelMode(Pass.Mode)) return;  // the choice depends on all three levels
     PrepareUniformLevels(Pass, 255, Pass.OpaqueLevels);
     Pass.HasOpaqueLevels = true;
+    // The normal mode at full opacity, for one: every level gives the colour.
+    Pass.OpaqueWord = Pass.OpaqueLevels[0][0] | Pass.OpaqueLevels[1][0] | Pass.OpaqueLevels[2][0];
+    Pass.OpaqueUniform = true;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) Pass.OpaqueUniform = Pass.OpaqueUniform && Pass.OpaqueLevels[c][v] == Pass.OpaqueLevels[c][0];
 }
 
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask, int32_t Clip) {
@@ -260,6 +144,11 @@ void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* De
 
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity, int32_t Blue,
                               int32_t Green, int32_t Red) {
+    return CompositeSolidColorIn(RunGroupForm(), Target, BlendMode, Opacity, Blue, Green, Red);
+}
+
+VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
+                                int32_t Blue, int32_t Green, int32_t Red) {
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
     Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
@@ -278,7 +167,15 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
     if (!IsWholePixelMode(BlendMode))
         for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
-    if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
+    if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
+#if TESSARY_HAVE_SSE2
+    // Images larger than the caches: the copied and uniform runs go straight
+    // to memory instead of reading Dest's lines in first.
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    const std::size_t imageBytes = static_cast<std::size_t>(Target.Height) * static_cast<std::size_t>(Target.Stride);
+    pass.StreamDest = Form != GroupForm::Scalar && Target.Src != Target.Dest && imageBytes >= kStreamBytes &&
+                      Target.Stride % 16 == 0 && reinterpret_cast<std::uintptr_t>(Target.Dest) % 16 == 0;
+#endif
 
     const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
 
@@ -289,11 +186,13 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
         uint8_t* dest = Target.Dest + imageRow;
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        TESSARY_GROUP_KERNEL(SolidColorGroupsSse2(pass, src, dest, mask, clip, groupEnd),
-                             SolidColorGroupsScalar(pass, src, dest, mask, clip, groupEnd));
+        SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
         for (int32_t x = groupEnd; x < Target.Width; ++x)
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
     }
+#if TESSARY_HAVE_SSE2
+    if (pass.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
     return VX_STATUS_OK;
 }
 

@@ -27,6 +27,10 @@ struct SolidColorTarget {
 // paints every row. Opacity is clamped to 0..100, colour levels to 0..255.
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
                               int32_t Blue, int32_t Green, int32_t Red);
+// The same in a given form (one the processor runs); the one above takes
+// RunGroupForm's.
+VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
+                                int32_t Blue, int32_t Green, int32_t Red);
 
 // The per-call constants the pixel kernels read.
 struct SolidColorPass {
@@ -43,6 +47,13 @@ struct SolidColorPass {
     // rows then look such groups up.
     bool HasOpaqueLevels;
     uint32_t OpaqueLevels[3][256];
+    // Whether every level gives the same word (OpaqueWord), as in the normal
+    // mode at full opacity where such a pixel takes the colour itself.
+    bool OpaqueUniform;
+    uint32_t OpaqueWord;
+    // Whether the vector rows write their copied and uniform runs past the
+    // caches (a large Dest apart from Src, its rows 16-byte aligned).
+    bool StreamDest;
 };
 
 // Fills OpaqueLevels from the plain grouped statement (no-op for modes 6 and
@@ -80,6 +91,14 @@ void SolidColorGroupsSse2(const SolidColorPass& Pass, const uint8_t* Src, uint8_
 #endif
 void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                             const uint8_t* Clip, int32_t GroupEnd);
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                          const uint8_t* Clip, int32_t GroupEnd);
+#endif
+// The grouped pixels of a row in the given form.
+void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                      const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd);
 
 // One pixel processed alone (table form, truncated quotient).
 void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Mask,

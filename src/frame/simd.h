@@ -13,15 +13,28 @@
 #define TESSARY_HAVE_SSE2 0
 #endif
 
+// The AVX2 forms: compiled into every x86 build with a compiler that can
+// target them function by function (TESSARY_AVX2 marks such functions), and
+// run only where the processor and the operating system support them (see
+// RunGroupForm). The rest of the library stays on SSE2 code.
+#if TESSARY_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__)) && !defined(TESSARY_SCALAR_GROUPS)
+#define TESSARY_HAVE_AVX2 1
+#define TESSARY_AVX2 __attribute__((target("avx2")))
+#else
+#define TESSARY_HAVE_AVX2 0
+#define TESSARY_AVX2
+#endif
+
 namespace tessary {
 
 // The forms a grouped kernel comes in. A new instruction set adds an entry
 // here and its kernels beside the others; the operations take the form as a
 // parameter (tests pass each one) and default to kGroupForm.
-enum class GroupForm { Scalar, Sse2 };
+enum class GroupForm { Scalar, Sse2, Avx2 };
 
-// Whether this build compiles the SSE2 forms at all.
+// Whether this build compiles the SSE2 (AVX2) forms at all.
 inline constexpr bool kHaveSse2 = TESSARY_HAVE_SSE2 != 0;
+inline constexpr bool kHaveAvx2 = TESSARY_HAVE_AVX2 != 0;
 
 // The build's choice, made once.
 #ifdef TESSARY_SCALAR_GROUPS
@@ -31,6 +44,30 @@ inline constexpr GroupForm kGroupForm = kHaveSse2 ? GroupForm::Sse2 : GroupForm:
 #endif
 
 inline constexpr bool kUseSse2Groups = kGroupForm == GroupForm::Sse2;
+
+// Whether this processor runs AVX2 code: the instructions present and the
+// operating system saving the wide registers (CPUID and XGETBV, asked on every
+// call; nothing is kept).
+bool ProcessorRunsAvx2();
+
+// Whether this build has the form and this processor runs it.
+bool ProcessorRuns(GroupForm Form);
+inline constexpr GroupForm kGroupForms[] = {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2};
+
+// The form a kernel with an AVX2 version runs in: the build's choice, widened
+// to AVX2 where the processor runs it. The grouped semantics are the same in
+// every form (4-pixel groups, 16-byte mask groups, two groups per wide
+// register), so the choice changes time, never bytes. Entry points ask once
+// per call.
+GroupForm RunGroupForm();
+
+#ifdef TESSARY_TEST_HOOKS
+namespace testing {
+// Caps the form RunGroupForm returns (GroupForm::Sse2 forces the SSE2 kernels
+// on a processor with AVX2); GroupForm::Avx2 lifts the cap.
+void CapGroupForm(GroupForm Cap);
+}  // namespace testing
+#endif
 
 }  // namespace tessary
 

@@ -114,19 +114,29 @@ void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t 
     }
 }
 
-namespace {
-
-void StepRow(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
+void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     const int32_t grouped = GroupedEnd(Count, kMaskGroup);
-    TESSARY_GROUP_KERNEL(BlurColumnsSse2(In, Out, State, grouped, Weight),
-                         BlurColumnsScalar(In, Out, State, grouped, Weight));
+    if (Form == GroupForm::Scalar) {
+        BlurColumnsScalar(In, Out, State, grouped, Weight);
+#if TESSARY_HAVE_AVX2
+    } else if (Form == GroupForm::Avx2) {
+        BlurColumnsAvx2(In, Out, State, grouped, Weight);
+#endif
+    } else {
+#if TESSARY_HAVE_SSE2
+        BlurColumnsSse2(In, Out, State, grouped, Weight);
+#endif
+    }
     BlurColumnsScalar(In + grouped, Out + grouped, State + grouped, Count - grouped, Weight);
 }
 
-}  // namespace
-
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius) {
+    return ExpBlurVerticalIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                            int32_t Stride, int32_t Radius) {
     int32_t ch = 0;
     if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
     const int32_t a = BlurWeight(Radius);
@@ -137,11 +147,11 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
     for (int32_t j = 0; j < columns; ++j) state[j] = static_cast<int16_t>(Src[j] * 128);
     for (int32_t y = 0; y < Height; ++y) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        StepRow(Src + row, Dest + row, state.get(), columns, a);
+        BlurColumns(Form, Src + row, Dest + row, state.get(), columns, a);
     }
     for (int32_t y = Height - 1; y >= 0; --y) {
         uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        StepRow(row, row, state.get(), columns, a);
+        BlurColumns(Form, row, row, state.get(), columns, a);
     }
     return VX_STATUS_OK;
 }

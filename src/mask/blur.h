@@ -22,6 +22,10 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
 // Columns only: downward from Src, upward over Dest.
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius);
+// The same in a given form (one the processor runs); the one above takes
+// RunGroupForm's.
+VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                            int32_t Stride, int32_t Radius);
 
 // ---- the grouped kernels and their shared steps ----
 
@@ -79,5 +83,11 @@ void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, p
 void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 #endif
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm); a multiple of 16 too.
+void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+#endif
+// The grouped columns (a multiple of 16) in the given form, the rest one by one.
+void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 
 }  // namespace tessary

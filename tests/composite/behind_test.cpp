@@ -212,6 +212,47 @@ TEST(CompositeBehind, StatusesInOrderWithDestUntouched) {
     }
 }
 
+// Whole rows in every form this processor runs against the model: runs of
+// transparent and opaque groups (copied), neighbours that divide (paired in
+// the wide form), a group alone between copies, and exact halves.
+TEST(CompositeBehind, RowsOfEveryFormFollowTheModel) {
+    std::mt19937 rng(2718);
+    const int op = 186, color[3] = {40, 40, 40};
+    const std::vector<Pixel> halves = ExactHalves(op, color[0], rng, 200);
+    for (int width : {4, 8, 12, 36, 64}) {
+        const int height = 6;
+        std::vector<uint8_t> src(4 * width * height), mask(width * height);
+        for (int g = 0; g < width * height / 4; ++g) {
+            const unsigned kind = rng() % 5;  // transparent uncovered, opaque, halves, mixed, random
+            for (int i = 4 * g; i < 4 * g + 4; ++i) {
+                for (int b = 0; b < 4; ++b) src[4 * i + b] = static_cast<uint8_t>(rng());
+                mask[i] = static_cast<uint8_t>(rng());
+                if (kind == 0) src[4 * i + 3] = mask[i] = 0;
+                if (kind == 1) src[4 * i + 3] = 255;
+                if (kind == 2) {
+                    const Pixel& p = halves[rng() % halves.size()];
+                    std::memcpy(&src[4 * i], p.s, 3);
+                    src[4 * i + 3] = p.a;
+                    mask[i] = p.m;
+                }
+                if (kind == 3) src[4 * i + 3] = rng() % 2 ? 0 : 255;
+            }
+        }
+        const std::vector<uint8_t> expected = reference::ModelBehind(src, mask, width, height, 4 * width, op, color);
+        for (const GroupForm form : kGroupForms) {
+            if (!ProcessorRuns(form)) continue;
+            std::vector<uint8_t> dest(src.size(), 0xA5), inPlace = src;
+            for (int y = 0; y < height; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * width;
+                ASSERT_EQ(BehindGroups(form, &src[4 * at], &dest[4 * at], &mask[at], width, op, color), width);
+                BehindGroups(form, &inPlace[4 * at], &inPlace[4 * at], &mask[at], width, op, color);
+            }
+            ASSERT_EQ(dest, expected) << "form " << static_cast<int>(form) << " width " << width;
+            ASSERT_EQ(inPlace, expected) << "in place, form " << static_cast<int>(form) << " width " << width;
+        }
+    }
+}
+
 // Where the two paths part: pixels whose colour quotient is an exact half,
 // salted into random rows at every position for every width residue of the
 // groups of four.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
@@ -185,4 +187,37 @@ TEST(FillWithColor, FailedAllocationsAreFreedAndDestUntouched) {
         },
         [&] { EXPECT_EQ(dest, std::vector<uint8_t>(src.size(), 0x33)); });
     EXPECT_EQ(allocations, 4);  // the table and three colour rows
+}
+
+// An image larger than the caches (written past them where Dest is apart
+// from Src and aligned): uncovered runs, fully covered opaque runs, edges and
+// translucent pixels give the scalar statement's bytes in every form, at
+// full and partial opacity, on an aligned and an unaligned Dest.
+TEST(FillWithColor, LargeImagesGiveTheScalarBytesInEveryForm) {
+    const int w = 2048, h = 2048;
+    const std::size_t pixels = static_cast<std::size_t>(w) * h;
+    std::vector<uint8_t> src = test::RandomBytes(4 * pixels, 31), mask(pixels);
+    const std::vector<uint8_t> noise = test::RandomBytes(pixels, 32);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::size_t x = i % w, y = i / w, band = (x / 96 + y / 64) % 4;
+        mask[i] = band == 0 ? 0 : band == 1 ? 255 : noise[i];  // runs of 0, of 255, and mixed levels
+        if (band == 1 && noise[i] % 16) src[4 * i + 3] = 255;   // mostly opaque under the full runs
+    }
+    std::vector<uint8_t> storage(4 * pixels + 32);
+    for (const int opacity : {100, 60}) {
+        std::vector<uint8_t> expected(4 * pixels);
+        const SolidColorTarget scalar{src.data(), expected.data(), mask.data(), nullptr, w, h, 4 * w, false};
+        ASSERT_EQ(CompositeSolidColorIn(GroupForm::Scalar, scalar, 0, opacity, 40, 120, 220), 0);
+        for (const GroupForm form : kGroupForms) {
+            if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
+            for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
+                const std::size_t aligned = (16 - reinterpret_cast<std::uintptr_t>(storage.data()) % 16) % 16;
+                uint8_t* dest = storage.data() + aligned + offset;
+                const SolidColorTarget target{src.data(), dest, mask.data(), nullptr, w, h, 4 * w, false};
+                ASSERT_EQ(CompositeSolidColorIn(form, target, 0, opacity, 40, 120, 220), 0);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dest))
+                    << "form " << static_cast<int>(form) << " opacity " << opacity << " offset " << offset;
+            }
+        }
+    }
 }

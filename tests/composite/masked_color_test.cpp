@@ -196,42 +196,48 @@ TEST(SolidColorGroup, Sse2MatchesScalarOnRandomPixels) {
 
 // Whole rows of groups: pairs, a group alone before an uncovered run or at
 // the end, runs of uncovered groups, fully covered opaque stretches (with and
-// without their prepared levels); written to another buffer and in place.
-TEST(SolidColorGroup, Sse2RowsMatchScalarRows) {
-    std::vector<uint8_t> tbl(kBlendTableSize);
-    uint32_t seed = 77;
-    for (int mode = 0; mode < 23; ++mode) {
-        BuildBlendTable(mode, tbl.data());
-        for (int variant = 0; variant < 3; ++variant) {
-            for (int groups : {1, 2, 3, 5, 9, 16}) {
-                const int n = 4 * groups;
-                std::vector<uint8_t> src = test::RandomBytes(4 * n, ++seed), mask = test::RandomBytes(n, ++seed),
-                                     clip = test::RandomBytes(n, ++seed);
-                const std::vector<uint8_t> kind = test::RandomBytes(groups, ++seed);
-                for (int g = 0; g < groups; ++g) {
-                    const int k = kind[g] % 4;  // 0 uncovered, 1 covered and opaque, 2 edge levels, 3 random
-                    for (int i = 4 * g; i < 4 * g + 4; ++i) {
-                        if (k == 0) (kind[g] & 4 ? clip : mask)[i] = 0;
-                        if (k == 1) mask[i] = clip[i] = src[4 * i + 3] = 255;
-                        if (k == 2) src[4 * i + 3] = src[4 * i] % 2 ? 0 : 255;
+// without their prepared levels, uniform at full opacity in the normal mode);
+// written to another buffer and in place, in the SSE2 and the AVX2 forms.
+TEST(SolidColorGroup, VectorRowsMatchScalarRows) {
+    for (const GroupForm form : kGroupForms) {
+        if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
+        std::vector<uint8_t> tbl(kBlendTableSize);
+        uint32_t seed = 77;
+        for (int mode = 0; mode < 23; ++mode) {
+            BuildBlendTable(mode, tbl.data());
+            for (int variant = 0; variant < 3; ++variant) {
+                for (int groups : {1, 2, 3, 5, 9, 16}) {
+                    const int n = 4 * groups;
+                    std::vector<uint8_t> src = test::RandomBytes(4 * n, ++seed), mask = test::RandomBytes(n, ++seed),
+                                         clip = test::RandomBytes(n, ++seed);
+                    const std::vector<uint8_t> kind = test::RandomBytes(groups, ++seed);
+                    for (int g = 0; g < groups; ++g) {
+                        const int k = kind[g] % 4;  // 0 uncovered, 1 covered and opaque, 2 edge levels, 3 random
+                        for (int i = 4 * g; i < 4 * g + 4; ++i) {
+                            if (k == 0) (kind[g] & 4 ? clip : mask)[i] = 0;
+                            if (k == 1) mask[i] = clip[i] = src[4 * i + 3] = 255;
+                            if (k == 2) src[4 * i + 3] = src[4 * i] % 2 ? 0 : 255;
+                        }
                     }
+                    SolidColorPass pass{};
+                    pass.Mode = mode;
+                    pass.Op = groups == 5 ? 255 : 40 + 13 * groups;
+                    for (int c = 0; c < 3; ++c) {
+                        pass.Ce[c] = (mode * 29 + c * 101 + groups) % 256;
+                        pass.Row[c] = tbl.data() + pass.Ce[c] * 256;
+                    }
+                    pass.HasClip = variant == 1;
+                    pass.GrowAlpha = variant == 2;
+                    if (groups % 2) PrepareOpaqueLevels(pass);  // covered opaque groups looked up
+                    std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = src;
+                    SolidColorGroups(form, pass, src.data(), vec.data(), mask.data(), clip.data(), n);
+                    SolidColorGroupsScalar(pass, src.data(), sca.data(), mask.data(), clip.data(), n);
+                    SolidColorGroups(form, pass, inPlace.data(), inPlace.data(), mask.data(), clip.data(), n);
+                    ASSERT_EQ(vec, sca) << "form " << static_cast<int>(form) << " mode " << mode << " variant "
+                                        << variant << " groups " << groups;
+                    ASSERT_EQ(inPlace, sca) << "in place, form " << static_cast<int>(form) << " mode " << mode
+                                            << " variant " << variant << " groups " << groups;
                 }
-                SolidColorPass pass{};
-                pass.Mode = mode;
-                pass.Op = groups == 5 ? 255 : 40 + 13 * groups;
-                for (int c = 0; c < 3; ++c) {
-                    pass.Ce[c] = (mode * 29 + c * 101 + groups) % 256;
-                    pass.Row[c] = tbl.data() + pass.Ce[c] * 256;
-                }
-                pass.HasClip = variant == 1;
-                pass.GrowAlpha = variant == 2;
-                if (groups % 2) PrepareOpaqueLevels(pass);  // covered opaque groups looked up
-                std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = src;
-                SolidColorGroupsSse2(pass, src.data(), vec.data(), mask.data(), clip.data(), n);
-                SolidColorGroupsScalar(pass, src.data(), sca.data(), mask.data(), clip.data(), n);
-                SolidColorGroupsSse2(pass, inPlace.data(), inPlace.data(), mask.data(), clip.data(), n);
-                ASSERT_EQ(vec, sca) << "mode " << mode << " variant " << variant << " groups " << groups;
-                ASSERT_EQ(inPlace, sca) << "in place, mode " << mode << " variant " << variant << " groups " << groups;
             }
         }
     }

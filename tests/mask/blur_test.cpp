@@ -185,7 +185,7 @@ TEST(ExpBlur, AllocationFailuresReturnTwoAndFreeEverything) {
 }
 
 #if TESSARY_HAVE_SSE2
-TEST(BlurKernels, Sse2AndScalarAgree) {
+TEST(BlurKernels, VectorFormsAndScalarAgree) {
     uint32_t seed = 100;
     for (int w : {1, 2, 15, 16, 17, 32, 33, 50}) {
         for (int radius : {1, 4, 30, 250}) {
@@ -202,14 +202,18 @@ TEST(BlurKernels, Sse2AndScalarAgree) {
                 BlurPixelRowGroupScalar(src.data(), d2.data(), w, stride, ch, s2.get(), a);
                 ASSERT_EQ(d1, d2) << "pixel rows, ch " << ch << " width " << w;
             }
-            const int count = w / 16 * 16;
-            if (count == 0) continue;
-            Scratch<int16_t> st1 = AllocScratch<int16_t>(count), st2 = AllocScratch<int16_t>(count);
-            for (int j = 0; j < count; ++j) st1[j] = st2[j] = static_cast<int16_t>(src[j + count] * 128);
-            BlurColumnsSse2(src.data(), d1.data(), st1.get(), count, a);
-            BlurColumnsScalar(src.data(), d2.data(), st2.get(), count, a);
-            ASSERT_EQ(d1, d2);
-            ASSERT_EQ(0, std::memcmp(st1.get(), st2.get(), count * sizeof(int16_t)));
+            // Columns in every form (the wide one 32 at a time, 16 left
+            // over for some widths, then the rest one by one).
+            const int count = 4 * w;
+            for (const GroupForm form : kGroupForms) {
+                if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
+                Scratch<int16_t> st1 = AllocScratch<int16_t>(count), st2 = AllocScratch<int16_t>(count);
+                for (int j = 0; j < count; ++j) st1[j] = st2[j] = static_cast<int16_t>(src[j + count] * 128);
+                BlurColumns(form, src.data(), d1.data(), st1.get(), count, a);
+                BlurColumnsScalar(src.data(), d2.data(), st2.get(), count, a);
+                ASSERT_EQ(d1, d2) << "columns, form " << static_cast<int>(form) << " count " << count;
+                ASSERT_EQ(0, std::memcmp(st1.get(), st2.get(), count * sizeof(int16_t)));
+            }
         }
     }
 }

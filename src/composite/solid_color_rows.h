@@ -1,0 +1,251 @@
+// The grouped rows of the solid-colour compositor in its two vector forms:
+// SSE2 (Wide false) and AVX2 (Wide true: the two groups of a pair share one
+// wide register for the single-precision division). solid_color.cpp includes
+// this as it is; solid_color_avx2.cpp includes it with AVX2 code generation
+// on. Everything here has internal linkage, so each file keeps its own code
+// and no SSE2-only caller can reach an AVX2 copy.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "arithmetic.h"
+#include "composite/blend_lanes.h"
+#include "composite/blend_modes.h"
+#include "composite/pixel_core.h"
+#include "composite/solid_color.h"
+#include "sse2.h"
+
+#if TESSARY_HAVE_SSE2
+namespace tessary {
+namespace {
+
+// Table rows at each pixel's own levels: the blend values of the modes whose
+// grouped pixels read the table.
+inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m128i Bl[3]) {
+    for (int c = 0; c < 3; ++c) {
+        const uint8_t* row = Pass.Row[c];
+        Bl[c] = _mm_setr_epi32(row[Src[c]], row[Src[4 + c]], row[Src[8 + c]], row[Src[12 + c]]);
+    }
+}
+
+inline bool WordIsZero(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
+// Per-call lanes of the grouped kernel.
+struct GroupConstants {
+    __m128i Op16;    // opacity level in eight 16-bit lanes
+    __m128i Ce[3];   // colour levels, 32-bit lanes
+    __m128 CeF[3];   // the same in single precision
+    explicit GroupConstants(const SolidColorPass& Pass) : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))) {
+        for (int c = 0; c < 3; ++c) {
+            Ce[c] = _mm_set1_epi32(Pass.Ce[c]);
+            CeF[c] = _mm_set1_ps(static_cast<float>(Pass.Ce[c]));
+        }
+    }
+};
+
+// Two groups of four pixels (they may be the same group, which is then
+// written twice with the same bytes). Every pixel is read before any is
+// written. The coverage and the alpha products are formed on 16-bit lanes for
+// both groups at once, the rest by the shared lane arithmetic.
+template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
+inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass, const GroupConstants& K,
+                                                     const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
+                                                     uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
+                                                     const uint8_t* Clip0, const uint8_t* Clip1) {
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) {
+        __m256i level = LoadLevelsAvx2(Mask0, Mask1);
+        if constexpr (HasClip) level = Div255Avx2(_mm256_mullo_epi16(level, LoadLevelsAvx2(Clip0, Clip1)));
+        const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
+        const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
+        const __m256i px = JoinGroupsAvx2(src[0], src[1]);
+        const __m256i as = _mm256_srli_epi32(px, 24);
+        const WideWeightLanes w = WeightLanesAvx2(as, cov);
+        __m256i cs[3];
+        SplitPixelsAvx2(px, cs);
+        __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
+        if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
+            const uint8_t* srcBytes[2] = {Src0, Src1};
+            __m128i half[2][3];
+            for (int g = 0; g < 2; ++g) {
+                const PixelLanes image = SplitPixelsSse2(src[g]);
+                GroupBlendSse2<Mode>(image.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); },
+                                     half[g]);
+            }
+            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+        }
+        __m256i q[3];
+        for (int c = 0; c < 3; ++c)
+            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], _mm256_set1_epi32(Pass.Ce[c]),
+                                                           _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
+        const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
+        const __m256i out = PackPixelsAvx2(q, alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
+        return;
+    }
+#endif
+    __m128i level = LoadLevelPairSse2(Mask0, Mask1);
+    if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
+    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
+    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
+    const uint8_t* srcBytes[2] = {Src0, Src1};
+    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
+    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
+    WeightLanes weights[2];
+    __m128i covs[2];
+    WeightLanePairSse2(as32, as16, cov16, weights, covs);
+
+    __m128i q[3][2], alpha[2];
+    for (int g = 0; g < 2; ++g) {
+        const WeightLanes& w = weights[g];
+        const __m128i cov = covs[g];
+        const PixelLanes px = SplitPixelsSse2(src[g]);
+        __m128i bl[3];
+        GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
+        for (int c = 0; c < 3; ++c)
+            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
+        if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
+    }
+    __m128i out[2];
+    PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
+}
+
+// A group of four pixels fully covered (mask and clip 255) over an opaque
+// image: written from the prepared levels (one word for every pixel where the
+// levels are uniform) and true, or left alone and false.
+template <bool HasClip>
+inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                        const uint8_t* Clip) {
+    uint32_t m, c = ~0u, p[4];
+    std::memcpy(&m, Mask, 4);
+    if constexpr (HasClip) std::memcpy(&c, Clip, 4);
+    if ((m & c) != ~0u) return false;
+    std::memcpy(p, Src, 16);
+    if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
+    if (Pass.OpaqueUniform)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord)));
+    else
+        WriteUniformLevels(Pass.OpaqueLevels, p, Dest);
+    return true;
+}
+
+// The grouped pixels of one row. Runs of groups without mask (or clip) are
+// copied in one piece (a pixel without coverage comes out as it went in:
+// N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
+// covered opaque groups take the prepared levels; the other groups go two at
+// a time, or alone before a run or at the end.
+// The coverage bytes of four groups (mask, or mask and clip), 16 at x.
+template <bool HasClip>
+inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t x) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x));
+    if constexpr (!HasClip) return m;
+    // Only 0 and 255 are asked of these: the lesser of the two planes
+    // answers both (the coverage is 0 where either is, full where both are).
+    return _mm_min_epu8(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Clip + x)));
+}
+
+// Whether the 16 pixels at Src are all opaque.
+inline bool FourGroupsOpaque(const uint8_t* Src) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(Src);
+    const __m128i a = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                    _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(a, 24), _mm_set1_epi32(255))) == 0xFFFF;
+}
+
+template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
+void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                const uint8_t* Clip, int32_t GroupEnd) {
+    const GroupConstants k(Pass);
+    const auto uncovered = [&](int32_t x) { return WordIsZero(Mask + x) || (HasClip && WordIsZero(Clip + x)); };
+    const uint8_t* clip = HasClip ? Clip : Mask;  // read only with a clip plane
+    const bool uniform = Pass.HasOpaqueLevels && Pass.OpaqueUniform;
+    const __m128i word = _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord));
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+    for (int32_t x = 0; x < GroupEnd;) {
+        // Four fully covered opaque groups of a uniform result at a time.
+        if (uniform) {
+            while (x + 16 <= GroupEnd &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
+                   FourGroupsOpaque(Src + 4 * x)) {
+                __m128i* d = reinterpret_cast<__m128i*>(Dest + 4 * x);
+                if (Pass.StreamDest)
+                    for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, word);
+                else
+                    for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, word);
+                x += 16;
+            }
+            if (x >= GroupEnd) break;
+        }
+        if (uncovered(x)) {
+            int32_t end = x + 4;
+            while (end + 16 <= GroupEnd &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, end), zero)) == 0xFFFF)
+                end += 16;
+            while (end < GroupEnd && uncovered(end)) end += 4;
+            if (Pass.StreamDest) {
+                const auto stream = [&](int32_t i) {
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
+                };
+                int32_t i = x;
+                for (; i + 16 <= end; i += 16) {
+                    stream(i);
+                    stream(i + 4);
+                    stream(i + 8);
+                    stream(i + 12);
+                }
+                for (; i < end; i += 4) stream(i);
+            } else if (Src != Dest) {
+                std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            }
+            x = end;
+            continue;
+        }
+        // The prepared levels are twelve lookups a group: the wide form
+        // computes such groups faster unless one word serves them all.
+        if (Pass.HasOpaqueLevels && (!Wide || uniform) &&
+            OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
+            x += 4;
+            continue;
+        }
+        const int32_t x1 = x + 4 < GroupEnd && !uncovered(x + 4) ? x + 4 : x;
+        GroupPair<Wide, Mode, HasClip, GrowAlpha>(Pass, k, Src + 4 * x, Src + 4 * x1, Dest + 4 * x, Dest + 4 * x1,
+                                                  Mask + x, Mask + x1, clip + x, clip + x1);
+        x = x1 + 4;
+    }
+}
+
+using GroupedRowFn = void (*)(const SolidColorPass&, const uint8_t*, uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+
+template <bool Wide, int32_t Mode>
+GroupedRowFn GroupedRowOf(bool HasClip, bool GrowAlpha) {
+    if (HasClip) return GrowAlpha ? &GroupedRow<Wide, Mode, true, true> : &GroupedRow<Wide, Mode, true, false>;
+    return GrowAlpha ? &GroupedRow<Wide, Mode, false, true> : &GroupedRow<Wide, Mode, false, false>;
+}
+
+template <bool Wide, int32_t... Modes>
+GroupedRowFn PickGroupedRow(const SolidColorPass& Pass, std::integer_sequence<int32_t, Modes...>) {
+    GroupedRowFn fn = nullptr;
+    ((fn = Pass.Mode == Modes ? GroupedRowOf<Wide, Modes>(Pass.HasClip, Pass.GrowAlpha) : fn), ...);
+    return fn;
+}
+
+template <bool Wide>
+GroupedRowFn GroupedRowFor(const SolidColorPass& Pass) {
+    return PickGroupedRow<Wide>(Pass, std::make_integer_sequence<int32_t, kBlendModeCount>{});
+}
+
+}  // namespace
+}  // namespace tessary
+#endif  // TESSARY_HAVE_SSE2
