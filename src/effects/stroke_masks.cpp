@@ -62,14 +62,14 @@ VX_Status BuildCenterStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
     const std::size_t bytes = PlaneBytes(Width, Height);
-    Scratch<uint8_t> eroded = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
+    // The eroded core waits in EffectMask; one plane holds the dilation.
     Scratch<uint8_t> dilated = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
-    if (!eroded || !dilated || !noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+    if (!dilated || !noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = ErodeMask(Alpha, eroded.get(), Width, Height, Width, set.Size)) return s;
+    if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
     if (VX_Status s = DilateMask(Alpha, dilated.get(), Width, Height, Width, set.Size)) return s;
-    SubtractPlanes(dilated.get(), eroded.get(), EffectMask, bytes);
+    SubtractPlanes(dilated.get(), EffectMask, EffectMask, bytes);
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 

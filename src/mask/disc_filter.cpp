@@ -52,16 +52,16 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
 // over every column its taps reach is neutral (no row holds a more extreme
 // level than the last); a block whose four groups are saturated is final.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
-                    uint8_t* Out, int32_t Count) {
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                    int32_t Down, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Radius + 1;
-    const uint8_t* widest = Window + Radius * Pitch;
+    const int32_t taps = 2 * Across + 1;
+    const uint8_t* widest = Window + Down * Pitch;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
         __m128i reach[1] = {neutral};
-        for (int32_t c = x; c < x + 64 + 2 * Radius; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
+        for (int32_t c = x; c < x + 64 + 2 * Across; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
         if (!AllAt(reach, Op::kNeutral)) {
             for (int32_t k = 0; k < taps;) {
                 const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
@@ -83,11 +83,11 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
 #endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Radius,
-                      uint8_t* Out, int32_t Count) {
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Across,
+                      int32_t /*Down*/, uint8_t* Out, int32_t Count) {
     for (int32_t x = 0; x < Count; ++x) {
         uint8_t acc = Op::kNeutral;
-        for (int32_t k = 0; k <= 2 * Radius; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
+        for (int32_t k = 0; k <= 2 * Across; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
         Out[x] = acc;
     }
 }
@@ -161,23 +161,132 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
-template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                         int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                         int32_t);
 template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
 template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #endif
 
-// Padded copy P (Height + R rows, the image at columns R on, neutral around
-// and R neutral rows below), column window Q (R + 1 rows: row j holds each
+namespace {
+
+// Half-height of the digital disc of radius R at column offset Dx (|Dx| <=
+// R): the root in single precision of R^2 - Dx^2 taken in 64 bits, so a huge
+// radius cannot overflow (it equals the 32-bit form wherever that fits).
+int64_t DiscHalfHeight(int64_t R, int64_t Dx) {
+    const float root = std::sqrt(static_cast<float>(R * R - Dx * Dx));
+    const int64_t h = static_cast<int64_t>(root + kHalfBelow);
+    return h > R ? R : h;  // only reachable where float loses whole units
+}
+
+// The image as the filter walks it: Rows rows of Columns levels, either the
+// image itself or its transpose (walked row i is image column i). The disc is
+// symmetric about both axes and its half-heights fall away from the centre,
+// so the transposed walk takes the transposed disc in the same column-window
+// form.
+struct Walk {
+    const uint8_t* Src;
+    uint8_t* Dest;
+    ptrdiff_t Stride;
+    bool Transposed;
+    int32_t Columns, Rows;
+    // Reach of the disc that can matter: a tap more than Columns - 1 away
+    // across, or a window row past Rows - 1, only ever sees the neutral
+    // outside or repeats the row above.
+    int32_t Across, Down;
+};
+
+// Estimated work of one walk: window steps plus output taps.
+double WalkCost(int64_t Columns, int64_t Rows, int64_t R) {
+    const int64_t across = R < Columns - 1 ? R : Columns - 1, down = R < Rows - 1 ? R : Rows - 1;
+    const double pitch = static_cast<double>((Columns + 2 * across + 15) & ~int64_t{15});
+    const double grouped = static_cast<double>((Columns + 15) & ~int64_t{15});
+    return static_cast<double>(Rows) * (pitch * static_cast<double>(down + 1) +
+                                        grouped * static_cast<double>(2 * across + 1));
+}
+
+Walk ChooseWalk(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius) {
+    // A narrow image walked along its rows would step a window as tall as the
+    // disc for every few pixels; its transpose pays that once per long row.
+    const bool transposed = 2 * WalkCost(Height, Width, Radius) < WalkCost(Width, Height, Radius);
+    Walk w{Src, Dest, Stride, transposed, transposed ? Height : Width, transposed ? Width : Height, 0, 0};
+    w.Across = Radius < w.Columns - 1 ? Radius : w.Columns - 1;
+    w.Down = Radius < w.Rows - 1 ? Radius : w.Rows - 1;
+    return w;
+}
+
+// Walked row Row into Out[0 .. Columns).
+void LoadRow(const Walk& W, int32_t Row, uint8_t* Out) {
+    if (!W.Transposed) {
+        std::memcpy(Out, W.Src + Row * W.Stride, static_cast<std::size_t>(W.Columns));
+        return;
+    }
+    const uint8_t* in = W.Src + Row;
+    for (int32_t i = 0; i < W.Columns; ++i) Out[i] = in[i * W.Stride];
+}
+
+// In[0 .. Count) into walked row Row from column From on (transposed walks).
+void StoreColumn(const Walk& W, int32_t Row, int32_t From, const uint8_t* In, int32_t Count) {
+    uint8_t* out = W.Dest + Row + From * W.Stride;
+    for (int32_t i = 0; i < Count; ++i) out[i * W.Stride] = In[i];
+}
+
+// A band of the padded rows (the walked image at columns Across on, neutral
+// around it, neutral rows past the last): padded rows First .. Filled - 1,
+// at most Capacity of them, Pitch bytes apart.
+template <typename Op>
+struct PaddedBand {
+    const Walk& W;
+    uint8_t* Rows;
+    ptrdiff_t Pitch;
+    int64_t Capacity;
+    int64_t First = 0, Filled = 0;
+
+    // Makes padded rows Lo .. Hi - 1 present (Hi - Lo <= Capacity) and
+    // returns row Lo. Rows are only ever asked for further down, and the
+    // image row under a band row is read only once the walk has written
+    // nothing at or below it, so the source may be the destination.
+    const uint8_t* Ensure(int64_t Lo, int64_t Hi) {
+        if (Hi > First + Capacity) {
+            std::memmove(Rows, Rows + (Lo - First) * Pitch, static_cast<std::size_t>((Filled - Lo) * Pitch));
+            First = Lo;
+        }
+        for (; Filled < Hi; ++Filled) {
+            uint8_t* row = Rows + (Filled - First) * Pitch;
+            if (Filled >= W.Rows) {
+                std::memset(row, Op::kNeutral, static_cast<std::size_t>(Pitch));
+                continue;
+            }
+            std::memset(row, Op::kNeutral, static_cast<std::size_t>(W.Across));
+            LoadRow(W, static_cast<int32_t>(Filled), row + W.Across);
+            std::memset(row + W.Across + W.Columns, Op::kNeutral,
+                        static_cast<std::size_t>(Pitch - W.Across - W.Columns));
+        }
+        return Rows + (Lo - First) * Pitch;
+    }
+};
+
+// Band rows kept beyond the ones a step reads, so the band moves rarely.
+constexpr int64_t kBandSlack = 32;
+// Output columns of a transposed walk gathered before they are scattered.
+constexpr int32_t kColumnChunk = 4096;
+
+}  // namespace
+
+// Band of padded rows, column window Q (Down + 1 rows: row j holds each
 // column's extreme over the rows y - j .. y + j) and the offset table (entry
-// k: Q row h(k - R), column k). P and Q share one pitch, Width + 2R rounded
-// up to a whole group, so every window column is carried in whole aligned
-// groups; the columns past the image and its right border stay neutral.
+// k: Q row min(h(k - Across), Down), column k). The band and Q share one
+// pitch, Columns + 2 Across rounded up to a whole group, so every window
+// column is carried in whole aligned groups; the columns past the image and
+// its right border stay neutral.
 
 template <typename Op>
 VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
@@ -188,56 +297,74 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     // A negative radius would size the scratch below the image.
     if (Radius < 0) return VX_STATUS_INVALID_PARAMETER;
 
-    const int64_t r = Radius;
-    const int64_t pitch = (Width + 2 * r + 15) & ~int64_t{15};
-    Scratch<uint8_t> padded(static_cast<uint8_t*>(AllocBytes(ByteCount(Height + r, pitch))));
-    Scratch<uint8_t> window(static_cast<uint8_t*>(AllocBytes(ByteCount(r + 1, pitch))));
-    Scratch<ptrdiff_t> offsets = AllocScratch<ptrdiff_t>(2 * r + 1);
-    if (!padded || !window || !offsets) return VX_STATUS_OUT_OF_MEMORY;
-
-    const uint8_t neutral = Op::kNeutral;
-    uint8_t* P = padded.get();
-    uint8_t* Q = window.get();
-    // Only the border of P needs the neutral level; the image fills the rest.
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* row = P + y * pitch;
-        std::memset(row, neutral, static_cast<std::size_t>(r));
-        std::memcpy(row + r, Src + static_cast<ptrdiff_t>(y) * Stride, static_cast<std::size_t>(Width));
-        std::memset(row + r + Width, neutral, static_cast<std::size_t>(pitch - r - Width));
+    const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
+    const int64_t across = walk.Across, down = walk.Down;
+    const int64_t pitch = (walk.Columns + 2 * across + 15) & ~int64_t{15};
+    const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
+    const int64_t capacity = wanted < walk.Rows + down ? wanted : walk.Rows + down;
+    Scratch<uint8_t> band(static_cast<uint8_t*>(AllocBytes(ByteCount(capacity, pitch))));
+    Scratch<uint8_t> window(static_cast<uint8_t*>(AllocBytes(ByteCount(down + 1, pitch))));
+    Scratch<ptrdiff_t> offsets = AllocScratch<ptrdiff_t>(2 * across + 1);
+    if (!band || !window || !offsets) return VX_STATUS_OUT_OF_MEMORY;
+    Scratch<uint8_t> chunk;
+    if (walk.Transposed) {
+        chunk = AllocScratch<uint8_t>(kColumnChunk);
+        if (!chunk) return VX_STATUS_OUT_OF_MEMORY;
     }
-    std::memset(P + Height * pitch, neutral, static_cast<std::size_t>(r * pitch));
 
-    // Half-heights in single precision; R^2 - dx^2 in 64 bits so a huge
-    // radius cannot overflow (it equals the 32-bit form wherever that fits).
-    for (int64_t k = 0; k <= 2 * r; ++k) {
-        const int64_t dx = k - r;
-        const float root = std::sqrt(static_cast<float>(r * r - dx * dx));
-        int64_t h = static_cast<int64_t>(root + kHalfBelow);
-        if (h > r) h = r;  // only reachable where float loses whole units
+    // Half-heights of the disc in the walked orientation, limited to the
+    // window rows that can differ.
+    for (int64_t k = 0; k <= 2 * across; ++k) {
+        const int64_t a = k < across ? across - k : k - across;
+        int64_t h = 0;
+        if (!walk.Transposed) {
+            h = DiscHalfHeight(Radius, a);
+        } else {
+            // Farthest row offset b whose half-height still reaches column a.
+            while (h < down && DiscHalfHeight(Radius, h + 1) >= a) ++h;
+        }
+        if (h > down) h = down;
         offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
     }
 
+    PaddedBand<Op> P{walk, band.get(), static_cast<ptrdiff_t>(pitch), capacity};
+    uint8_t* Q = window.get();
     // Window for row 0, over every column (the border columns come out neutral).
-    std::memcpy(Q, P, static_cast<std::size_t>(pitch));
-    for (int64_t j = 1; j <= r; ++j) {
+    const uint8_t* top = P.Ensure(0, down + 1);
+    std::memcpy(Q, top, static_cast<std::size_t>(pitch));
+    for (int64_t j = 1; j <= down; ++j) {
         const uint8_t* above = Q + (j - 1) * pitch;
-        const uint8_t* in = P + j * pitch;
+        const uint8_t* in = top + j * pitch;
         uint8_t* out = Q + j * pitch;
         for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
     }
 
-    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
+    const int32_t a32 = walk.Across, d32 = walk.Down;
+    const int32_t grouped = GroupedEnd(walk.Columns, kMaskGroup);
     const int32_t columns = static_cast<int32_t>(pitch);
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped),
-                             DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped));
-        DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), Radius, out + grouped, Width - grouped);
-        if (y == Height - 1) break;
+    for (int32_t y = 0; y < walk.Rows; ++y) {
+        if (!walk.Transposed) {
+            uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
+            TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), a32, d32, out, grouped),
+                                 DiscOutputScalar<Op>(Q, pitch, offsets.get(), a32, d32, out, grouped));
+            DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), a32, d32, out + grouped,
+                                 walk.Columns - grouped);
+        } else {
+            uint8_t* out = chunk.get();
+            for (int32_t x = 0; x < grouped; x += kColumnChunk) {
+                const int32_t n = grouped - x < kColumnChunk ? grouped - x : kColumnChunk;
+                TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q + x, pitch, offsets.get(), a32, d32, out, n),
+                                     DiscOutputScalar<Op>(Q + x, pitch, offsets.get(), a32, d32, out, n));
+                StoreColumn(walk, y, x, out, n);
+            }
+            DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), a32, d32, out, walk.Columns - grouped);
+            StoreColumn(walk, y, grouped, out, walk.Columns - grouped);
+        }
+        if (y == walk.Rows - 1) break;
 
-        const uint8_t* below = P + (y + 1) * pitch;
-        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns),
-                             DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns));
+        const uint8_t* below = P.Ensure(y + 1, y + 2 + down);
+        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, d32, columns),
+                             DiscWindowStepScalar<Op>(Q, below, pitch, d32, columns));
     }
     return VX_STATUS_OK;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "alloc.h"
@@ -191,9 +192,66 @@ TEST(DiscFilter, AllocationFailuresReturnTwoAndFreeEverything) {
                       },
                       [&] { EXPECT_EQ(dest, before); }),
                   3);
-        // Scratch too large to exist is refused, not wrapped.
-        EXPECT_EQ(f.op(src.data(), dest.data(), w, h, w, INT32_MAX), VX_STATUS_OUT_OF_MEMORY);
+        // A narrow image is walked along its columns, with one more block.
+        const Bytes tall = Mask(2 * 300, 10), tallBefore(tall.size(), 0x5A);
+        EXPECT_EQ(test::SweepAllocationFailures(
+                      [&] {
+                          dest = tallBefore;
+                          return f.op(tall.data(), dest.data(), 2, 300, 2, 20);
+                      },
+                      [&] { EXPECT_EQ(dest, tallBefore); }),
+                  4);
     }
+}
+
+// A radius reaching across the whole image needs no more scratch than the
+// image: every level becomes the extreme of the whole mask.
+TEST(DiscFilter, RadiusBeyondTheImageTakesTheWholeExtreme) {
+    for (const Filter& f : kFilters)
+        for (auto [w, h] : {std::pair{23, 11}, std::pair{1, 40}, std::pair{40, 1}, std::pair{3, 70}}) {
+            const Bytes src = Mask(static_cast<size_t>(w) * h, 31);
+            const uint8_t whole = f.max ? *std::max_element(src.begin(), src.end())
+                                        : *std::min_element(src.begin(), src.end());
+            for (int r : {w + h, 100000, INT32_MAX}) {
+                Bytes out(src.size(), 0x5A);
+                ASSERT_EQ(f.op(src.data(), out.data(), w, h, w, r), VX_STATUS_OK) << f.name << " r " << r;
+                for (uint8_t v : out) ASSERT_EQ(v, whole) << f.name << " " << w << "x" << h << " r " << r;
+            }
+        }
+}
+
+// Narrow images, both ways round, with radii far beyond their short side:
+// the walk along the long side takes the same disc.
+TEST(DiscFilter, NarrowImagesMatchBruteForce) {
+    uint32_t seed = 3000;
+    for (const Filter& f : kFilters)
+        for (int r : {2, 5, 13, 40})
+            for (auto [w, h] : {std::pair{1, 150}, std::pair{150, 1}, std::pair{2, 97}, std::pair{4, 130},
+                                std::pair{7, 61}, std::pair{130, 3}}) {
+                const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
+                CheckAgainstBruteForce(f, w, h, stride, r, seed % 2 == 0, seed);
+                seed += 13;
+            }
+}
+
+// Scratch follows a band of rows around the window, not the plane: a thin
+// image at a wide radius and a large one at a small radius both stay far
+// under what a padded copy of the plane would take.
+TEST(DiscFilter, ScratchStaysNearTheBand) {
+    const struct { int w, h, r; size_t limit; } cases[] = {
+        {1, 100000, 250, 3 * 100000}, {100000, 1, 250, 3 * 100000},
+        {3, 40000, 250, 4 * 3 * 40000}, {40000, 3, 250, 4 * 3 * 40000},
+        {1024, 1024, 3, 1024 * 1024 / 8}, {1024, 1024, 100, 1024 * 1024},
+    };
+    for (const Filter& f : kFilters)
+        for (const auto& c : cases) {
+            const Bytes src = Mask(static_cast<size_t>(c.w) * c.h, 5);
+            Bytes out(src.size());
+            tessary::testing::ResetPeakBytes();
+            ASSERT_EQ(f.op(src.data(), out.data(), c.w, c.h, c.w, c.r), VX_STATUS_OK);
+            EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), c.limit)
+                << f.name << " " << c.w << "x" << c.h << " r " << c.r;
+        }
 }
 
 // The window of padded rows P for output row y, from its rule.
@@ -226,8 +284,8 @@ void CompareKernels() {
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
         for (int y = 0; y + 1 < rows; ++y) {
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, o1.data(), outputs & ~15);
-            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, o2.data(), outputs & ~15);
+            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, r, o1.data(), outputs & ~15);
+            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, r, o2.data(), outputs & ~15);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
             std::memcpy(w2.get(), w1.get(), want.size());
             DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
