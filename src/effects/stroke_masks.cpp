@@ -61,15 +61,11 @@ VX_Status BuildCenterStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
                                 int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
-    const std::size_t bytes = PlaneBytes(Width, Height);
-    // The eroded core waits in EffectMask; one plane holds the dilation.
-    Scratch<uint8_t> dilated = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
-    if (!dilated || !noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+    if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
-    if (VX_Status s = DilateMask(Alpha, dilated.get(), Width, Height, Width, set.Size)) return s;
-    SubtractPlanes(dilated.get(), EffectMask, EffectMask, bytes);
+    // Dilated minus eroded, taken as the two filters walk the shape together.
+    if (VX_Status s = FilterDiscPair(Alpha, EffectMask, Width, Height, Width, set.Size, SubtractPlanes)) return s;
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "alloc.h"
 #include "arithmetic.h"
@@ -276,96 +277,166 @@ struct PaddedBand {
 
 // Band rows kept beyond the ones a step reads, so the band moves rarely.
 constexpr int64_t kBandSlack = 32;
-// Output columns of a transposed walk gathered before they are scattered.
+// Output columns taken at a time (a whole number of groups): a transposed
+// walk gathers them before scattering them down a column, and a pair of
+// filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
-}  // namespace
-
-// Band of padded rows, column window Q (Down + 1 rows: row j holds each
-// column's extreme over the rows y - j .. y + j) and the offset table (entry
-// k: Q row min(h(k - Across), Down), column k). The band and Q share one
-// pitch, Columns + 2 Across rounded up to a whole group, so every window
-// column is carried in whole aligned groups; the columns past the image and
-// its right border stay neutral.
-
+// One filter walking the image: the band of padded rows, the column window Q
+// (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
+// y + j) and the offset table (entry k: Q row min(h(k - Across), Down),
+// column k). The band and Q share one pitch, Columns + 2 Across rounded up
+// to a whole group, so every window column is carried in whole aligned
+// groups; the columns past the image and its right border stay neutral.
 template <typename Op>
-VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                     int32_t Radius) {
+class DiscWalker {
+public:
+    DiscWalker(const Walk& W, int32_t Radius)
+        : W_(W), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
+        const int64_t down = W.Down;
+        const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
+        Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
+    }
+
+    // Scratch: band, window, offsets; false when any is missing.
+    bool Allocate() {
+        band_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(Capacity_, Pitch_))));
+        window_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(int64_t{W_.Down} + 1, Pitch_))));
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
+        return band_ && window_ && offsets_;
+    }
+
+    // The offsets and the window of walked row 0.
+    void Start() {
+        const int64_t across = W_.Across, down = W_.Down;
+        // Half-heights of the disc in the walked orientation, limited to the
+        // window rows that can differ.
+        for (int64_t k = 0; k <= 2 * across; ++k) {
+            const int64_t a = k < across ? across - k : k - across;
+            int64_t h = 0;
+            if (!W_.Transposed) {
+                h = DiscHalfHeight(Radius_, a);
+            } else {
+                // Farthest row offset whose half-height still reaches column a.
+                while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
+            }
+            if (h > down) h = down;
+            offsets_[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+        }
+        P_.emplace(PaddedBand<Op>{W_, band_.get(), static_cast<ptrdiff_t>(Pitch_), Capacity_});
+        uint8_t* Q = window_.get();
+        // Every column, so the border columns come out neutral.
+        const uint8_t* top = P_->Ensure(0, down + 1);
+        std::memcpy(Q, top, static_cast<std::size_t>(Pitch_));
+        for (int64_t j = 1; j <= down; ++j) {
+            const uint8_t* above = Q + (j - 1) * Pitch_;
+            const uint8_t* in = top + j * Pitch_;
+            uint8_t* out = Q + j * Pitch_;
+            for (int64_t c = 0; c < Pitch_; ++c) out[c] = Op::Pick(above[c], in[c]);
+        }
+    }
+
+    // Columns From .. From + Count - 1 of the current walked row into Out;
+    // From is a whole number of groups, and so is Count unless it ends the row.
+    void Output(int32_t From, int32_t Count, uint8_t* Out) const {
+        const uint8_t* Q = window_.get();
+        const ptrdiff_t* offsets = offsets_.get();
+        const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
+        const int32_t whole = From + Count < grouped ? Count : grouped - From;
+        if (whole > 0)
+            TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole),
+                                 DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole));
+        const int32_t rest = whole > 0 ? whole : 0;
+        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
+    }
+
+    // The window moved from walked row Y to Y + 1.
+    void Step(int32_t Y) {
+        const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
+        const int32_t columns = static_cast<int32_t>(Pitch_);
+        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns),
+                             DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns));
+    }
+
+private:
+    const Walk& W_;
+    int64_t Radius_, Pitch_, Capacity_ = 0;
+    Scratch<uint8_t> band_, window_;
+    Scratch<ptrdiff_t> offsets_;
+    std::optional<PaddedBand<Op>> P_;
+};
+
+// Walks every row: Emit(y, From, Count, Out) produces columns From ..
+// From + Count - 1 of walked row y into Out, which is the destination itself
+// for an untransposed walk and Chunk otherwise; Advance(y) moves to row y + 1.
+template <typename EmitRow, typename AdvanceRow>
+void WalkRows(const Walk& W, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advance) {
+    for (int32_t y = 0; y < W.Rows; ++y) {
+        for (int32_t x = 0; x < W.Columns; x += kColumnChunk) {
+            const int32_t n = W.Columns - x < kColumnChunk ? W.Columns - x : kColumnChunk;
+            if (!W.Transposed) {
+                Emit(y, x, n, W.Dest + static_cast<ptrdiff_t>(y) * W.Stride + x);
+            } else {
+                Emit(y, x, n, Chunk);
+                StoreColumn(W, y, x, Chunk, n);
+            }
+        }
+        if (y == W.Rows - 1) break;
+        Advance(y);
+    }
+}
+
+VX_Status CheckDisc(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                    int32_t Radius) {
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     if (ChannelCount(Stride, Width) != 1) return VX_STATUS_NOT_SINGLE_CHANNEL;
     // A negative radius would size the scratch below the image.
     if (Radius < 0) return VX_STATUS_INVALID_PARAMETER;
+    return VX_STATUS_OK;
+}
 
+}  // namespace
+
+template <typename Op>
+VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                     int32_t Radius) {
+    if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    const int64_t across = walk.Across, down = walk.Down;
-    const int64_t pitch = (walk.Columns + 2 * across + 15) & ~int64_t{15};
-    const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
-    const int64_t capacity = wanted < walk.Rows + down ? wanted : walk.Rows + down;
-    Scratch<uint8_t> band(static_cast<uint8_t*>(AllocBytes(ByteCount(capacity, pitch))));
-    Scratch<uint8_t> window(static_cast<uint8_t*>(AllocBytes(ByteCount(down + 1, pitch))));
-    Scratch<ptrdiff_t> offsets = AllocScratch<ptrdiff_t>(2 * across + 1);
-    if (!band || !window || !offsets) return VX_STATUS_OUT_OF_MEMORY;
+    DiscWalker<Op> filter(walk, Radius);
     Scratch<uint8_t> chunk;
-    if (walk.Transposed) {
-        chunk = AllocScratch<uint8_t>(kColumnChunk);
-        if (!chunk) return VX_STATUS_OUT_OF_MEMORY;
-    }
+    if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
+    if (!filter.Allocate() || (walk.Transposed && !chunk)) return VX_STATUS_OUT_OF_MEMORY;
+    filter.Start();
+    WalkRows(
+        walk, chunk.get(), [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) { filter.Output(From, Count, Out); },
+        [&](int32_t y) { filter.Step(y); });
+    return VX_STATUS_OK;
+}
 
-    // Half-heights of the disc in the walked orientation, limited to the
-    // window rows that can differ.
-    for (int64_t k = 0; k <= 2 * across; ++k) {
-        const int64_t a = k < across ? across - k : k - across;
-        int64_t h = 0;
-        if (!walk.Transposed) {
-            h = DiscHalfHeight(Radius, a);
-        } else {
-            // Farthest row offset b whose half-height still reaches column a.
-            while (h < down && DiscHalfHeight(Radius, h + 1) >= a) ++h;
-        }
-        if (h > down) h = down;
-        offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
-    }
-
-    PaddedBand<Op> P{walk, band.get(), static_cast<ptrdiff_t>(pitch), capacity};
-    uint8_t* Q = window.get();
-    // Window for row 0, over every column (the border columns come out neutral).
-    const uint8_t* top = P.Ensure(0, down + 1);
-    std::memcpy(Q, top, static_cast<std::size_t>(pitch));
-    for (int64_t j = 1; j <= down; ++j) {
-        const uint8_t* above = Q + (j - 1) * pitch;
-        const uint8_t* in = top + j * pitch;
-        uint8_t* out = Q + j * pitch;
-        for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
-    }
-
-    const int32_t a32 = walk.Across, d32 = walk.Down;
-    const int32_t grouped = GroupedEnd(walk.Columns, kMaskGroup);
-    const int32_t columns = static_cast<int32_t>(pitch);
-    for (int32_t y = 0; y < walk.Rows; ++y) {
-        if (!walk.Transposed) {
-            uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-            TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), a32, d32, out, grouped),
-                                 DiscOutputScalar<Op>(Q, pitch, offsets.get(), a32, d32, out, grouped));
-            DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), a32, d32, out + grouped,
-                                 walk.Columns - grouped);
-        } else {
-            uint8_t* out = chunk.get();
-            for (int32_t x = 0; x < grouped; x += kColumnChunk) {
-                const int32_t n = grouped - x < kColumnChunk ? grouped - x : kColumnChunk;
-                TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q + x, pitch, offsets.get(), a32, d32, out, n),
-                                     DiscOutputScalar<Op>(Q + x, pitch, offsets.get(), a32, d32, out, n));
-                StoreColumn(walk, y, x, out, n);
-            }
-            DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), a32, d32, out, walk.Columns - grouped);
-            StoreColumn(walk, y, grouped, out, walk.Columns - grouped);
-        }
-        if (y == walk.Rows - 1) break;
-
-        const uint8_t* below = P.Ensure(y + 1, y + 2 + down);
-        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, d32, columns),
-                             DiscWindowStepScalar<Op>(Q, below, pitch, d32, columns));
-    }
+VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine) {
+    if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
+    const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
+    DiscWalker<MaxLevel> dilation(walk, Radius);
+    DiscWalker<MinLevel> erosion(walk, Radius);
+    Scratch<uint8_t> chunk, eroded = AllocScratch<uint8_t>(kColumnChunk);
+    if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
+    if (!dilation.Allocate() || !erosion.Allocate() || !eroded || (walk.Transposed && !chunk))
+        return VX_STATUS_OUT_OF_MEMORY;
+    dilation.Start();
+    erosion.Start();
+    WalkRows(
+        walk, chunk.get(),
+        [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
+            dilation.Output(From, Count, Out);
+            erosion.Output(From, Count, eroded.get());
+            Combine(Out, eroded.get(), Out, static_cast<std::size_t>(Count));
+        },
+        [&](int32_t y) {
+            dilation.Step(y);
+            erosion.Step(y);
+        });
     return VX_STATUS_OK;
 }
 

@@ -2,6 +2,7 @@
 // single-channel mask. Cost per pixel grows linearly with Radius.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tessary.h"
@@ -15,5 +16,14 @@ VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // The same with minimum; levels outside the image count as 255.
 VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                     int32_t Stride, int32_t Radius);
+
+// Dest[i] from Dilated[i] and Eroded[i] over Count levels (Dest may be Dilated).
+using PlaneCombine = void (*)(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, std::size_t Count);
+// Dilation and erosion of the same Radius in one walk, combined a few
+// thousand levels at a time into Dest: the same bytes as both filters run
+// alone and Combine applied to their planes, with neither plane held. The
+// checks and statuses are the filters'; Src may equal Dest.
+VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine);
 
 }  // namespace tessary

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,52 @@ TEST(DiscFilter, NarrowImagesMatchBruteForce) {
             }
 }
 
+// Dilated and eroded levels combined by an order-sensitive rule, so a swap of
+// the two or a chunk out of place shows.
+void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
+    for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
+}
+
+// The pair walk against each filter alone, over rows longer than the chunks
+// it combines, narrow images both ways round, strides and in place.
+TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
+    uint32_t seed = 7000;
+    for (auto [w, h, r] : {std::tuple{23, 11, 0}, std::tuple{23, 11, 4}, std::tuple{5000, 3, 2},
+                           std::tuple{4113, 6, 9}, std::tuple{2, 4200, 3}, std::tuple{1, 300, 40},
+                           std::tuple{300, 1, 40}, std::tuple{61, 47, 12}}) {
+        const int stride = seed % 2 ? w : 2 * w - 1;
+        const Bytes src = seed % 3 ? Blocks(w, h, stride, seed) : Mask(static_cast<size_t>(stride) * h, seed);
+        Bytes dilated = src, eroded = src;
+        ASSERT_EQ(DilateMask(src.data(), dilated.data(), w, h, stride, r), VX_STATUS_OK);
+        ASSERT_EQ(ErodeMask(src.data(), eroded.data(), w, h, stride, r), VX_STATUS_OK);
+        Bytes want = src;
+        for (int y = 0; y < h; ++y)
+            Blend(&dilated[y * stride], &eroded[y * stride], &want[y * stride], static_cast<size_t>(w));
+        Bytes out = src;
+        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(out, want) << w << "x" << h << " r " << r;
+        Bytes inPlace = src;
+        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, want) << w << "x" << h << " r " << r << " in place";
+        seed += 17;
+    }
+    // The filters' checks, then every failed allocation freed.
+    uint8_t plane[64] = {};
+    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1, Blend), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1, Blend), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1, Blend), VX_STATUS_NOT_SINGLE_CHANNEL);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1, Blend), VX_STATUS_INVALID_PARAMETER);
+    const Bytes src = Mask(23 * 11, 9), before(src.size(), 0x5A);
+    Bytes dest;
+    EXPECT_EQ(test::SweepAllocationFailures(
+                  [&] {
+                      dest = before;
+                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4, Blend);
+                  },
+                  [&] { EXPECT_EQ(dest, before); }),
+              7);
+}
+
 // Scratch follows a band of rows around the window, not the plane: a thin
 // image at a wide radius and a large one at a small radius both stay far
 // under what a padded copy of the plane would take.
@@ -251,6 +298,12 @@ TEST(DiscFilter, ScratchStaysNearTheBand) {
             ASSERT_EQ(f.op(src.data(), out.data(), c.w, c.h, c.w, c.r), VX_STATUS_OK);
             EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), c.limit)
                 << f.name << " " << c.w << "x" << c.h << " r " << c.r;
+            if (!f.max) continue;
+            // The pair walk holds two filters' scratch and no plane.
+            tessary::testing::ResetPeakBytes();
+            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r, Blend), VX_STATUS_OK);
+            EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), 2 * c.limit + 4096)
+                << "pair " << c.w << "x" << c.h << " r " << c.r;
         }
 }
 
