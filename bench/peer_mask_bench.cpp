@@ -69,8 +69,50 @@ void BM_OursStroke(benchmark::State& State) {
     });
 }
 
+// Args: Width, Height, Position. The widest stroke on a square and on a line
+// of the same pixel count both ways round; read the time per pixel
+// (items_per_second) and the peak side by side. The shape is a run of discs
+// along the line (every 1000th level and its 400 neighbours opaque).
+void BM_OursStrokeThin(benchmark::State& State) {
+    const int w = static_cast<int>(State.range(0)), h = static_cast<int>(State.range(1));
+    const int32_t position = static_cast<int32_t>(State.range(2));
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::vector<uint8_t> alpha;
+    if (w > 1 && h > 1) {
+        alpha = tessary::bench::CirclesMask(w, h);
+    } else {
+        alpha.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) alpha[i] = i % 1000 < 400 ? 255 : 0;
+    }
+    const std::vector<uint8_t> src = tessary::bench::ColoursWithAlpha(alpha), curve = [] {
+        std::vector<uint8_t> c(256);
+        for (int k = 0; k < 256; ++k) c[k] = static_cast<uint8_t>(k);
+        return c;
+    }();
+    std::vector<uint8_t> dest(src.size());
+    const auto call = [&] {
+        benchmark::DoNotOptimize(VX_Stroke(src.data(), dest.data(), alpha.data(), w, h, 4 * w, 0, 100, 255, 0, 0,
+                                           250, position, 0, 0, 0, curve.data()));
+    };
+    const std::size_t peak = tessary::bench::PeakHeapBytes(call);
+    for (auto _ : State) {
+        call();
+        benchmark::ClobberMemory();
+    }
+    State.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(n));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OursStrokeThin)
+    ->Args({3163, 3163, VX_STROKE_OUTSIDE})
+    ->Args({1, 10000000, VX_STROKE_OUTSIDE})
+    ->Args({10000000, 1, VX_STROKE_OUTSIDE})
+    ->Args({3163, 3163, VX_STROKE_CENTER})
+    ->Args({1, 10000000, VX_STROKE_CENTER})
+    ->Args({10000000, 1, VX_STROKE_CENTER})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDropShadowSpread)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursStroke)
     ->ArgsProduct({{VX_STROKE_OUTSIDE, VX_STROKE_CENTER}, {1, 5, 20, 50}})
