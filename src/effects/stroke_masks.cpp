@@ -35,8 +35,8 @@ VX_Status BuildOutsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int3
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = DilateMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
-    SubtractPlanes(EffectMask, Alpha, EffectMask, PlaneBytes(Width, Height));
+    // Dilated minus the shape, taken as the filter walks it.
+    if (VX_Status s = DilateAndCombine(Alpha, EffectMask, Width, Height, Width, set.Size, SubtractPlanes)) return s;
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 

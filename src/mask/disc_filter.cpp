@@ -350,6 +350,10 @@ public:
         DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
     }
 
+    // The levels of the current walked row from column From on (the window's
+    // first row is that row of the padded image).
+    const uint8_t* Levels(int32_t From) const { return window_.get() + W_.Across + From; }
+
     // The window moved from walked row Y to Y + 1.
     void Step(int32_t Y) {
         const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
@@ -398,9 +402,11 @@ VX_Status CheckDisc(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int3
 
 }  // namespace
 
+// Combine, when given, takes each chunk of the filtered row with the same
+// chunk of the row it came from.
 template <typename Op>
-VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                     int32_t Radius) {
+VX_Status FilterDiscWith(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
     DiscWalker<Op> filter(walk, Radius);
@@ -409,9 +415,24 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     if (!filter.Allocate() || (walk.Transposed && !chunk)) return VX_STATUS_OUT_OF_MEMORY;
     filter.Start();
     WalkRows(
-        walk, chunk.get(), [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) { filter.Output(From, Count, Out); },
+        walk, chunk.get(),
+        [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
+            filter.Output(From, Count, Out);
+            if (Combine) Combine(Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
+        },
         [&](int32_t y) { filter.Step(y); });
     return VX_STATUS_OK;
+}
+
+template <typename Op>
+VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                     int32_t Radius) {
+    return FilterDiscWith<Op>(Src, Dest, Width, Height, Stride, Radius, nullptr);
+}
+
+VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                           int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MaxLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,

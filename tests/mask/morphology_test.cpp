@@ -241,7 +241,8 @@ void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t 
     for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
 }
 
-// The pair walk against each filter alone, over rows longer than the chunks
+// The pair walk, and the dilation taken with its source, against the
+// filters alone, over rows longer than the chunks
 // it combines, narrow images both ways round, strides and in place.
 TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
     uint32_t seed = 7000;
@@ -262,6 +263,16 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         Bytes inPlace = src;
         ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, want) << w << "x" << h << " r " << r << " in place";
+        // The dilation against the levels it grew from, the same way.
+        Bytes withSource = src;
+        for (int y = 0; y < h; ++y)
+            Blend(&dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+        out = src;
+        ASSERT_EQ(DilateAndCombine(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(out, withSource) << w << "x" << h << " r " << r << " with the source";
+        inPlace = src;
+        ASSERT_EQ(DilateAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " with the source in place";
         seed += 17;
     }
     // The filters' checks, then every failed allocation freed.
