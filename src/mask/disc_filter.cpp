@@ -3,6 +3,7 @@
 #include "mask/disc_filter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -300,6 +301,9 @@ public:
 
     // Scratch: band, window, offsets; false when any is missing.
     bool Allocate() {
+        // The kernels count columns in 32 bits; a wider pitch is scratch they
+        // could not address.
+        if (Pitch_ > INT32_MAX) return false;
         band_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(Capacity_, Pitch_))));
         window_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(int64_t{W_.Down} + 1, Pitch_))));
         offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
