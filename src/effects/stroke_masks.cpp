@@ -48,11 +48,17 @@ VX_Status BuildInsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
-    // Softened before the band is taken from the eroded core.
-    if (set.Soften > 0)
-        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, set.Soften)) return s;
-    if (InvertStroke == 0) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    // Softened before the band is taken from the eroded core; unsoftened, the
+    // band is taken as the filter walks.
+    if (set.Soften == 0 && InvertStroke == 0) {
+        if (VX_Status s = ErodeAndCombine(Alpha, EffectMask, Width, Height, Width, set.Size, InvertPlaneInto))
+            return s;
+    } else {
+        if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
+        if (set.Soften > 0)
+            if (VX_Status s = BlurInPlace(EffectMask, Width, Height, set.Soften)) return s;
+        if (InvertStroke == 0) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    }
     FinishMask(EffectMask, Width, Height, CurveTable, set.Noise, noiseTable.get());
     return VX_STATUS_OK;
 }

@@ -439,6 +439,11 @@ VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int
     return FilterDiscWith<MaxLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
+VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                          int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MinLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
+}
+
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                          int32_t Radius, PlaneCombine Combine) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;

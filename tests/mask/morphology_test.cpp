@@ -273,6 +273,11 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         inPlace = src;
         ASSERT_EQ(DilateAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " with the source in place";
+        for (int y = 0; y < h; ++y)
+            Blend(&eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+        inPlace = src;
+        ASSERT_EQ(ErodeAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " eroded with the source in place";
         seed += 17;
     }
     // The filters' checks, then every failed allocation freed.
