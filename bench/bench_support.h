@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tessary::bench {
@@ -13,6 +14,20 @@ namespace tessary::bench {
 // Anti-aliased shape covering about Coverage of the plane (a few soft-edged
 // discs and a rounded rectangle), 0 elsewhere.
 std::vector<uint8_t> ShapeMask(int Width, int Height, double Coverage = 0.4);
+
+// Count anti-aliased filled discs of random centres and radii, together
+// covering about Coverage of the plane (levels of overlapping discs take the
+// larger); the same plane for the same Seed.
+std::vector<uint8_t> CirclesMask(int Width, int Height, int Count = 48, double Coverage = 0.45,
+                                 uint32_t Seed = 1);
+
+// Random colours with the alpha byte equal to Alpha.
+std::vector<uint8_t> ColoursWithAlpha(const std::vector<uint8_t>& Alpha, uint32_t Seed = 2);
+
+// Most heap bytes in use at once while Call runs, above the level before it
+// (sampled from the allocator's own statistics, so it counts the library's
+// scratch and a peer's buffers alike).
+std::size_t PeakHeapBytes(const std::function<void()>& Call);
 
 // Opaque, mildly varying BGRA image.
 std::vector<uint8_t> TestImage(int Width, int Height);

@@ -67,6 +67,10 @@ void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Des
 
 void InvertPlane(uint8_t* Plane, std::size_t Count) { RunPlane<PlaneOp::Invert>(Plane, nullptr, Plane, Count); }
 
+void InvertPlaneInto(const uint8_t* A, const uint8_t* /*B*/, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Invert>(A, nullptr, Dest, Count);
+}
+
 void XorPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
     RunPlane<PlaneOp::Xor>(A, B, Dest, Count);
 }

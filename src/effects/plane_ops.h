@@ -12,6 +12,8 @@ namespace tessary {
 
 // Plane[i] = 255 - Plane[i].
 void InvertPlane(uint8_t* Plane, std::size_t Count);
+// Dest[i] = 255 - A[i] (B unused: the form a filter's combining step takes).
+void InvertPlaneInto(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
 // Dest[i] = A[i] XOR B[i].
 void XorPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
 // Dest[i] = A[i] - B[i], saturated at 0 (callers pass A >= B).

@@ -35,8 +35,8 @@ VX_Status BuildOutsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int3
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = DilateMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
-    SubtractPlanes(EffectMask, Alpha, EffectMask, PlaneBytes(Width, Height));
+    // Dilated minus the shape, taken as the filter walks it.
+    if (VX_Status s = DilateAndCombine(Alpha, EffectMask, Width, Height, Width, set.Size, SubtractPlanes)) return s;
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 
@@ -48,11 +48,17 @@ VX_Status BuildInsideStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
-    // Softened before the band is taken from the eroded core.
-    if (set.Soften > 0)
-        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, set.Soften)) return s;
-    if (InvertStroke == 0) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    // Softened before the band is taken from the eroded core; unsoftened, the
+    // band is taken as the filter walks.
+    if (set.Soften == 0 && InvertStroke == 0) {
+        if (VX_Status s = ErodeAndCombine(Alpha, EffectMask, Width, Height, Width, set.Size, InvertPlaneInto))
+            return s;
+    } else {
+        if (VX_Status s = ErodeMask(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
+        if (set.Soften > 0)
+            if (VX_Status s = BlurInPlace(EffectMask, Width, Height, set.Soften)) return s;
+        if (InvertStroke == 0) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    }
     FinishMask(EffectMask, Width, Height, CurveTable, set.Noise, noiseTable.get());
     return VX_STATUS_OK;
 }
@@ -61,15 +67,11 @@ VX_Status BuildCenterStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
                                 int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
-    const std::size_t bytes = PlaneBytes(Width, Height);
-    Scratch<uint8_t> eroded = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
-    Scratch<uint8_t> dilated = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
     Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
-    if (!eroded || !dilated || !noiseTable) return VX_STATUS_OUT_OF_MEMORY;
+    if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
-    if (VX_Status s = ErodeMask(Alpha, eroded.get(), Width, Height, Width, set.Size)) return s;
-    if (VX_Status s = DilateMask(Alpha, dilated.get(), Width, Height, Width, set.Size)) return s;
-    SubtractPlanes(dilated.get(), eroded.get(), EffectMask, bytes);
+    // Dilated minus eroded, taken as the two filters walk the shape together.
+    if (VX_Status s = FilterDiscPair(Alpha, EffectMask, Width, Height, Width, set.Size, SubtractPlanes)) return s;
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 

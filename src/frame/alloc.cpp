@@ -19,6 +19,17 @@ namespace {
 std::atomic<int> gFailAt = 0;
 std::atomic<int> gAttempts = 0;
 std::atomic<int> gLive = 0;
+std::atomic<std::size_t> gLiveBytes = 0;
+std::atomic<std::size_t> gPeakBytes = 0;
+// Each block carries its size in a 16-byte header so the release can count it.
+constexpr std::size_t kHeader = 16;
+
+void CountIn(std::size_t Bytes) {
+    const std::size_t live = gLiveBytes += Bytes;
+    std::size_t peak = gPeakBytes;
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+    }
+}
 }  // namespace
 
 namespace testing {
@@ -28,10 +39,16 @@ void FailAllocationAt(int k) {
 }
 int AllocationAttempts() { return gAttempts; }
 int LiveBlocks() { return gLive; }
+std::size_t LiveBytes() { return gLiveBytes; }
+std::size_t PeakBytes() { return gPeakBytes; }
+void ResetPeakBytes() { gPeakBytes = gLiveBytes.load(); }
 void ResetAllocationCounters() {
     gFailAt = 0;
     gAttempts = 0;
     gLive = 0;
+    // The byte count stays exact across resets (blocks live now are still
+    // released later); the peak starts again from it.
+    gPeakBytes = gLiveBytes.load();
 }
 }  // namespace testing
 #endif
@@ -44,7 +61,11 @@ void* AllocBytes(std::size_t Bytes) {
     if (Bytes == 0) return nullptr;
     // Round up so the block is a whole number of 16-byte units.
     if (Bytes > SIZE_MAX - 15) return nullptr;
-    const std::size_t rounded = (Bytes + 15) & ~static_cast<std::size_t>(15);
+    std::size_t rounded = (Bytes + 15) & ~static_cast<std::size_t>(15);
+#ifdef TESSARY_TEST_HOOKS
+    if (rounded > SIZE_MAX - kHeader) return nullptr;
+    rounded += kHeader;
+#endif
 #if defined(_WIN32)
     void* block = _aligned_malloc(rounded, 16);
 #else
@@ -52,7 +73,11 @@ void* AllocBytes(std::size_t Bytes) {
     if (posix_memalign(&block, 16, rounded) != 0) block = nullptr;
 #endif
 #ifdef TESSARY_TEST_HOOKS
-    if (block) ++gLive;
+    if (!block) return nullptr;
+    ++gLive;
+    *static_cast<std::size_t*>(block) = Bytes;
+    CountIn(Bytes);
+    block = static_cast<unsigned char*>(block) + kHeader;
 #endif
     return block;
 }
@@ -67,6 +92,8 @@ void FreeBytes(void* Block) {
     if (!Block) return;
 #ifdef TESSARY_TEST_HOOKS
     --gLive;
+    Block = static_cast<unsigned char*>(Block) - kHeader;
+    gLiveBytes -= *static_cast<const std::size_t*>(Block);
 #endif
 #if defined(_WIN32)
     _aligned_free(Block);

@@ -54,6 +54,11 @@ void FailAllocationAt(int k);
 int AllocationAttempts();
 // Blocks allocated and not yet freed.
 int LiveBlocks();
+// Bytes asked for by the blocks now live, and the most of them live at once
+// since the last ResetAllocationCounters / ResetPeakBytes (test builds only).
+std::size_t LiveBytes();
+std::size_t PeakBytes();
+void ResetPeakBytes();
 void ResetAllocationCounters();
 }  // namespace testing
 #endif

@@ -3,7 +3,9 @@
 #include "mask/disc_filter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "alloc.h"
 #include "arithmetic.h"
@@ -52,16 +54,16 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
 // over every column its taps reach is neutral (no row holds a more extreme
 // level than the last); a block whose four groups are saturated is final.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
-                    uint8_t* Out, int32_t Count) {
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                    int32_t Down, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Radius + 1;
-    const uint8_t* widest = Window + Radius * Pitch;
+    const int32_t taps = 2 * Across + 1;
+    const uint8_t* widest = Window + Down * Pitch;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
         __m128i reach[1] = {neutral};
-        for (int32_t c = x; c < x + 64 + 2 * Radius; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
+        for (int32_t c = x; c < x + 64 + 2 * Across; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
         if (!AllAt(reach, Op::kNeutral)) {
             for (int32_t k = 0; k < taps;) {
                 const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
@@ -83,11 +85,11 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
 #endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Radius,
-                      uint8_t* Out, int32_t Count) {
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Across,
+                      int32_t /*Down*/, uint8_t* Out, int32_t Count) {
     for (int32_t x = 0; x < Count; ++x) {
         uint8_t acc = Op::kNeutral;
-        for (int32_t k = 0; k <= 2 * Radius; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
+        for (int32_t k = 0; k <= 2 * Across; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
         Out[x] = acc;
     }
 }
@@ -161,84 +163,310 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
-template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                         int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                         int32_t);
 template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, uint8_t*, int32_t);
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
 template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #endif
 
-// Padded copy P (Height + R rows, the image at columns R on, neutral around
-// and R neutral rows below), column window Q (R + 1 rows: row j holds each
-// column's extreme over the rows y - j .. y + j) and the offset table (entry
-// k: Q row h(k - R), column k). P and Q share one pitch, Width + 2R rounded
-// up to a whole group, so every window column is carried in whole aligned
-// groups; the columns past the image and its right border stay neutral.
+namespace {
 
+// Half-height of the digital disc of radius R at column offset Dx (|Dx| <=
+// R): the root in single precision of R^2 - Dx^2 taken in 64 bits, so a huge
+// radius cannot overflow (it equals the 32-bit form wherever that fits).
+int64_t DiscHalfHeight(int64_t R, int64_t Dx) {
+    const float root = std::sqrt(static_cast<float>(R * R - Dx * Dx));
+    const int64_t h = static_cast<int64_t>(root + kHalfBelow);
+    return h > R ? R : h;  // only reachable where float loses whole units
+}
+
+// The image as the filter walks it: Rows rows of Columns levels, either the
+// image itself or its transpose (walked row i is image column i). The disc is
+// symmetric about both axes and its half-heights fall away from the centre,
+// so the transposed walk takes the transposed disc in the same column-window
+// form.
+struct Walk {
+    const uint8_t* Src;
+    uint8_t* Dest;
+    ptrdiff_t Stride;
+    bool Transposed;
+    int32_t Columns, Rows;
+    // Reach of the disc that can matter: a tap more than Columns - 1 away
+    // across, or a window row past Rows - 1, only ever sees the neutral
+    // outside or repeats the row above.
+    int32_t Across, Down;
+};
+
+// Estimated work of one walk: window steps plus output taps.
+double WalkCost(int64_t Columns, int64_t Rows, int64_t R) {
+    const int64_t across = R < Columns - 1 ? R : Columns - 1, down = R < Rows - 1 ? R : Rows - 1;
+    const double pitch = static_cast<double>((Columns + 2 * across + 15) & ~int64_t{15});
+    const double grouped = static_cast<double>((Columns + 15) & ~int64_t{15});
+    return static_cast<double>(Rows) * (pitch * static_cast<double>(down + 1) +
+                                        grouped * static_cast<double>(2 * across + 1));
+}
+
+Walk ChooseWalk(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius) {
+    // A narrow image walked along its rows would step a window as tall as the
+    // disc for every few pixels; its transpose pays that once per long row.
+    const bool transposed = 2 * WalkCost(Height, Width, Radius) < WalkCost(Width, Height, Radius);
+    Walk w{Src, Dest, Stride, transposed, transposed ? Height : Width, transposed ? Width : Height, 0, 0};
+    w.Across = Radius < w.Columns - 1 ? Radius : w.Columns - 1;
+    w.Down = Radius < w.Rows - 1 ? Radius : w.Rows - 1;
+    return w;
+}
+
+// Walked row Row into Out[0 .. Columns).
+void LoadRow(const Walk& W, int32_t Row, uint8_t* Out) {
+    if (!W.Transposed) {
+        std::memcpy(Out, W.Src + Row * W.Stride, static_cast<std::size_t>(W.Columns));
+        return;
+    }
+    const uint8_t* in = W.Src + Row;
+    for (int32_t i = 0; i < W.Columns; ++i) Out[i] = in[i * W.Stride];
+}
+
+// In[0 .. Count) into walked row Row from column From on (transposed walks).
+void StoreColumn(const Walk& W, int32_t Row, int32_t From, const uint8_t* In, int32_t Count) {
+    uint8_t* out = W.Dest + Row + From * W.Stride;
+    for (int32_t i = 0; i < Count; ++i) out[i * W.Stride] = In[i];
+}
+
+// A band of the padded rows (the walked image at columns Across on, neutral
+// around it, neutral rows past the last): padded rows First .. Filled - 1,
+// at most Capacity of them, Pitch bytes apart.
 template <typename Op>
-VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                     int32_t Radius) {
+struct PaddedBand {
+    const Walk& W;
+    uint8_t* Rows;
+    ptrdiff_t Pitch;
+    int64_t Capacity;
+    int64_t First = 0, Filled = 0;
+
+    // Makes padded rows Lo .. Hi - 1 present (Hi - Lo <= Capacity) and
+    // returns row Lo. Rows are only ever asked for further down, and the
+    // image row under a band row is read only once the walk has written
+    // nothing at or below it, so the source may be the destination.
+    const uint8_t* Ensure(int64_t Lo, int64_t Hi) {
+        if (Hi > First + Capacity) {
+            std::memmove(Rows, Rows + (Lo - First) * Pitch, static_cast<std::size_t>((Filled - Lo) * Pitch));
+            First = Lo;
+        }
+        for (; Filled < Hi; ++Filled) {
+            uint8_t* row = Rows + (Filled - First) * Pitch;
+            if (Filled >= W.Rows) {
+                std::memset(row, Op::kNeutral, static_cast<std::size_t>(Pitch));
+                continue;
+            }
+            std::memset(row, Op::kNeutral, static_cast<std::size_t>(W.Across));
+            LoadRow(W, static_cast<int32_t>(Filled), row + W.Across);
+            std::memset(row + W.Across + W.Columns, Op::kNeutral,
+                        static_cast<std::size_t>(Pitch - W.Across - W.Columns));
+        }
+        return Rows + (Lo - First) * Pitch;
+    }
+};
+
+// Band rows kept beyond the ones a step reads, so the band moves rarely.
+constexpr int64_t kBandSlack = 32;
+// Output columns taken at a time (a whole number of groups): a transposed
+// walk gathers them before scattering them down a column, and a pair of
+// filters combines them while they are still in cache.
+constexpr int32_t kColumnChunk = 4096;
+
+// One filter walking the image: the band of padded rows, the column window Q
+// (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
+// y + j) and the offset table (entry k: Q row min(h(k - Across), Down),
+// column k). The band and Q share one pitch, Columns + 2 Across rounded up
+// to a whole group, so every window column is carried in whole aligned
+// groups; the columns past the image and its right border stay neutral.
+template <typename Op>
+class DiscWalker {
+public:
+    DiscWalker(const Walk& W, int32_t Radius)
+        : W_(W), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
+        const int64_t down = W.Down;
+        const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
+        Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
+    }
+
+    // Scratch: band, window, offsets; false when any is missing.
+    bool Allocate() {
+        // The kernels count columns in 32 bits; a wider pitch is scratch they
+        // could not address.
+        if (Pitch_ > INT32_MAX) return false;
+        band_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(Capacity_, Pitch_))));
+        window_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(int64_t{W_.Down} + 1, Pitch_))));
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
+        return band_ && window_ && offsets_;
+    }
+
+    // The offsets and the window of walked row 0.
+    void Start() {
+        const int64_t across = W_.Across, down = W_.Down;
+        // Half-heights of the disc in the walked orientation, limited to the
+        // window rows that can differ.
+        for (int64_t k = 0; k <= 2 * across; ++k) {
+            const int64_t a = k < across ? across - k : k - across;
+            int64_t h = 0;
+            if (!W_.Transposed) {
+                h = DiscHalfHeight(Radius_, a);
+            } else {
+                // Farthest row offset whose half-height still reaches column a.
+                while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
+            }
+            if (h > down) h = down;
+            offsets_[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+        }
+        P_.emplace(PaddedBand<Op>{W_, band_.get(), static_cast<ptrdiff_t>(Pitch_), Capacity_});
+        uint8_t* Q = window_.get();
+        // Every column, so the border columns come out neutral.
+        const uint8_t* top = P_->Ensure(0, down + 1);
+        std::memcpy(Q, top, static_cast<std::size_t>(Pitch_));
+        for (int64_t j = 1; j <= down; ++j) {
+            const uint8_t* above = Q + (j - 1) * Pitch_;
+            const uint8_t* in = top + j * Pitch_;
+            uint8_t* out = Q + j * Pitch_;
+            for (int64_t c = 0; c < Pitch_; ++c) out[c] = Op::Pick(above[c], in[c]);
+        }
+    }
+
+    // Columns From .. From + Count - 1 of the current walked row into Out;
+    // From is a whole number of groups, and so is Count unless it ends the row.
+    void Output(int32_t From, int32_t Count, uint8_t* Out) const {
+        const uint8_t* Q = window_.get();
+        const ptrdiff_t* offsets = offsets_.get();
+        const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
+        const int32_t whole = From + Count < grouped ? Count : grouped - From;
+        if (whole > 0)
+            TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole),
+                                 DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole));
+        const int32_t rest = whole > 0 ? whole : 0;
+        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
+    }
+
+    // The levels of the current walked row from column From on (the window's
+    // first row is that row of the padded image).
+    const uint8_t* Levels(int32_t From) const { return window_.get() + W_.Across + From; }
+
+    // The window moved from walked row Y to Y + 1.
+    void Step(int32_t Y) {
+        const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
+        const int32_t columns = static_cast<int32_t>(Pitch_);
+        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns),
+                             DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns));
+    }
+
+private:
+    const Walk& W_;
+    int64_t Radius_, Pitch_, Capacity_ = 0;
+    Scratch<uint8_t> band_, window_;
+    Scratch<ptrdiff_t> offsets_;
+    std::optional<PaddedBand<Op>> P_;
+};
+
+// Walks every row: Emit(y, From, Count, Out) produces columns From ..
+// From + Count - 1 of walked row y into Out, which is the destination itself
+// for an untransposed walk and Chunk otherwise; Advance(y) moves to row y + 1.
+template <typename EmitRow, typename AdvanceRow>
+void WalkRows(const Walk& W, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advance) {
+    for (int32_t y = 0; y < W.Rows; ++y) {
+        for (int32_t x = 0; x < W.Columns; x += kColumnChunk) {
+            const int32_t n = W.Columns - x < kColumnChunk ? W.Columns - x : kColumnChunk;
+            if (!W.Transposed) {
+                Emit(y, x, n, W.Dest + static_cast<ptrdiff_t>(y) * W.Stride + x);
+            } else {
+                Emit(y, x, n, Chunk);
+                StoreColumn(W, y, x, Chunk, n);
+            }
+        }
+        if (y == W.Rows - 1) break;
+        Advance(y);
+    }
+}
+
+VX_Status CheckDisc(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                    int32_t Radius) {
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     if (ChannelCount(Stride, Width) != 1) return VX_STATUS_NOT_SINGLE_CHANNEL;
     // A negative radius would size the scratch below the image.
     if (Radius < 0) return VX_STATUS_INVALID_PARAMETER;
+    return VX_STATUS_OK;
+}
 
-    const int64_t r = Radius;
-    const int64_t pitch = (Width + 2 * r + 15) & ~int64_t{15};
-    Scratch<uint8_t> padded(static_cast<uint8_t*>(AllocBytes(ByteCount(Height + r, pitch))));
-    Scratch<uint8_t> window(static_cast<uint8_t*>(AllocBytes(ByteCount(r + 1, pitch))));
-    Scratch<ptrdiff_t> offsets = AllocScratch<ptrdiff_t>(2 * r + 1);
-    if (!padded || !window || !offsets) return VX_STATUS_OUT_OF_MEMORY;
+}  // namespace
 
-    const uint8_t neutral = Op::kNeutral;
-    uint8_t* P = padded.get();
-    uint8_t* Q = window.get();
-    // Only the border of P needs the neutral level; the image fills the rest.
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* row = P + y * pitch;
-        std::memset(row, neutral, static_cast<std::size_t>(r));
-        std::memcpy(row + r, Src + static_cast<ptrdiff_t>(y) * Stride, static_cast<std::size_t>(Width));
-        std::memset(row + r + Width, neutral, static_cast<std::size_t>(pitch - r - Width));
-    }
-    std::memset(P + Height * pitch, neutral, static_cast<std::size_t>(r * pitch));
+// Combine, when given, takes each chunk of the filtered row with the same
+// chunk of the row it came from.
+template <typename Op>
+VX_Status FilterDiscWith(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine) {
+    if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
+    const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
+    DiscWalker<Op> filter(walk, Radius);
+    Scratch<uint8_t> chunk;
+    if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
+    if (!filter.Allocate() || (walk.Transposed && !chunk)) return VX_STATUS_OUT_OF_MEMORY;
+    filter.Start();
+    WalkRows(
+        walk, chunk.get(),
+        [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
+            filter.Output(From, Count, Out);
+            if (Combine) Combine(Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
+        },
+        [&](int32_t y) { filter.Step(y); });
+    return VX_STATUS_OK;
+}
 
-    // Half-heights in single precision; R^2 - dx^2 in 64 bits so a huge
-    // radius cannot overflow (it equals the 32-bit form wherever that fits).
-    for (int64_t k = 0; k <= 2 * r; ++k) {
-        const int64_t dx = k - r;
-        const float root = std::sqrt(static_cast<float>(r * r - dx * dx));
-        int64_t h = static_cast<int64_t>(root + kHalfBelow);
-        if (h > r) h = r;  // only reachable where float loses whole units
-        offsets[k] = static_cast<ptrdiff_t>(h * pitch + k);
-    }
+template <typename Op>
+VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                     int32_t Radius) {
+    return FilterDiscWith<Op>(Src, Dest, Width, Height, Stride, Radius, nullptr);
+}
 
-    // Window for row 0, over every column (the border columns come out neutral).
-    std::memcpy(Q, P, static_cast<std::size_t>(pitch));
-    for (int64_t j = 1; j <= r; ++j) {
-        const uint8_t* above = Q + (j - 1) * pitch;
-        const uint8_t* in = P + j * pitch;
-        uint8_t* out = Q + j * pitch;
-        for (int64_t c = 0; c < pitch; ++c) out[c] = Op::Pick(above[c], in[c]);
-    }
+VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                           int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MaxLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
+}
 
-    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
-    const int32_t columns = static_cast<int32_t>(pitch);
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q, pitch, offsets.get(), Radius, out, grouped),
-                             DiscOutputScalar<Op>(Q, pitch, offsets.get(), Radius, out, grouped));
-        DiscOutputScalar<Op>(Q + grouped, pitch, offsets.get(), Radius, out + grouped, Width - grouped);
-        if (y == Height - 1) break;
+VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                          int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MinLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
+}
 
-        const uint8_t* below = P + (y + 1) * pitch;
-        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(Q, below, pitch, Radius, columns),
-                             DiscWindowStepScalar<Op>(Q, below, pitch, Radius, columns));
-    }
+VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine) {
+    if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
+    const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
+    DiscWalker<MaxLevel> dilation(walk, Radius);
+    DiscWalker<MinLevel> erosion(walk, Radius);
+    Scratch<uint8_t> chunk, eroded = AllocScratch<uint8_t>(kColumnChunk);
+    if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
+    if (!dilation.Allocate() || !erosion.Allocate() || !eroded || (walk.Transposed && !chunk))
+        return VX_STATUS_OUT_OF_MEMORY;
+    dilation.Start();
+    erosion.Start();
+    WalkRows(
+        walk, chunk.get(),
+        [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
+            dilation.Output(From, Count, Out);
+            erosion.Output(From, Count, eroded.get());
+            Combine(Out, eroded.get(), Out, static_cast<std::size_t>(Count));
+        },
+        [&](int32_t y) {
+            dilation.Step(y);
+            erosion.Step(y);
+        });
     return VX_STATUS_OK;
 }
 

@@ -34,24 +34,25 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // Grouped kernels, 16 columns at a time (Count a multiple of 16 for the SSE2
 // forms; the scalar forms take any Count and also serve the tail).
 //
-// Window is the column window of one output row: Radius + 1 rows Pitch bytes
+// Window is the column window of one output row: Down + 1 rows Pitch bytes
 // apart, row j holding each column's extreme over the padded rows y - j ..
 // y + j. The SSE2 forms rely on that: a window row never holds a less extreme
 // level than the row above it, so they skip columns whose answer is already
 // settled (all neutral where it matters, or saturated). The scalar forms take
 // every tap and every row.
 //
-// Output row: Out[x] = extreme over k <= 2 Radius of Window[Offsets[k] + x].
-// The SSE2 form reads the last window row up to column Count + 2 Radius
-// rounded up to a whole group.
+// Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x],
+// every offset reaching no lower than window row Down. The SSE2 form reads
+// the last window row up to column Count + 2 Across rounded up to a whole
+// group.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
-                    uint8_t* Out, int32_t Count);
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                    int32_t Down, uint8_t* Out, int32_t Count);
 #endif
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Radius,
-                      uint8_t* Out, int32_t Count);
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                      int32_t Down, uint8_t* Out, int32_t Count);
 
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below

@@ -2,6 +2,7 @@
 // single-channel mask. Cost per pixel grows linearly with Radius.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tessary.h"
@@ -15,5 +16,23 @@ VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // The same with minimum; levels outside the image count as 255.
 VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                     int32_t Stride, int32_t Radius);
+
+// Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
+using PlaneCombine = void (*)(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
+
+// Dilation taken with the mask it grew from: Dest = Combine(dilated, Src),
+// a few thousand levels at a time as the filter walks, so neither plane is
+// read again. The checks and statuses are the filter's; Src may equal Dest.
+VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                           int32_t Radius, PlaneCombine Combine);
+// The same with erosion: Dest = Combine(eroded, Src).
+VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                          int32_t Radius, PlaneCombine Combine);
+// Dilation and erosion of the same Radius in one walk, combined a few
+// thousand levels at a time into Dest (A the dilated, B the eroded levels): the same bytes as both filters run
+// alone and Combine applied to their planes, with neither plane held. The
+// checks and statuses are the filters'; Src may equal Dest.
+VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+                         int32_t Radius, PlaneCombine Combine);
 
 }  // namespace tessary

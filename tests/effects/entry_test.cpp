@@ -238,8 +238,8 @@ TEST(EffectEntry, BlendModeOutOfRangeIsRefusedByTheCompositor) {
 }
 
 // Each effect allocates its mask, its builder's own scratch (the noise
-// table; the gloss's two shifted planes; the centred stroke's two planes and
-// table) and what its stages allocate when run alone.
+// table; the gloss's two shifted planes; the centred stroke's table and the
+// two filters' scratch walking together, with one row chunk for the erosion) and what its stages allocate when run alone.
 TEST(EffectEntry, EachCallTakesOnlyItsOwnScratch) {
     Inputs in;
     const auto s = in.src.data();
@@ -271,7 +271,7 @@ TEST(EffectEntry, EachCallTakesOnlyItsOwnScratch) {
               1 + 1 + erode + blur + masked);
     EXPECT_EQ(AllocationsOf([&] { return VX_Stroke(s, dest.data(), a, kW, kH, kStride, 0, 80, 9, 8, 7, 2, 2, 3, 0, 10,
                                                    c); }),
-              1 + 3 + erode + dilate + blur + masked);
+              1 + 1 + erode + dilate + 1 + blur + masked);
     // Without growth, blur or noise the shadow builder still takes its table.
     EXPECT_EQ(AllocationsOf([&] { return VX_DropShadow(s, dest.data(), a, kW, kH, kStride, 0, 80, 9, 8, 7, 30.0f, 3,
                                                        0, 0, 0, c); }),

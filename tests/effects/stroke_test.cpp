@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
+
+#include "alloc.h"
 
 #include "effect_test_util.h"
 #include "effects/effect_masks.h"
@@ -165,5 +168,31 @@ TEST(Stroke, InsideStrokePaintsTheInnerBorderOnly) {
                             3, position, 2, 0, 0, curve.data()),
                   0);
         EXPECT_EQ(dest, src) << position;
+    }
+}
+
+// A stroke as wide as the largest Size on a one-pixel line, both ways round:
+// the scratch stays a few planes' worth instead of a padded copy 500 levels
+// wide, and the line still gets its band.
+TEST(Stroke, ThinImagesKeepScratchNearThePlane) {
+    constexpr int kLong = 60000;
+    for (auto [w, h] : {std::pair{1, kLong}, std::pair{kLong, 1}}) {
+        const std::size_t n = static_cast<std::size_t>(w) * h;
+        Plane alpha(n, 0);
+        for (std::size_t i = n / 2 - 100; i < n / 2 + 100; ++i) alpha[i] = 255;
+        const Plane src(4 * n, 0), curve = IdentityCurve();
+        for (int position : {VX_STROKE_OUTSIDE, VX_STROKE_INSIDE, VX_STROKE_CENTER}) {
+            Plane dest(4 * n, 0);
+            tessary::testing::ResetPeakBytes();
+            ASSERT_EQ(VX_Stroke(src.data(), dest.data(), alpha.data(), w, h, 4 * w, 0, 100, 0, 0, 255, 250, position,
+                                0, 0, 0, curve.data()),
+                      VX_STATUS_OK);
+            EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), 10 * n + 65536)
+                << w << "x" << h << " position " << position;
+            // Outside and centre reach 250 levels past the run; inside stays in it.
+            const std::size_t probe = position == VX_STROKE_INSIDE ? n / 2 + 99 : n / 2 + 349;
+            EXPECT_EQ(dest[4 * probe + 2], 255) << w << "x" << h << " position " << position;
+            EXPECT_EQ(dest[4 * (n / 2 + 351) + 3], 0) << w << "x" << h << " position " << position;
+        }
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "alloc.h"
@@ -191,9 +193,134 @@ TEST(DiscFilter, AllocationFailuresReturnTwoAndFreeEverything) {
                       },
                       [&] { EXPECT_EQ(dest, before); }),
                   3);
-        // Scratch too large to exist is refused, not wrapped.
-        EXPECT_EQ(f.op(src.data(), dest.data(), w, h, w, INT32_MAX), VX_STATUS_OUT_OF_MEMORY);
+        // A narrow image is walked along its columns, with one more block.
+        const Bytes tall = Mask(2 * 300, 10), tallBefore(tall.size(), 0x5A);
+        EXPECT_EQ(test::SweepAllocationFailures(
+                      [&] {
+                          dest = tallBefore;
+                          return f.op(tall.data(), dest.data(), 2, 300, 2, 20);
+                      },
+                      [&] { EXPECT_EQ(dest, tallBefore); }),
+                  4);
     }
+}
+
+// A radius reaching across the whole image needs no more scratch than the
+// image: every level becomes the extreme of the whole mask.
+TEST(DiscFilter, RadiusBeyondTheImageTakesTheWholeExtreme) {
+    for (const Filter& f : kFilters)
+        for (auto [w, h] : {std::pair{23, 11}, std::pair{1, 40}, std::pair{40, 1}, std::pair{3, 70}}) {
+            const Bytes src = Mask(static_cast<size_t>(w) * h, 31);
+            const uint8_t whole = f.max ? *std::max_element(src.begin(), src.end())
+                                        : *std::min_element(src.begin(), src.end());
+            for (int r : {w + h, 100000, INT32_MAX}) {
+                Bytes out(src.size(), 0x5A);
+                ASSERT_EQ(f.op(src.data(), out.data(), w, h, w, r), VX_STATUS_OK) << f.name << " r " << r;
+                for (uint8_t v : out) ASSERT_EQ(v, whole) << f.name << " " << w << "x" << h << " r " << r;
+            }
+        }
+}
+
+// Narrow images, both ways round, with radii far beyond their short side:
+// the walk along the long side takes the same disc.
+TEST(DiscFilter, NarrowImagesMatchBruteForce) {
+    uint32_t seed = 3000;
+    for (const Filter& f : kFilters)
+        for (int r : {2, 5, 13, 40})
+            for (auto [w, h] : {std::pair{1, 150}, std::pair{150, 1}, std::pair{2, 97}, std::pair{4, 130},
+                                std::pair{7, 61}, std::pair{130, 3}}) {
+                const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
+                CheckAgainstBruteForce(f, w, h, stride, r, seed % 2 == 0, seed);
+                seed += 13;
+            }
+}
+
+// Dilated and eroded levels combined by an order-sensitive rule, so a swap of
+// the two or a chunk out of place shows.
+void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
+    for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
+}
+
+// The pair walk, and the dilation taken with its source, against the
+// filters alone, over rows longer than the chunks
+// it combines, narrow images both ways round, strides and in place.
+TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
+    uint32_t seed = 7000;
+    for (auto [w, h, r] : {std::tuple{23, 11, 0}, std::tuple{23, 11, 4}, std::tuple{5000, 3, 2},
+                           std::tuple{4113, 6, 9}, std::tuple{2, 4200, 3}, std::tuple{1, 300, 40},
+                           std::tuple{300, 1, 40}, std::tuple{61, 47, 12}}) {
+        const int stride = seed % 2 ? w : 2 * w - 1;
+        const Bytes src = seed % 3 ? Blocks(w, h, stride, seed) : Mask(static_cast<size_t>(stride) * h, seed);
+        Bytes dilated = src, eroded = src;
+        ASSERT_EQ(DilateMask(src.data(), dilated.data(), w, h, stride, r), VX_STATUS_OK);
+        ASSERT_EQ(ErodeMask(src.data(), eroded.data(), w, h, stride, r), VX_STATUS_OK);
+        Bytes want = src;
+        for (int y = 0; y < h; ++y)
+            Blend(&dilated[y * stride], &eroded[y * stride], &want[y * stride], static_cast<size_t>(w));
+        Bytes out = src;
+        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(out, want) << w << "x" << h << " r " << r;
+        Bytes inPlace = src;
+        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, want) << w << "x" << h << " r " << r << " in place";
+        // The dilation against the levels it grew from, the same way.
+        Bytes withSource = src;
+        for (int y = 0; y < h; ++y)
+            Blend(&dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+        out = src;
+        ASSERT_EQ(DilateAndCombine(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(out, withSource) << w << "x" << h << " r " << r << " with the source";
+        inPlace = src;
+        ASSERT_EQ(DilateAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " with the source in place";
+        for (int y = 0; y < h; ++y)
+            Blend(&eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+        inPlace = src;
+        ASSERT_EQ(ErodeAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " eroded with the source in place";
+        seed += 17;
+    }
+    // The filters' checks, then every failed allocation freed.
+    uint8_t plane[64] = {};
+    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1, Blend), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1, Blend), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1, Blend), VX_STATUS_NOT_SINGLE_CHANNEL);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1, Blend), VX_STATUS_INVALID_PARAMETER);
+    const Bytes src = Mask(23 * 11, 9), before(src.size(), 0x5A);
+    Bytes dest;
+    EXPECT_EQ(test::SweepAllocationFailures(
+                  [&] {
+                      dest = before;
+                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4, Blend);
+                  },
+                  [&] { EXPECT_EQ(dest, before); }),
+              7);
+}
+
+// Scratch follows a band of rows around the window, not the plane: a thin
+// image at a wide radius and a large one at a small radius both stay far
+// under what a padded copy of the plane would take.
+TEST(DiscFilter, ScratchStaysNearTheBand) {
+    const struct { int w, h, r; size_t limit; } cases[] = {
+        {1, 100000, 250, 3 * 100000}, {100000, 1, 250, 3 * 100000},
+        {3, 40000, 250, 4 * 3 * 40000}, {40000, 3, 250, 4 * 3 * 40000},
+        {1024, 1024, 3, 1024 * 1024 / 8}, {1024, 1024, 100, 1024 * 1024},
+    };
+    for (const Filter& f : kFilters)
+        for (const auto& c : cases) {
+            const Bytes src = Mask(static_cast<size_t>(c.w) * c.h, 5);
+            Bytes out(src.size());
+            tessary::testing::ResetPeakBytes();
+            ASSERT_EQ(f.op(src.data(), out.data(), c.w, c.h, c.w, c.r), VX_STATUS_OK);
+            EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), c.limit)
+                << f.name << " " << c.w << "x" << c.h << " r " << c.r;
+            if (!f.max) continue;
+            // The pair walk holds two filters' scratch and no plane.
+            tessary::testing::ResetPeakBytes();
+            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r, Blend), VX_STATUS_OK);
+            EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), 2 * c.limit + 4096)
+                << "pair " << c.w << "x" << c.h << " r " << c.r;
+        }
 }
 
 // The window of padded rows P for output row y, from its rule.
@@ -226,8 +353,8 @@ void CompareKernels() {
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
         for (int y = 0; y + 1 < rows; ++y) {
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, o1.data(), outputs & ~15);
-            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, o2.data(), outputs & ~15);
+            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, r, o1.data(), outputs & ~15);
+            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, r, o2.data(), outputs & ~15);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
             std::memcpy(w2.get(), w1.get(), want.size());
             DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
