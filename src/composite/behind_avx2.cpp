@@ -5,8 +5,7 @@
 #include "composite/pixel_core.h"
 
 #if TESSARY_HAVE_AVX2
-#pragma GCC push_options
-#pragma GCC target("avx2")
+TESSARY_AVX2_REGION_BEGIN
 #include "composite/behind_rows.h"
 
 namespace tessary {
@@ -17,5 +16,5 @@ int32_t BehindGroupsAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
 }
 
 }  // namespace tessary
-#pragma GCC pop_options
+TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

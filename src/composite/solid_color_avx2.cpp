@@ -6,8 +6,7 @@
 #include "composite/pixel_core.h"
 
 #if TESSARY_HAVE_AVX2
-#pragma GCC push_options
-#pragma GCC target("avx2")
+TESSARY_AVX2_REGION_BEGIN
 #include "composite/solid_color_rows.h"
 
 namespace tessary {
@@ -18,5 +17,5 @@ void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_
 }
 
 }  // namespace tessary
-#pragma GCC pop_options
+TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

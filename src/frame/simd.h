@@ -25,6 +25,18 @@
 #define TESSARY_AVX2
 #endif
 
+// Everything between these two marks is compiled for AVX2 (the row templates
+// included there as well): GCC takes a target pragma, clang an attribute
+// applied to every function of the region.
+#if defined(__clang__)
+#define TESSARY_AVX2_REGION_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define TESSARY_AVX2_REGION_END _Pragma("clang attribute pop")
+#else
+#define TESSARY_AVX2_REGION_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define TESSARY_AVX2_REGION_END _Pragma("GCC pop_options")
+#endif
+
 namespace tessary {
 
 // The forms a grouped kernel comes in. A new instruction set adds an entry
