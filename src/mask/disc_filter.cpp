@@ -292,8 +292,9 @@ constexpr int32_t kColumnChunk = 4096;
 template <typename Op>
 class DiscWalker {
 public:
-    DiscWalker(const Walk& W, int32_t Radius)
-        : W_(W), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
+    // Form: the kernels' form, asked once per call (RunGroupForm).
+    DiscWalker(const Walk& W, int32_t Radius, GroupForm Form)
+        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
         const int64_t down = W.Down;
         const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
         Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
@@ -347,9 +348,22 @@ public:
         const ptrdiff_t* offsets = offsets_.get();
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
-        if (whole > 0)
-            TESSARY_GROUP_KERNEL(DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole),
-                                 DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole));
+        if (whole > 0) {
+            switch (Form_) {
+#if TESSARY_HAVE_AVX2
+            case GroupForm::Avx2:
+                DiscOutputAvx2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                break;
+#endif
+#if TESSARY_HAVE_SSE2
+            case GroupForm::Sse2:
+                DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                break;
+#endif
+            default:
+                DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+            }
+        }
         const int32_t rest = whole > 0 ? whole : 0;
         DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
     }
@@ -362,12 +376,25 @@ public:
     void Step(int32_t Y) {
         const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
         const int32_t columns = static_cast<int32_t>(Pitch_);
-        TESSARY_GROUP_KERNEL(DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns),
-                             DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns));
+        switch (Form_) {
+#if TESSARY_HAVE_AVX2
+        case GroupForm::Avx2:
+            DiscWindowStepAvx2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            break;
+#endif
+#if TESSARY_HAVE_SSE2
+        case GroupForm::Sse2:
+            DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            break;
+#endif
+        default:
+            DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+        }
     }
 
 private:
     const Walk& W_;
+    GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;
     Scratch<uint8_t> band_, window_;
     Scratch<ptrdiff_t> offsets_;
@@ -413,7 +440,7 @@ VX_Status FilterDiscWith(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32
                          int32_t Radius, PlaneCombine Combine) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    DiscWalker<Op> filter(walk, Radius);
+    DiscWalker<Op> filter(walk, Radius, RunGroupForm());
     Scratch<uint8_t> chunk;
     if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
     if (!filter.Allocate() || (walk.Transposed && !chunk)) return VX_STATUS_OUT_OF_MEMORY;
@@ -448,8 +475,9 @@ VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32
                          int32_t Radius, PlaneCombine Combine) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    DiscWalker<MaxLevel> dilation(walk, Radius);
-    DiscWalker<MinLevel> erosion(walk, Radius);
+    const GroupForm form = RunGroupForm();
+    DiscWalker<MaxLevel> dilation(walk, Radius, form);
+    DiscWalker<MinLevel> erosion(walk, Radius, form);
     Scratch<uint8_t> chunk, eroded = AllocScratch<uint8_t>(kColumnChunk);
     if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
     if (!dilation.Allocate() || !erosion.Allocate() || !eroded || (walk.Transposed && !chunk))

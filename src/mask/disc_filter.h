@@ -50,6 +50,13 @@ template <typename Op>
 void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
                     int32_t Down, uint8_t* Out, int32_t Count);
 #endif
+// The AVX2 form: the same bytes, 32 columns a register (only where the
+// processor runs AVX2; Count a multiple of 16 and the same reads).
+#if TESSARY_HAVE_AVX2
+template <typename Op>
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                    int32_t Down, uint8_t* Out, int32_t Count);
+#endif
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
                       int32_t Down, uint8_t* Out, int32_t Count);
@@ -62,6 +69,10 @@ void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* O
 #if TESSARY_HAVE_SSE2
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+#endif
+#if TESSARY_HAVE_AVX2
+template <typename Op>
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
 #endif
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,

@@ -335,38 +335,55 @@ void WindowAt(const uint8_t* P, ptrdiff_t pitch, int r, int y, uint8_t* Q) {
 }
 
 #if TESSARY_HAVE_SSE2
-// Both forms of each kernel on genuine windows of blocky padded rows, row
-// after row; the step also against the next row's window from its rule.
+// Every form of each kernel on genuine windows of blocky padded rows, row
+// after row (the AVX2 form where the processor runs it); the step also
+// against the next row's window from its rule. The output count walks down a
+// group per row, so every residue of the wide blocks is taken.
 template <typename Level>
 void CompareKernels() {
+    const bool wide = ProcessorRuns(GroupForm::Avx2);
     uint32_t seed = 500;
-    for (int r : {0, 1, 3, 12, 29}) {
-        const ptrdiff_t pitch = 176;
-        const int rows = 24, count = 176, outputs = 176 - 2 * r;
+    for (auto [r, pitch] : {std::pair<int, ptrdiff_t>{0, 176}, {1, 176}, {3, 176}, {12, 176}, {29, 176},
+                            {2, 432}, {21, 432}, {64, 432}}) {
+        const int rows = 24, count = static_cast<int>(pitch), outputs = count - 2 * r;
         const Bytes blocks = Blocks(count, rows + r + 1, count, seed++);
         Scratch<uint8_t> P = AllocScratch<uint8_t>(pitch * (rows + r + 1));
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
+        Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
         std::memcpy(P.get(), blocks.data(), blocks.size());
         std::vector<ptrdiff_t> offsets(2 * r + 1);
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
         Bytes want(pitch * (r + 1));
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
+        std::memcpy(w3.get(), w1.get(), want.size());
         for (int y = 0; y + 1 < rows; ++y) {
+            const int n = std::max(0, (outputs & ~15) - 16 * (y % 9));
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, r, o1.data(), outputs & ~15);
-            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, r, o2.data(), outputs & ~15);
+            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, r, o1.data(), n);
+            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, r, o2.data(), n);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
+#if TESSARY_HAVE_AVX2
+            if (wide) {
+                Bytes o3(outputs);
+                DiscOutputAvx2<Level>(w3.get(), pitch, offsets.data(), r, r, o3.data(), n);
+                ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
+                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            }
+#endif
             std::memcpy(w2.get(), w1.get(), want.size());
             DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
             DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
             WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
             ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
             ASSERT_EQ(Bytes(w2.get(), w2.get() + want.size()), want) << "r " << r << " y " << y;
+            if (wide) {
+                ASSERT_EQ(Bytes(w3.get(), w3.get() + want.size()), want) << "avx2 r " << r << " y " << y;
+            }
         }
     }
 }
 
-TEST(DiscFilter, Sse2AndScalarKernelsAgree) {
+TEST(DiscFilter, EveryKernelFormAgrees) {
     CompareKernels<MaxLevel>();
     CompareKernels<MinLevel>();
 }

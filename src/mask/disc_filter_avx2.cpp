@@ -1,0 +1,149 @@
+// The disc filter's grouped kernels on 32 columns at a time (two 16-byte
+// mask groups per wide register); run only where RunGroupForm chose the AVX2
+// form. A last group of 16 columns goes to the SSE2 kernels, so the groups
+// and their tails are the same as there.
+#include "mask/disc_filter.h"
+
+#if TESSARY_HAVE_AVX2
+#include <immintrin.h>
+
+TESSARY_AVX2_REGION_BEGIN
+namespace tessary {
+namespace {
+
+// Taps (output) or window rows (step) taken between two looks at saturation.
+constexpr int32_t kSaturationCheckSpan = 8;
+// Shorter windows are stepped without looking for settled columns.
+constexpr int32_t kSettleFromRadius = 2;
+
+__m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+template <typename Op>
+__m256i PickLanes(__m256i A, __m256i B) {
+    if constexpr (Op::kMaximum) return _mm256_max_epu8(A, B);
+    else return _mm256_min_epu8(A, B);
+}
+
+template <typename Op>
+__m128i PickLanes(__m128i A, __m128i B) {
+    if constexpr (Op::kMaximum) return _mm_max_epu8(A, B);
+    else return _mm_min_epu8(A, B);
+}
+
+// Every byte of the N wide groups equal to Level.
+template <int N>
+bool AllAt(const __m256i (&V)[N], uint8_t Level) {
+    const __m256i level = _mm256_set1_epi8(static_cast<char>(Level));
+    __m256i same = _mm256_cmpeq_epi8(V[0], level);
+    for (int g = 1; g < N; ++g) same = _mm256_and_si256(same, _mm256_cmpeq_epi8(V[g], level));
+    return _mm256_movemask_epi8(same) == -1;
+}
+
+// As the SSE2 form: a block of four wide groups whose last window row is
+// neutral over every column its taps reach is neutral; a block whose groups
+// are all saturated is final.
+template <typename Op>
+void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across, int32_t Down,
+                uint8_t* Out, int32_t Count) {
+    const __m256i neutral = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
+    const int32_t taps = 2 * Across + 1;
+    const uint8_t* widest = Window + Down * Pitch;
+    int32_t x = 0;
+    for (; x + 128 <= Count; x += 128) {
+        __m256i acc[4] = {neutral, neutral, neutral, neutral};
+        // The reach in wide loads, its last group of 16 in a narrow one, so
+        // no read passes the whole group the SSE2 form reads up to.
+        const int32_t end = x + 128 + 2 * Across;
+        __m256i reach[1] = {neutral};
+        int32_t c = x;
+        for (; c + 16 < end; c += 32) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
+        if (c < end) {
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widest + c));
+            reach[0] = PickLanes<Op>(reach[0], _mm256_inserti128_si256(neutral, last, 0));
+        }
+        if (!AllAt(reach, Op::kNeutral)) {
+            for (int32_t k = 0; k < taps;) {
+                const int32_t stop = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
+                for (; k < stop; ++k) {
+                    const uint8_t* q = Window + Offsets[k] + x;
+                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+                }
+                if (AllAt(acc, Op::kSaturated)) break;
+            }
+        }
+        for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, acc[g]);
+    }
+    for (; x + 32 <= Count; x += 32) {
+        __m256i acc = neutral;
+        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
+        Store(Out + x, acc);
+    }
+    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Offsets, Across, Down, Out + x, Count - x);
+}
+
+// As the SSE2 form, N wide groups side by side: a neutral last old row
+// leaves only the last row to change; once an old row is saturated every
+// row under it already is and stays so.
+template <typename Op, int N, bool Settle>
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+    __m256i old[N], upper[N];
+    for (int g = 0; g < N; ++g) old[g] = Load(Window + Radius * Pitch + 32 * g);
+    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    for (int g = 0; g < N; ++g) {
+        if (first == 0) {
+            old[g] = Load(Window + 32 * g);
+            upper[g] = Load(Below + 32 * g);
+            Store(Window + 32 * g, upper[g]);
+        } else {
+            old[g] = upper[g] = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
+        }
+    }
+    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+        if (Settle && AllAt(old, Op::kSaturated)) break;
+        const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
+        for (; j < end; ++j) {
+            uint8_t* w = Window + j * Pitch;
+            const uint8_t* b = Below + j * Pitch;
+            for (int g = 0; g < N; ++g) {
+                const __m256i next = Load(w + 32 * g), lower = Load(b + 32 * g);
+                Store(w + 32 * g, PickLanes<Op>(PickLanes<Op>(old[g], upper[g]), lower));
+                old[g] = next;
+                upper[g] = lower;
+            }
+        }
+    }
+}
+
+template <typename Op, bool Settle>
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+    int32_t c = 0;
+    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
+    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c);
+}
+
+}  // namespace
+
+template <typename Op>
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
+                    int32_t Down, uint8_t* Out, int32_t Count) {
+    OutputAvx2<Op>(Window, Pitch, Offsets, Across, Down, Out, Count);
+}
+
+template <typename Op>
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
+    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+}
+
+template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
+template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+                                       int32_t);
+template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+
+}  // namespace tessary
+TESSARY_AVX2_REGION_END
+#endif  // TESSARY_HAVE_AVX2

@@ -1,0 +1,73 @@
+// Dilation and erosion give the same bytes in every kernel form the processor
+// runs: random planes of every width residue of the wide blocks, radii small
+// and large, narrow images walked along their columns, in place and not.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "mask/morphology.h"
+#include "simd.h"
+#include "test_support.h"
+
+using namespace tessary;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Filter = VX_Status (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
+
+struct FormCap {
+    explicit FormCap(GroupForm Cap) { tessary::testing::CapGroupForm(Cap); }
+    ~FormCap() { tessary::testing::CapGroupForm(GroupForm::Avx2); }
+};
+
+// Runs and settled stretches of 0 and 255 beside soft noise; or, for every
+// other seed, scattered levels on Background, so whole blocks are settled but
+// for a few levels that only some taps reach.
+Bytes Plane(size_t n, uint32_t Seed, uint8_t Background) {
+    Bytes m = test::RandomBytes(n, Seed);
+    if (Seed % 2 == 0) {
+        for (uint8_t& v : m) v = v < 3 ? static_cast<uint8_t>(v * 97 + 60) : Background;
+        return m;
+    }
+    const Bytes runs = test::RandomBytes(n / 40 + 1, Seed + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t kind = runs[i / 40] % 3;
+        if (kind < 2) m[i] = kind == 0 ? 0 : 255;
+        else if (m[i] < 90) m[i] = 0;
+    }
+    return m;
+}
+
+Bytes Filtered(GroupForm Form, Filter F, const Bytes& Src, int W, int H, int Stride, int R, bool InPlace) {
+    const FormCap cap(Form);
+    Bytes out = InPlace ? Src : Bytes(Src.size(), 0x5A);
+    EXPECT_EQ(F(InPlace ? out.data() : Src.data(), out.data(), W, H, Stride, R), VX_STATUS_OK);
+    return out;
+}
+
+TEST(DiscFilterForm, EveryFormGivesTheSameBytes) {
+    if (!ProcessorRuns(GroupForm::Avx2)) GTEST_SKIP() << "the processor runs no AVX2";
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 1; w <= 300; w += 7) sizes.push_back({w, 23});
+    for (int w : {128, 129, 160, 176, 255, 256, 272}) sizes.push_back({w, 40});
+    for (auto s : {std::pair{1, 200}, std::pair{3, 260}, std::pair{6, 301}, std::pair{17, 290}}) sizes.push_back(s);
+    uint32_t seed = 70;
+    for (const auto& [f, neutral] : {std::pair{Filter{DilateMask}, 0}, std::pair{Filter{ErodeMask}, 255}})
+        for (int r : {0, 1, 2, 5, 20, 50})
+            for (auto [w, h] : sizes) {
+                const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
+                const Bytes src = Plane(static_cast<size_t>(stride) * h, seed++, static_cast<uint8_t>(neutral));
+                for (const bool inPlace : {false, true}) {
+                    const Bytes scalar = Filtered(GroupForm::Scalar, f, src, w, h, stride, r, inPlace);
+                    const Bytes sse2 = Filtered(GroupForm::Sse2, f, src, w, h, stride, r, inPlace);
+                    const Bytes avx2 = Filtered(GroupForm::Avx2, f, src, w, h, stride, r, inPlace);
+                    ASSERT_EQ(sse2, scalar) << w << "x" << h << " r " << r << (inPlace ? " in place" : "");
+                    ASSERT_EQ(avx2, sse2) << w << "x" << h << " r " << r << (inPlace ? " in place" : "");
+                }
+            }
+}
+
+}  // namespace
