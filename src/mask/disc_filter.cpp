@@ -436,11 +436,11 @@ VX_Status CheckDisc(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int3
 // Combine, when given, takes each chunk of the filtered row with the same
 // chunk of the row it came from.
 template <typename Op>
-VX_Status FilterDiscWith(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                         int32_t Radius, PlaneCombine Combine) {
+VX_Status FilterDiscWith(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                         int32_t Stride, int32_t Radius, PlaneCombine Combine) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    DiscWalker<Op> filter(walk, Radius, RunGroupForm());
+    DiscWalker<Op> filter(walk, Radius, Form);
     Scratch<uint8_t> chunk;
     if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
     if (!filter.Allocate() || (walk.Transposed && !chunk)) return VX_STATUS_OUT_OF_MEMORY;
@@ -458,17 +458,17 @@ VX_Status FilterDiscWith(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32
 template <typename Op>
 VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                      int32_t Radius) {
-    return FilterDiscWith<Op>(Src, Dest, Width, Height, Stride, Radius, nullptr);
+    return FilterDiscWith<Op>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, nullptr);
 }
 
 VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                            int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MaxLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
+    return FilterDiscWith<MaxLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
 VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                           int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MinLevel>(Src, Dest, Width, Height, Stride, Radius, Combine);
+    return FilterDiscWith<MinLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
@@ -505,6 +505,16 @@ template VX_Status FilterDisc<MinLevel>(const uint8_t*, uint8_t*, int32_t, int32
 VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                      int32_t Radius) {
     return FilterDisc<MaxLevel>(Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status DilateMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                       int32_t Stride, int32_t Radius) {
+    return FilterDiscWith<MaxLevel>(Form, Src, Dest, Width, Height, Stride, Radius, nullptr);
+}
+
+VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                      int32_t Stride, int32_t Radius) {
+    return FilterDiscWith<MinLevel>(Form, Src, Dest, Width, Height, Stride, Radius, nullptr);
 }
 
 VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,

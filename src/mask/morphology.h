@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -16,6 +17,13 @@ VX_Status DilateMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // The same with minimum; levels outside the image count as 255.
 VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                     int32_t Stride, int32_t Radius);
+
+// The same two with the kernels' form given (DilateMask and ErodeMask take
+// RunGroupForm's); Form must be one ProcessorRuns.
+VX_Status DilateMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                       int32_t Stride, int32_t Radius);
+VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                      int32_t Stride, int32_t Radius);
 
 // Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
 using PlaneCombine = void (*)(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
