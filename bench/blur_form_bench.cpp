@@ -1,5 +1,5 @@
-// The column pass of the recursive blur in its SSE2 and AVX2 forms on a
-// 4096 x 4096 plane, read against the memcpy of the same plane
+// The row and column passes of the recursive blur in their SSE2 and AVX2
+// forms on a 4096 x 4096 plane, read against the memcpy of the same plane
 // (BM_MemcpyPlane/4096) in the same run.
 #include <vector>
 
@@ -25,8 +25,26 @@ void BM_BlurColumnsForm(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
 }
 
+// Args: form (1 SSE2, 2 AVX2), radius.
+void BM_BlurRowsForm(benchmark::State& state) {
+    const auto form = static_cast<tessary::GroupForm>(state.range(0));
+    if (!tessary::ProcessorRuns(form)) return state.SkipWithError("form not run by this processor");
+    const std::vector<uint8_t> plane = tessary::bench::ShapeMask(kSide, kSide);
+    std::vector<uint8_t> out(plane.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tessary::ExpBlurHorizontalIn(form, plane.data(), out.data(), kSide, kSide, kSide,
+                                                              static_cast<int32_t>(state.range(1))));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BlurRowsForm)
+    ->ArgNames({"form", "radius"})
+    ->ArgsProduct({{1, 2}, {5}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurColumnsForm)
     ->ArgNames({"form", "radius"})
     ->ArgsProduct({{1, 2}, {5}})
