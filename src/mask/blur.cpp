@@ -71,7 +71,8 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
     const int32_t grouped = Height / groupRows * groupRows;
     // The wide form runs pairs of single-channel groups, with scratch for both.
     const int32_t paired = Form == GroupForm::Avx2 && kHaveAvx2 && ch == 1 ? grouped / 32 * 32 : 0;
-    Scratch<int16_t> scratch = AllocScratch<int16_t>(int64_t{paired > 0 ? 32 : 16} * Width);
+    Scratch<int16_t> scratch = AllocScratch<int16_t>(paired > 0 ? int64_t{32} * Width + kBlurPairTileBytes / 2
+                                                                : int64_t{16} * Width);
     if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
 
 #if TESSARY_HAVE_AVX2

@@ -70,9 +70,11 @@ void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_
 #endif
 void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                         int16_t* Scratch, int32_t Weight);
-#if TESSARY_HAVE_AVX2
 // Two such groups, the second 16 rows below the first, side by side; only
-// where the processor runs AVX2. Scratch holds 32 x Width 16-bit values.
+// where the processor runs AVX2. Scratch holds 32 x Width 16-bit values and
+// then a tile of kBlurPairTileBytes (64 columns of the 32 rows).
+inline constexpr int32_t kBlurPairTileBytes = 32 * 64;
+#if TESSARY_HAVE_AVX2
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                           int16_t* Scratch, int32_t Weight);
 #endif

@@ -71,21 +71,36 @@ TESSARY_AVX2 inline __m256i BackwardPair(__m256i& Lo, __m256i& Hi, const int16_t
 
 // Lane layout: the low state register holds rows 0-7 of the first group and
 // rows 0-7 of the second, the high one rows 8-15 of each; Scratch keeps both
-// per column, 32 values.
+// per column, 32 values. The 32 rows are read and written through a tile of
+// up to 64 columns, a whole cache line of each row at a time: rows a power of
+// two apart share cache sets, and 32 of them would evict one another between
+// 16-column blocks.
 TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                                        int16_t* Scratch, int32_t Weight) {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight));
-    const ptrdiff_t second = 16 * Stride;
     const int32_t full = Width / 16 * 16;
+    uint8_t* tile = reinterpret_cast<uint8_t*>(Scratch + static_cast<ptrdiff_t>(Width) * 32);
+    constexpr int kTileColumns = kBlurPairTileBytes / 32;
+    auto tileCopy = [](const uint8_t* From, ptrdiff_t FromPitch, uint8_t* To, ptrdiff_t ToPitch, int32_t Bytes) {
+        for (int r = 0; r < 32; ++r)
+            for (int32_t b = 0; b < Bytes; b += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(To + r * ToPitch + b),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + r * FromPitch + b)));
+    };
 
     const __m256i first = GatherColumnPair(Src, Stride, 0);
     __m256i lo = _mm256_slli_epi16(_mm256_unpacklo_epi8(first, _mm256_setzero_si256()), 7);
     __m256i hi = _mm256_slli_epi16(_mm256_unpackhi_epi8(first, _mm256_setzero_si256()), 7);
-    for (ptrdiff_t x0 = 0; x0 < full; x0 += 16) {
-        __m256i v[16];
-        for (int r = 0; r < 16; ++r) v[r] = LoadPair(Src + r * Stride + x0, Src + second + r * Stride + x0);
-        Transpose16x16Pair(v);
-        for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, Scratch + (x0 + i) * 32);
+    for (ptrdiff_t t = 0; t < full; t += kTileColumns) {
+        const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
+        tileCopy(Src + t, Stride, tile, kTileColumns, n);
+        for (int32_t b = 0; b < n; b += 16) {
+            __m256i v[16];
+            for (int r = 0; r < 16; ++r)
+                v[r] = LoadPair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b);
+            Transpose16x16Pair(v);
+            for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, Scratch + (t + b + i) * 32);
+        }
     }
     for (ptrdiff_t x = full; x < Width; ++x) ForwardPair(lo, hi, GatherColumnPair(Src, Stride, x), a, Scratch + x * 32);
 
@@ -98,11 +113,15 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         _mm256_store_si256(reinterpret_cast<__m256i*>(column), BackwardPair(lo, hi, Scratch + x * 32, a));
         for (int r = 0; r < 32; ++r) Dest[r * Stride + x] = column[r];
     }
-    for (ptrdiff_t x0 = full - 16; x0 >= 0; x0 -= 16) {
-        __m256i v[16];
-        for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (x0 + i) * 32, a);
-        Transpose16x16Pair(v);
-        for (int r = 0; r < 16; ++r) StorePair(Dest + r * Stride + x0, Dest + second + r * Stride + x0, v[r]);
+    for (ptrdiff_t t = (full - 1) / kTileColumns * kTileColumns; full > 0 && t >= 0; t -= kTileColumns) {
+        const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
+        for (int32_t b = n - 16; b >= 0; b -= 16) {
+            __m256i v[16];
+            for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (t + b + i) * 32, a);
+            Transpose16x16Pair(v);
+            for (int r = 0; r < 16; ++r) StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, v[r]);
+        }
+        tileCopy(tile, kTileColumns, Dest + t, Stride, n);
     }
 }
 

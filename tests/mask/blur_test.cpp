@@ -220,11 +220,15 @@ TEST(BlurKernels, VectorFormsAndScalarAgree) {
 
 // The row pass in every form against the scalar statement: single-channel
 // heights with pairs of 16-row groups, an odd group left over and tail rows,
-// every width residue of a 16-byte group, Src apart from Dest and in place.
+// every width residue of a 16-byte group and widths across 64-column tiles,
+// Src apart from Dest and in place.
 TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 34; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {63, 64, 65, 80, 127, 128, 129, 191, 200});
     uint32_t seed = 300;
     for (int ch : {1, 3, 4})
-        for (int w = 1; w <= 34; ++w)
+        for (int w : widths)
             for (int h : {15, 31, 32, 33, 48, 64, 79}) {
                 if (ch != 1 && w % 5 != 0 && h != 33) continue;  // pixel rows stay on SSE2: a sample
                 const int radius = 1 + static_cast<int>(seed % 40);
