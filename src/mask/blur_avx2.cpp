@@ -93,7 +93,8 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
     __m256i hi = _mm256_slli_epi16(_mm256_unpackhi_epi8(first, _mm256_setzero_si256()), 7);
     for (ptrdiff_t t = 0; t < full; t += kTileColumns) {
         const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
-        // The hardware does not run ahead on 32 rows at once: ask for the tile after next.
+        // The hardware does not run ahead on 32 rows at once: ask for the tile after next
+        // (here and, for the written rows, on the way back).
         if (t + 2 * kTileColumns < full)
             for (int r = 0; r < 32; ++r)
                 _mm_prefetch(reinterpret_cast<const char*>(Src + r * Stride + t + 2 * kTileColumns), _MM_HINT_T1);
@@ -119,6 +120,9 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
     }
     for (ptrdiff_t t = (full - 1) / kTileColumns * kTileColumns; full > 0 && t >= 0; t -= kTileColumns) {
         const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
+        if (t >= 2 * kTileColumns)
+            for (int r = 0; r < 32; ++r)
+                _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
         for (int32_t b = n - 16; b >= 0; b -= 16) {
             __m256i v[16];
             for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (t + b + i) * 32, a);
