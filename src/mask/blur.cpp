@@ -59,24 +59,44 @@ void BlurLine(const uint8_t* In, uint8_t* Out, int32_t N, ptrdiff_t Step, int32_
 
 VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                             int32_t Stride, int32_t Radius) {
+    return ExpBlurHorizontalIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                              int32_t Stride, int32_t Radius) {
     int32_t ch = 0;
     if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
     const int32_t a = BlurWeight(Radius);
-    Scratch<int16_t> scratch = AllocScratch<int16_t>(int64_t{16} * Width);
-    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
-
     const int32_t groupRows = ch == 1 ? kBlurRowGroup : kPixelGroup;
     const int32_t grouped = Height / groupRows * groupRows;
-    for (int32_t y = 0; y < grouped; y += groupRows) {
+    // The wide form runs pairs of single-channel groups, with scratch for both.
+    const int32_t paired = Form == GroupForm::Avx2 && kHaveAvx2 && ch == 1 ? grouped / 32 * 32 : 0;
+    Scratch<int16_t> scratch = AllocScratch<int16_t>(paired > 0 ? int64_t{32} * Width + kBlurPairTileBytes / 2
+                                                                : int64_t{16} * Width);
+    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
+
+#if TESSARY_HAVE_AVX2
+    for (int32_t y = 0; y < paired; y += 32) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
+        BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
+    }
+#endif
+    for (int32_t y = paired; y < grouped; y += groupRows) {
         const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
         uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        if (ch == 1) {
-            TESSARY_GROUP_KERNEL(BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a),
-                                 BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a));
-        } else {
-            TESSARY_GROUP_KERNEL(BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a),
-                                 BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a));
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar) {
+            if (ch == 1)
+                BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a);
+            else
+                BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a);
+            continue;
         }
+#endif
+        if (ch == 1)
+            BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a);
+        else
+            BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a);
     }
     for (int32_t y = grouped; y < Height; ++y) {
         const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;

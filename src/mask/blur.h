@@ -22,8 +22,11 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
 // Columns only: downward from Src, upward over Dest.
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                           int32_t Stride, int32_t Radius);
-// The same in a given form (one the processor runs); the one above takes
-// RunGroupForm's.
+// The same in a given form (one the processor runs); the ones above take
+// RunGroupForm's. The AVX2 form runs single-channel rows 32 at a time (two
+// 16-row groups); pixel rows stay on SSE2.
+VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                              int32_t Stride, int32_t Radius);
 VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                             int32_t Stride, int32_t Radius);
 
@@ -67,6 +70,14 @@ void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_
 #endif
 void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                         int16_t* Scratch, int32_t Weight);
+// Two such groups, the second 16 rows below the first, side by side; only
+// where the processor runs AVX2. Scratch holds 32 x Width 16-bit values and
+// then a tile of kBlurPairTileBytes (64 columns of the 32 rows).
+inline constexpr int32_t kBlurPairTileBytes = 32 * 64;
+#if TESSARY_HAVE_AVX2
+void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                          int16_t* Scratch, int32_t Weight);
+#endif
 
 // Four rows of Width pixels of Channels (3 or 4) bytes; the backward runs
 // restart. Scratch as above.

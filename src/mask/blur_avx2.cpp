@@ -1,6 +1,7 @@
-// The column step of the recursive blur on 32 byte columns at a time (two
-// 16-byte mask groups per wide register); run only where RunGroupForm chose
-// the AVX2 form.
+// The recursive blur's AVX2 kernels, run only where RunGroupForm chose the
+// AVX2 form: the column step on 32 byte columns at a time (two 16-byte mask
+// groups per wide register) and the row step on two 16-row groups side by
+// side (one group in each 128-bit half).
 #include "mask/blur.h"
 
 #if TESSARY_HAVE_AVX2
@@ -15,7 +16,122 @@ TESSARY_AVX2 inline __m256i BlurStep16Avx2(__m256i State, __m256i Level, __m256i
     return _mm256_add_epi16(State, _mm256_mulhi_epi16(d, Weight));
 }
 
+// Two 16 x 16 byte transposes at once, one in each 128-bit half: the
+// interleaves work within halves, so the rounds of the SSE2 transpose apply.
+TESSARY_AVX2 inline void Transpose16x16Pair(__m256i v[16]) {
+    for (int round = 0; round < 4; ++round) {
+        __m256i n[16];
+        for (int i = 0; i < 8; ++i) {
+            n[2 * i] = _mm256_unpacklo_epi8(v[i], v[i + 8]);
+            n[2 * i + 1] = _mm256_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i) v[i] = n[i];
+    }
+}
+
+TESSARY_AVX2 inline __m256i LoadPair(const uint8_t* Low, const uint8_t* High) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(High)), 1);
+}
+
+TESSARY_AVX2 inline void StorePair(uint8_t* Low, uint8_t* High, __m256i V) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Low), _mm256_castsi256_si128(V));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(High), _mm256_extracti128_si256(V, 1));
+}
+
 }  // namespace
+
+namespace {
+
+// The 32 samples of column X of the pair's rows, the first group's in the low half.
+TESSARY_AVX2 inline __m256i GatherColumnPair(const uint8_t* Src, ptrdiff_t Stride, ptrdiff_t X) {
+    alignas(32) uint8_t column[32];
+    for (int r = 0; r < 32; ++r) column[r] = Src[r * Stride + X];
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(column));
+}
+
+// A forward step of both groups on one column of levels; its results go to F.
+TESSARY_AVX2 inline void ForwardPair(__m256i& Lo, __m256i& Hi, __m256i Levels, __m256i Weight, int16_t* F) {
+    const __m256i zero = _mm256_setzero_si256();
+    Lo = BlurStep16Avx2(Lo, _mm256_unpacklo_epi8(Levels, zero), Weight);
+    Hi = BlurStep16Avx2(Hi, _mm256_unpackhi_epi8(Levels, zero), Weight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(F), _mm256_srai_epi16(Lo, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(F + 16), _mm256_srai_epi16(Hi, 7));
+}
+
+// A backward step over the forward results F: the column's levels, rows 0-15
+// of the first group in the low half, of the second in the high half.
+TESSARY_AVX2 inline __m256i BackwardPair(__m256i& Lo, __m256i& Hi, const int16_t* F, __m256i Weight) {
+    Lo = BlurStep16Avx2(Lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(F)), Weight);
+    Hi = BlurStep16Avx2(Hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(F + 16)), Weight);
+    return _mm256_packus_epi16(_mm256_srai_epi16(Lo, 7), _mm256_srai_epi16(Hi, 7));
+}
+
+}  // namespace
+
+// Lane layout: the low state register holds rows 0-7 of the first group and
+// rows 0-7 of the second, the high one rows 8-15 of each; Scratch keeps both
+// per column, 32 values. The 32 rows are read and written through a tile of
+// up to 64 columns, a whole cache line of each row at a time: rows a power of
+// two apart share cache sets, and 32 of them would evict one another between
+// 16-column blocks.
+TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
+                                       int16_t* Scratch, int32_t Weight) {
+    const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight));
+    const int32_t full = Width / 16 * 16;
+    uint8_t* tile = reinterpret_cast<uint8_t*>(Scratch + static_cast<ptrdiff_t>(Width) * 32);
+    constexpr int kTileColumns = kBlurPairTileBytes / 32;
+    auto tileCopy = [](const uint8_t* From, ptrdiff_t FromPitch, uint8_t* To, ptrdiff_t ToPitch, int32_t Bytes) {
+        for (int r = 0; r < 32; ++r)
+            for (int32_t b = 0; b < Bytes; b += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(To + r * ToPitch + b),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + r * FromPitch + b)));
+    };
+
+    const __m256i first = GatherColumnPair(Src, Stride, 0);
+    __m256i lo = _mm256_slli_epi16(_mm256_unpacklo_epi8(first, _mm256_setzero_si256()), 7);
+    __m256i hi = _mm256_slli_epi16(_mm256_unpackhi_epi8(first, _mm256_setzero_si256()), 7);
+    for (ptrdiff_t t = 0; t < full; t += kTileColumns) {
+        const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
+        // The hardware does not run ahead on 32 rows at once: ask for the tile after next
+        // (here and, for the written rows, on the way back).
+        if (t + 2 * kTileColumns < full)
+            for (int r = 0; r < 32; ++r)
+                _mm_prefetch(reinterpret_cast<const char*>(Src + r * Stride + t + 2 * kTileColumns), _MM_HINT_T1);
+        tileCopy(Src + t, Stride, tile, kTileColumns, n);
+        for (int32_t b = 0; b < n; b += 16) {
+            __m256i v[16];
+            for (int r = 0; r < 16; ++r)
+                v[r] = LoadPair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b);
+            Transpose16x16Pair(v);
+            for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, Scratch + (t + b + i) * 32);
+        }
+    }
+    for (ptrdiff_t x = full; x < Width; ++x) ForwardPair(lo, hi, GatherColumnPair(Src, Stride, x), a, Scratch + x * 32);
+
+    // Backward, restarting from the last forward result.
+    const int16_t* last = Scratch + (Width - 1) * 32;
+    lo = _mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last)), 7);
+    hi = _mm256_slli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last + 16)), 7);
+    alignas(32) uint8_t column[32];
+    for (ptrdiff_t x = Width - 1; x >= full; --x) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(column), BackwardPair(lo, hi, Scratch + x * 32, a));
+        for (int r = 0; r < 32; ++r) Dest[r * Stride + x] = column[r];
+    }
+    for (ptrdiff_t t = (full - 1) / kTileColumns * kTileColumns; full > 0 && t >= 0; t -= kTileColumns) {
+        const int32_t n = static_cast<int32_t>(full - t < kTileColumns ? full - t : kTileColumns);
+        if (t >= 2 * kTileColumns)
+            for (int r = 0; r < 32; ++r)
+                _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
+        for (int32_t b = n - 16; b >= 0; b -= 16) {
+            __m256i v[16];
+            for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (t + b + i) * 32, a);
+            Transpose16x16Pair(v);
+            for (int r = 0; r < 16; ++r) StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, v[r]);
+        }
+        tileCopy(tile, kTileColumns, Dest + t, Stride, n);
+    }
+}
 
 TESSARY_AVX2 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count,
                                   int32_t Weight) {

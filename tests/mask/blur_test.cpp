@@ -217,6 +217,42 @@ TEST(BlurKernels, VectorFormsAndScalarAgree) {
         }
     }
 }
+
+// The row pass in every form against the scalar statement: single-channel
+// heights with pairs of 16-row groups, an odd group left over and tail rows,
+// every width residue of a 16-byte group and widths across 64-column tiles,
+// Src apart from Dest and in place.
+TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 34; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {63, 64, 65, 80, 127, 128, 129, 191, 200});
+    uint32_t seed = 300;
+    for (int ch : {1, 3, 4})
+        for (int w : widths)
+            for (int h : {15, 31, 32, 33, 48, 64, 79}) {
+                if (ch != 1 && w % 5 != 0 && h != 33) continue;  // pixel rows stay on SSE2: a sample
+                const int radius = 1 + static_cast<int>(seed % 40);
+                const int stride = ch * w + static_cast<int>(seed % 2) * (w - 1);
+                const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                const Bytes before = test::RandomBytes(src.size(), seed + 1);
+                seed += 2;
+                Bytes want = before;
+                ASSERT_EQ(ExpBlurHorizontalIn(GroupForm::Scalar, src.data(), want.data(), w, h, stride, radius), 0);
+                for (const GroupForm form : kGroupForms) {
+                    if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
+                    Bytes dest = before;
+                    ASSERT_EQ(ExpBlurHorizontalIn(form, src.data(), dest.data(), w, h, stride, radius), 0);
+                    ASSERT_EQ(dest, want) << "form " << static_cast<int>(form) << " ch " << ch << " w " << w
+                                          << " h " << h;
+                    Bytes inPlace = src;
+                    for (size_t i = 0; i < src.size(); ++i)
+                        if (i % stride >= static_cast<size_t>(ch * w)) inPlace[i] = before[i];
+                    ASSERT_EQ(ExpBlurHorizontalIn(form, inPlace.data(), inPlace.data(), w, h, stride, radius), 0);
+                    ASSERT_EQ(inPlace, want) << "in place, form " << static_cast<int>(form) << " ch " << ch
+                                             << " w " << w << " h " << h;
+                }
+            }
+}
 #endif  // TESSARY_HAVE_SSE2
 
 // Radii where (1 - e) x 65536 lies just under a whole number, and the last
