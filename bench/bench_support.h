@@ -32,6 +32,14 @@ std::size_t PeakHeapBytes(const std::function<void()>& Call);
 // Opaque, mildly varying BGRA image.
 std::vector<uint8_t> TestImage(int Width, int Height);
 
+// A Side x Side image with its result buffer and shape mask, the inputs most
+// effect benchmarks share.
+struct ImageCase {
+    std::vector<uint8_t> src, dest, alpha;
+    ImageCase(int Side, double Coverage)
+        : src(TestImage(Side, Side)), dest(src.size()), alpha(ShapeMask(Side, Side, Coverage)) {}
+};
+
 // Copies Bytes bytes once per iteration; the baseline reported beside each
 // operation of the same size.
 void MemcpyBaseline(benchmark::State& State, std::size_t Bytes);

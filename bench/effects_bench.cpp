@@ -16,15 +16,12 @@ namespace {
 
 constexpr int kSide = 4096;
 
-struct Inputs {
-    std::vector<uint8_t> src = tessary::bench::TestImage(kSide, kSide);
-    std::vector<uint8_t> dest = std::vector<uint8_t>(src.size());
-    std::vector<uint8_t> alpha = tessary::bench::ShapeMask(kSide, kSide);
+struct Inputs : tessary::bench::ImageCase {
     // A layer that is transparent outside its shape, as drop shadows are used.
     std::vector<uint8_t> layer = src;
     // A contour that is not the identity, so the contour pass is measured.
     std::vector<uint8_t> curve = std::vector<uint8_t>(256);
-    Inputs() {
+    Inputs() : ImageCase(kSide, 0.4) {
         for (int k = 0; k < 256; ++k) curve[k] = static_cast<uint8_t>(k == 255 ? 255 : k - k / 64);
         for (std::size_t i = 0; i < alpha.size(); ++i) layer[4 * i + 3] = alpha[i];
     }

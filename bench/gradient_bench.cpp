@@ -18,14 +18,10 @@ namespace {
 
 constexpr int kSide = 4096;
 
-struct Inputs {
-    std::vector<uint8_t> src = tessary::bench::TestImage(kSide, kSide);
-    std::vector<uint8_t> dest = std::vector<uint8_t>(src.size());
-    std::vector<uint8_t> alpha = tessary::bench::ShapeMask(kSide, kSide, 0.45);
-};
+using Inputs = tessary::bench::ImageCase;
 
 Inputs& Shared() {
-    static Inputs inputs;
+    static Inputs inputs(kSide, 0.45);
     return inputs;
 }
 

@@ -11,14 +11,11 @@ namespace {
 constexpr int kSide = 4096;
 constexpr int kPatternSide = 256;
 
-struct Inputs {
-    std::vector<uint8_t> src = tessary::bench::TestImage(kSide, kSide);
-    std::vector<uint8_t> dest = std::vector<uint8_t>(src.size());
-    std::vector<uint8_t> alpha = tessary::bench::ShapeMask(kSide, kSide, 0.45);
+struct Inputs : tessary::bench::ImageCase {
     // Every level strictly between 0 and 255, so every pixel divides.
     std::vector<uint8_t> partial = std::vector<uint8_t>(alpha.size());
     std::vector<uint8_t> pattern = tessary::bench::TestImage(kPatternSide, kPatternSide);
-    Inputs() {
+    Inputs() : ImageCase(kSide, 0.45) {
         for (std::size_t i = 0; i < partial.size(); ++i)
             partial[i] = static_cast<uint8_t>(1 + (i * 37 + i / kSide * 11) % 254);
     }

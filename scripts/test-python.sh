@@ -9,21 +9,7 @@ build=$(realpath -m "${1:-build/linux}")
 tool=$(realpath -m "${2:-$build/bin/tessary}")
 python=/usr/bin/python3
 
-packages=(python3-pytest python3-numpy python3-pil python3-pip python3-setuptools)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh --only python3-pytest python3-numpy python3-pil python3-pip python3-setuptools
 
 library=$build/lib/libtessary.so.0
 [[ -e $library ]] || { echo "no library at $library; build the Linux tree first" >&2; exit 1; }

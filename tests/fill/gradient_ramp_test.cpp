@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "gradient_stops.h"
 #include "fill/gradient_ramp.h"
 
 using namespace tessary;
@@ -19,17 +20,8 @@ Bgra Split(uint32_t p) {
             static_cast<int>(p >> 24)};
 }
 
-struct Stops {
-    uint32_t Colours[kMaxGradientStops] = {};
-    float Positions[kMaxGradientStops] = {};
-    int32_t Count = 0;
-};
-
-Stops PresetStops(int32_t preset) {
-    Stops s;
-    BuildGradientStops(preset, s.Colours, s.Positions, s.Count);
-    return s;
-}
+using test::PresetStops;
+using test::Stops;
 
 std::vector<uint32_t> RampOf(const Stops& s, int32_t smooth) {
     std::vector<uint32_t> ramp(kRampEntries, 0xDEADBEEF);

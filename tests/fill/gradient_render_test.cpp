@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "gradient_stops.h"
 #include "alloc.h"
 #include "fill/gradient_ramp.h"
 #include "fill/gradient_render.h"
@@ -17,17 +18,8 @@ namespace {
 
 enum Style { kLinear = 0, kRadial = 1, kAngle = 2, kReflected = 3 };
 
-struct Stops {
-    uint32_t Colours[kMaxGradientStops] = {};
-    float Positions[kMaxGradientStops] = {};
-    int32_t Count = 0;
-};
-
-Stops PresetStops(int32_t preset) {
-    Stops s;
-    BuildGradientStops(preset, s.Colours, s.Positions, s.Count);
-    return s;
-}
+using test::PresetStops;
+using test::Stops;
 
 struct Case {
     int style;
