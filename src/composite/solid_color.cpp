@@ -187,8 +187,17 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         const uint8_t* mask = Target.Mask + maskRow;
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
         SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
-        for (int32_t x = groupEnd; x < Target.Width; ++x)
+        for (int32_t x = groupEnd; x < Target.Width; ++x) {
+#if TESSARY_HAVE_SSE2
+            if (pass.StreamDest) {  // the rows' last line streamed like the rest
+                int32_t out;
+                SolidColorPixel(pass, src + 4 * x, reinterpret_cast<uint8_t*>(&out), mask[x], clip ? clip[x] : 0);
+                _mm_stream_si32(reinterpret_cast<int32_t*>(dest + 4 * x), out);
+                continue;
+            }
+#endif
             SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
+        }
     }
 #if TESSARY_HAVE_SSE2
     if (pass.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns

@@ -30,6 +30,16 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
     }
 }
 
+// Sixteen bytes of Dest. A streaming pass writes every byte of its rows past
+// the caches (Dest 16-byte aligned then): a cache line written partly by
+// streaming stores and partly by ordinary ones costs many times a whole line.
+inline void StoreGroup(const SolidColorPass& Pass, uint8_t* Dest, __m128i V) {
+    if (Pass.StreamDest)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), V);
+}
+
 inline bool WordIsZero(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -87,8 +97,8 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                                            _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
         const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
         const __m256i out = PackPixelsAvx2(q, alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
+        StoreGroup(Pass, Dest1, _mm256_extracti128_si256(out, 1));
+        StoreGroup(Pass, Dest0, _mm256_castsi256_si128(out));
         return;
     }
 #endif
@@ -117,8 +127,8 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
     }
     __m128i out[2];
     PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
+    StoreGroup(Pass, Dest1, out[1]);
+    StoreGroup(Pass, Dest0, out[0]);
 }
 
 // A group of four pixels fully covered (mask and clip 255) over an opaque
@@ -133,10 +143,13 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t*
     if ((m & c) != ~0u) return false;
     std::memcpy(p, Src, 16);
     if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
-    if (Pass.OpaqueUniform)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord)));
-    else
-        WriteUniformLevels(Pass.OpaqueLevels, p, Dest);
+    if (Pass.OpaqueUniform) {
+        StoreGroup(Pass, Dest, _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord)));
+    } else {
+        uint8_t out[16];
+        WriteUniformLevels(Pass.OpaqueLevels, p, out);
+        StoreGroup(Pass, Dest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "alloc.h"
@@ -190,33 +191,37 @@ TEST(FillWithColor, FailedAllocationsAreFreedAndDestUntouched) {
 }
 
 // An image larger than the caches (written past them where Dest is apart
-// from Src and aligned): uncovered runs, fully covered opaque runs, edges and
-// translucent pixels give the scalar statement's bytes in every form, at
-// full and partial opacity, on an aligned and an unaligned Dest.
+// from Src and aligned): uncovered runs, fully covered opaque runs, edges,
+// translucent pixels and the last pixels of every row give the scalar
+// statement's bytes in every form, in the normal mode at full and partial
+// opacity and in a mode whose opaque pixels depend on their levels, on an
+// aligned and an unaligned Dest.
 TEST(FillWithColor, LargeImagesGiveTheScalarBytesInEveryForm) {
-    const int w = 2048, h = 2048;
-    const std::size_t pixels = static_cast<std::size_t>(w) * h;
-    std::vector<uint8_t> src = test::RandomBytes(4 * pixels, 31), mask(pixels);
-    const std::vector<uint8_t> noise = test::RandomBytes(pixels, 32);
-    for (std::size_t i = 0; i < pixels; ++i) {
+    const int w = 2047, h = 2048, stride = 4 * 2048;  // three tail pixels, rows 16-byte aligned
+    const std::size_t bytes = static_cast<std::size_t>(stride) * h;
+    std::vector<uint8_t> src = test::RandomBytes(bytes, 31), mask(static_cast<std::size_t>(w) * h);
+    const std::vector<uint8_t> noise = test::RandomBytes(mask.size(), 32);
+    for (std::size_t i = 0; i < mask.size(); ++i) {
         const std::size_t x = i % w, y = i / w, band = (x / 96 + y / 64) % 4;
         mask[i] = band == 0 ? 0 : band == 1 ? 255 : noise[i];  // runs of 0, of 255, and mixed levels
-        if (band == 1 && noise[i] % 16) src[4 * i + 3] = 255;   // mostly opaque under the full runs
+        if (band == 1 && noise[i] % 16) src[y * stride + 4 * x + 3] = 255;  // mostly opaque under the full runs
     }
-    std::vector<uint8_t> storage(4 * pixels + 32);
-    for (const int opacity : {100, 60}) {
-        std::vector<uint8_t> expected(4 * pixels);
-        const SolidColorTarget scalar{src.data(), expected.data(), mask.data(), nullptr, w, h, 4 * w, false};
-        ASSERT_EQ(CompositeSolidColorIn(GroupForm::Scalar, scalar, 0, opacity, 40, 120, 220), 0);
+    std::vector<uint8_t> storage(bytes + 32);
+    for (const auto& [mode, opacity] : {std::pair{0, 100}, std::pair{0, 60}, std::pair{3, 100}}) {
+        std::vector<uint8_t> expected(bytes);
+        const SolidColorTarget scalar{src.data(), expected.data(), mask.data(), nullptr, w, h, stride, false};
+        ASSERT_EQ(CompositeSolidColorIn(GroupForm::Scalar, scalar, mode, opacity, 40, 120, 220), 0);
         for (const GroupForm form : kGroupForms) {
             if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
             for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
                 const std::size_t aligned = (16 - reinterpret_cast<std::uintptr_t>(storage.data()) % 16) % 16;
                 uint8_t* dest = storage.data() + aligned + offset;
-                const SolidColorTarget target{src.data(), dest, mask.data(), nullptr, w, h, 4 * w, false};
-                ASSERT_EQ(CompositeSolidColorIn(form, target, 0, opacity, 40, 120, 220), 0);
+                std::fill(dest, dest + bytes, 0);
+                const SolidColorTarget target{src.data(), dest, mask.data(), nullptr, w, h, stride, false};
+                ASSERT_EQ(CompositeSolidColorIn(form, target, mode, opacity, 40, 120, 220), 0);
                 ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dest))
-                    << "form " << static_cast<int>(form) << " opacity " << opacity << " offset " << offset;
+                    << "form " << static_cast<int>(form) << " mode " << mode << " opacity " << opacity
+                    << " offset " << offset;
             }
         }
     }
