@@ -52,13 +52,16 @@ void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* 
 #endif  // TESSARY_HAVE_SSE2
 
 int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
-                     int32_t Op, const int32_t Color[3]) {
+                     int32_t Op, const int32_t Color[3], bool Stream) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return BehindGroupsAvx2(Src, Dest, Mask, GroupEnd, Op, Color);
+    if (Form == GroupForm::Avx2) return BehindGroupsAvx2(Src, Dest, Mask, GroupEnd, Op, Color, Stream);
 #endif
 #if TESSARY_HAVE_SSE2
-    if (Form != GroupForm::Scalar) return BehindRow<false>(Src, Dest, Mask, GroupEnd, Op, Color);
+    if (Form != GroupForm::Scalar)
+        return Stream ? BehindRow<false, true>(Src, Dest, Mask, GroupEnd, Op, Color)
+                      : BehindRow<false, false>(Src, Dest, Mask, GroupEnd, Op, Color);
 #endif
+    (void)Stream;
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         if (ClassifyGroup(Src + 4 * x, Mask + x, Op) == GroupShortcut::Copy)
             std::memmove(Dest + 4 * x, Src + 4 * x, 16);
@@ -86,14 +89,32 @@ VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, c
     const int32_t op = PercentToByte(Opacity);
     const int32_t color[3] = {ClampLevel(Blue), ClampLevel(Green), ClampLevel(Red)};
     const int32_t grouped = GroupedEnd(Width, kPixelGroup);
+#if TESSARY_HAVE_SSE2
+    const bool stream = Form != GroupForm::Scalar && StreamsDest(Src, Dest, Height, Stride);
+#else
+    const bool stream = false;
+#endif
     for (int32_t y = 0; y < Height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
         const uint8_t* s = Src + row;
         uint8_t* d = Dest + row;
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        int32_t x = BehindGroups(Form, s, d, m, grouped, op, color);
-        for (; x < Width; ++x) CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
+        int32_t x = BehindGroups(Form, s, d, m, grouped, op, color, stream);
+        for (; x < Width; ++x) {
+#if TESSARY_HAVE_SSE2
+            if (stream) {  // streamed like the rest of the row
+                uint8_t out[4];
+                CompositeBehindPixel(s + 4 * x, out, m[x], op, color);
+                StorePixel(d + 4 * x, out, true);
+                continue;
+            }
+#endif
+            CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
+        }
     }
+#if TESSARY_HAVE_SSE2
+    if (stream) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
     return VX_STATUS_OK;
 }
 

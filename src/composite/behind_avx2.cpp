@@ -11,8 +11,9 @@ TESSARY_AVX2_REGION_BEGIN
 namespace tessary {
 
 int32_t BehindGroupsAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd, int32_t Op,
-                         const int32_t Color[3]) {
-    return BehindRow<true>(Src, Dest, Mask, GroupEnd, Op, Color);
+                         const int32_t Color[3], bool Stream) {
+    return Stream ? BehindRow<true, true>(Src, Dest, Mask, GroupEnd, Op, Color)
+                  : BehindRow<true, false>(Src, Dest, Mask, GroupEnd, Op, Color);
 }
 
 }  // namespace tessary

@@ -147,6 +147,39 @@ inline __m128i CompositeChannelSse2(const WeightLanes& W, __m128i Cs, __m128i Ce
     return _mm_cvtps_epi32(_mm_div_ps(n, W.FD));  // nearest, halves to even
 }
 
+// ---- writing Dest ------------------------------------------------------------
+
+// Whether a compositor writes Dest past the caches: an image larger than
+// them, apart from Src, with 16-byte aligned rows. Such a pass streams every
+// store of its rows (a cache line written partly by streaming stores and
+// partly by ordinary ones costs many times a whole line) and fences once at
+// the end.
+inline bool StreamsDest(const uint8_t* Src, const uint8_t* Dest, int32_t Height, int32_t Stride) {
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    const std::size_t imageBytes = static_cast<std::size_t>(Height) * static_cast<std::size_t>(Stride);
+    return Src != Dest && imageBytes >= kStreamBytes && Stride % 16 == 0 &&
+           reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
+}
+
+// Sixteen bytes of Dest, streamed (Dest 16-byte aligned) or stored.
+inline void StoreGroupSse2(uint8_t* Dest, __m128i V, bool Stream) {
+    if (Stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), V);
+}
+
+// One pixel's four bytes, streamed or copied.
+inline void StorePixel(uint8_t* Dest, const uint8_t Pixel[4], bool Stream) {
+    if (Stream) {
+        int32_t v;
+        std::memcpy(&v, Pixel, 4);
+        _mm_stream_si32(reinterpret_cast<int32_t*>(Dest), v);
+    } else {
+        std::memcpy(Dest, Pixel, 4);
+    }
+}
+
 // ---- eight pixels: two groups side by side ---------------------------------
 
 // Four mask bytes of each group widened to eight 16-bit lanes (group 0 low).

@@ -169,12 +169,7 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
 #if TESSARY_HAVE_SSE2
-    // Images larger than the caches: the copied and uniform runs go straight
-    // to memory instead of reading Dest's lines in first.
-    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
-    const std::size_t imageBytes = static_cast<std::size_t>(Target.Height) * static_cast<std::size_t>(Target.Stride);
-    pass.StreamDest = Form != GroupForm::Scalar && Target.Src != Target.Dest && imageBytes >= kStreamBytes &&
-                      Target.Stride % 16 == 0 && reinterpret_cast<std::uintptr_t>(Target.Dest) % 16 == 0;
+    pass.StreamDest = Form != GroupForm::Scalar && StreamsDest(Target.Src, Target.Dest, Target.Height, Target.Stride);
 #endif
 
     const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
@@ -189,10 +184,10 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
         for (int32_t x = groupEnd; x < Target.Width; ++x) {
 #if TESSARY_HAVE_SSE2
-            if (pass.StreamDest) {  // the rows' last line streamed like the rest
-                int32_t out;
-                SolidColorPixel(pass, src + 4 * x, reinterpret_cast<uint8_t*>(&out), mask[x], clip ? clip[x] : 0);
-                _mm_stream_si32(reinterpret_cast<int32_t*>(dest + 4 * x), out);
+            if (pass.StreamDest) {  // streamed like the rest of the row
+                uint8_t out[4];
+                SolidColorPixel(pass, src + 4 * x, out, mask[x], clip ? clip[x] : 0);
+                StorePixel(dest + 4 * x, out, true);
                 continue;
             }
 #endif

@@ -30,14 +30,8 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
     }
 }
 
-// Sixteen bytes of Dest. A streaming pass writes every byte of its rows past
-// the caches (Dest 16-byte aligned then): a cache line written partly by
-// streaming stores and partly by ordinary ones costs many times a whole line.
 inline void StoreGroup(const SolidColorPass& Pass, uint8_t* Dest, __m128i V) {
-    if (Pass.StreamDest)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), V);
+    StoreGroupSse2(Dest, V, Pass.StreamDest);
 }
 
 inline bool WordIsZero(const uint8_t* p) {

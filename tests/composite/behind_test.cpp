@@ -213,8 +213,9 @@ TEST(CompositeBehind, StatusesInOrderWithDestUntouched) {
 }
 
 // Whole rows in every form this processor runs against the model: runs of
-// transparent and opaque groups (copied), neighbours that divide (paired in
-// the wide form), a group alone between copies, and exact halves.
+// transparent and opaque groups (copied, or painted with the colour under
+// the shadow), neighbours that divide (paired in the wide form), a group
+// alone between others, and exact halves.
 TEST(CompositeBehind, RowsOfEveryFormFollowTheModel) {
     std::mt19937 rng(2718);
     const int op = 186, color[3] = {40, 40, 40};
@@ -223,7 +224,7 @@ TEST(CompositeBehind, RowsOfEveryFormFollowTheModel) {
         const int height = 6;
         std::vector<uint8_t> src(4 * width * height), mask(width * height);
         for (int g = 0; g < width * height / 4; ++g) {
-            const unsigned kind = rng() % 5;  // transparent uncovered, opaque, halves, mixed, random
+            const unsigned kind = rng() % 6;  // transparent uncovered, opaque, halves, mixed, random, transparent
             for (int i = 4 * g; i < 4 * g + 4; ++i) {
                 for (int b = 0; b < 4; ++b) src[4 * i + b] = static_cast<uint8_t>(rng());
                 mask[i] = static_cast<uint8_t>(rng());
@@ -236,6 +237,7 @@ TEST(CompositeBehind, RowsOfEveryFormFollowTheModel) {
                     mask[i] = p.m;
                 }
                 if (kind == 3) src[4 * i + 3] = rng() % 2 ? 0 : 255;
+                if (kind == 5) src[4 * i + 3] = 0;
             }
         }
         const std::vector<uint8_t> expected = reference::ModelBehind(src, mask, width, height, 4 * width, op, color);
@@ -296,6 +298,39 @@ TEST(CompositeBehind, ExactHalvesAtEveryPositionOfEveryWidthResidue) {
                     ASSERT_EQ(std::memcmp(sse, &expected[4 * at], 16), 0) << "sse, width " << width;
 #endif
                 }
+        }
+    }
+}
+
+// An image larger than the caches (written past them where Dest is apart
+// from Src and aligned): a layer opaque inside its bands, transparent outside
+// them and translucent along their edges, under a shadow of every level,
+// gives the scalar statement's bytes in every form, the last pixels of each
+// row included, on an aligned and an unaligned Dest.
+TEST(CompositeBehind, LargeImagesGiveTheScalarBytesInEveryForm) {
+    const int w = 2047, h = 2048, stride = 4 * 2048;  // three tail pixels, rows 16-byte aligned
+    const std::size_t bytes = static_cast<std::size_t>(stride) * h;
+    std::vector<uint8_t> src = test::RandomBytes(bytes, 41), mask = test::RandomBytes(static_cast<std::size_t>(w) * h, 42);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int band = (x / 40 + y / 24) % 5;
+            uint8_t& a = src[static_cast<std::size_t>(y) * stride + 4 * x + 3];
+            a = band < 2 ? 0 : band < 4 ? 255 : a;  // edge bands keep their random alpha
+            if ((x / 56 + y / 32) % 3 == 0) mask[static_cast<std::size_t>(y) * w + x] = 0;
+        }
+    std::vector<uint8_t> expected(bytes), storage(bytes + 32);
+    ASSERT_EQ(CompositeBehindIn(GroupForm::Scalar, src.data(), expected.data(), mask.data(), w, h, stride, 73, 40, 90,
+                                250),
+              0);
+    for (const GroupForm form : kGroupForms) {
+        if (form == GroupForm::Scalar || !ProcessorRuns(form)) continue;
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
+            const std::size_t aligned = (16 - reinterpret_cast<std::uintptr_t>(storage.data()) % 16) % 16;
+            uint8_t* dest = storage.data() + aligned + offset;
+            std::fill(dest, dest + bytes, 0);
+            ASSERT_EQ(CompositeBehindIn(form, src.data(), dest, mask.data(), w, h, stride, 73, 40, 90, 250), 0);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dest))
+                << "form " << static_cast<int>(form) << " offset " << offset;
         }
     }
 }
