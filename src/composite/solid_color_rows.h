@@ -185,11 +185,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
             while (x + 16 <= GroupEnd &&
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
                    FourGroupsOpaque(Src + 4 * x)) {
-                __m128i* d = reinterpret_cast<__m128i*>(Dest + 4 * x);
-                if (Pass.StreamDest)
-                    for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, word);
-                else
-                    for (int i = 0; i < 4; ++i) _mm_storeu_si128(d + i, word);
+                for (int i = 0; i < 4; ++i) StoreGroup(Pass, Dest + 4 * (x + 4 * i), word);
                 x += 16;
             }
             if (x >= GroupEnd) break;
@@ -202,8 +198,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
             while (end < GroupEnd && uncovered(end)) end += 4;
             if (Pass.StreamDest) {
                 const auto stream = [&](int32_t i) {
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
+                    StoreGroupSse2(Dest + 4 * i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)), true);
                 };
                 int32_t i = x;
                 for (; i + 16 <= end; i += 16) {
