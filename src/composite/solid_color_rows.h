@@ -30,10 +30,6 @@ inline void RowLookupsSse2(const SolidColorPass& Pass, const uint8_t* Src, __m12
     }
 }
 
-inline void StoreGroup(const SolidColorPass& Pass, uint8_t* Dest, __m128i V) {
-    StoreGroupSse2(Dest, V, Pass.StreamDest);
-}
-
 inline bool WordIsZero(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -58,7 +54,7 @@ struct GroupConstants {
 // written. The coverage and the alpha products are formed on 16-bit lanes for
 // both groups at once, the rest by the shared lane arithmetic.
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
-inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass, const GroupConstants& K,
+inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass, const GroupConstants& K, bool Stream,
                                                      const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
                                                      uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                      const uint8_t* Clip0, const uint8_t* Clip1) {
@@ -91,8 +87,8 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                                            _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
         const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
         const __m256i out = PackPixelsAvx2(q, alpha);
-        StoreGroup(Pass, Dest1, _mm256_extracti128_si256(out, 1));
-        StoreGroup(Pass, Dest0, _mm256_castsi256_si128(out));
+        StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
+        StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
         return;
     }
 #endif
@@ -121,16 +117,16 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
     }
     __m128i out[2];
     PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
-    StoreGroup(Pass, Dest1, out[1]);
-    StoreGroup(Pass, Dest0, out[0]);
+    StoreGroupSse2(Dest0, out[0], Stream);
+    StoreGroupSse2(Dest1, out[1], Stream);
 }
 
 // A group of four pixels fully covered (mask and clip 255) over an opaque
 // image: written from the prepared levels (one word for every pixel where the
 // levels are uniform) and true, or left alone and false.
 template <bool HasClip>
-inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
-                        const uint8_t* Clip) {
+inline bool OpaqueGroup(const SolidColorPass& Pass, bool Stream, const uint8_t* Src, uint8_t* Dest,
+                        const uint8_t* Mask, const uint8_t* Clip) {
     uint32_t m, c = ~0u, p[4];
     std::memcpy(&m, Mask, 4);
     if constexpr (HasClip) std::memcpy(&c, Clip, 4);
@@ -138,11 +134,11 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, const uint8_t* Src, uint8_t*
     std::memcpy(p, Src, 16);
     if ((p[0] & p[1] & p[2] & p[3]) < 0xFF000000u) return false;
     if (Pass.OpaqueUniform) {
-        StoreGroup(Pass, Dest, _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord)));
+        StoreGroupSse2(Dest, _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord)), Stream);
     } else {
         uint8_t out[16];
         WriteUniformLevels(Pass.OpaqueLevels, p, out);
-        StoreGroup(Pass, Dest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+        StoreGroupSse2(Dest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), Stream);
     }
     return true;
 }
@@ -177,6 +173,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
     const auto uncovered = [&](int32_t x) { return WordIsZero(Mask + x) || (HasClip && WordIsZero(Clip + x)); };
     const uint8_t* clip = HasClip ? Clip : Mask;  // read only with a clip plane
     const bool uniform = Pass.HasOpaqueLevels && Pass.OpaqueUniform;
+    const bool stream = Pass.StreamDest;  // kept apart from Pass, which the stores may alias
     const __m128i word = _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord));
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
     for (int32_t x = 0; x < GroupEnd;) {
@@ -185,7 +182,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
             while (x + 16 <= GroupEnd &&
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
                    FourGroupsOpaque(Src + 4 * x)) {
-                for (int i = 0; i < 4; ++i) StoreGroup(Pass, Dest + 4 * (x + 4 * i), word);
+                for (int i = 0; i < 4; ++i) StoreGroupSse2(Dest + 4 * (x + 4 * i), word, stream);
                 x += 16;
             }
             if (x >= GroupEnd) break;
@@ -196,18 +193,18 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, end), zero)) == 0xFFFF)
                 end += 16;
             while (end < GroupEnd && uncovered(end)) end += 4;
-            if (Pass.StreamDest) {
-                const auto stream = [&](int32_t i) {
+            if (stream) {
+                const auto copy = [&](int32_t i) {
                     StoreGroupSse2(Dest + 4 * i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)), true);
                 };
                 int32_t i = x;
                 for (; i + 16 <= end; i += 16) {
-                    stream(i);
-                    stream(i + 4);
-                    stream(i + 8);
-                    stream(i + 12);
+                    copy(i);
+                    copy(i + 4);
+                    copy(i + 8);
+                    copy(i + 12);
                 }
-                for (; i < end; i += 4) stream(i);
+                for (; i < end; i += 4) copy(i);
             } else if (Src != Dest) {
                 std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
             }
@@ -217,12 +214,12 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
         // The prepared levels are twelve lookups a group: the wide form
         // computes such groups faster unless one word serves them all.
         if (Pass.HasOpaqueLevels && (!Wide || uniform) &&
-            OpaqueGroup<HasClip>(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
+            OpaqueGroup<HasClip>(Pass, stream, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
             x += 4;
             continue;
         }
         const int32_t x1 = x + 4 < GroupEnd && !uncovered(x + 4) ? x + 4 : x;
-        GroupPair<Wide, Mode, HasClip, GrowAlpha>(Pass, k, Src + 4 * x, Src + 4 * x1, Dest + 4 * x, Dest + 4 * x1,
+        GroupPair<Wide, Mode, HasClip, GrowAlpha>(Pass, k, stream, Src + 4 * x, Src + 4 * x1, Dest + 4 * x, Dest + 4 * x1,
                                                   Mask + x, Mask + x1, clip + x, clip + x1);
         x = x1 + 4;
     }
