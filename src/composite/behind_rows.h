@@ -41,14 +41,18 @@ struct BehindLanes {
     WeightLanes W;
 };
 
-inline BehindLanes BehindLanesOf(const uint8_t* Src, const uint8_t* Mask, int32_t Op) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
+// The coverage of four pixels: their mask levels times Op in 32-bit lanes.
+inline __m128i CoverageLanesSse2(const uint8_t* Mask, __m128i Op) {
     int32_t m4;
     std::memcpy(&m4, Mask, 4);
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), zero);
-    const PixelLanes lanes = SplitPixelsSse2(px);
-    const __m128i cov = MulBytesSse2(m, _mm_set1_epi32(Op));  // below 65536: exact in 16 bits
+    return MulBytesSse2(m, Op);  // below 65536: exact in 16 bits
+}
+
+inline BehindLanes BehindLanesOf(const uint8_t* Src, const uint8_t* Mask, int32_t Op) {
+    const PixelLanes lanes = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src)));
+    const __m128i cov = CoverageLanesSse2(Mask, _mm_set1_epi32(Op));
     return {lanes, cov, WeightLanesSse2(lanes.alpha, cov)};
 }
 
@@ -85,14 +89,6 @@ inline __m128i SettledGroupSse2(__m128i Px, __m128i Cov, __m128i ColourWord) {
     const __m128i paint = _mm_andnot_si128(_mm_cmpeq_epi32(Cov, zero), clear);
     const __m128i colour = _mm_or_si128(ColourWord, _mm_slli_epi32(Div255Sse2(Cov), 24));
     return _mm_or_si128(_mm_and_si128(paint, colour), _mm_andnot_si128(paint, Px));
-}
-
-inline __m128i CoverageLanesSse2(const uint8_t* Mask, __m128i Op) {
-    int32_t m4;
-    std::memcpy(&m4, Mask, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), zero);
-    return MulBytesSse2(m, Op);  // below 65536: exact in 16 bits
 }
 
 inline int32_t ColourWordOf(const int32_t Color[3]) { return Color[0] | Color[1] << 8 | Color[2] << 16; }
