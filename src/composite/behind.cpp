@@ -61,6 +61,7 @@ int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const ui
         return Stream ? BehindRow<false, true>(Src, Dest, Mask, GroupEnd, Op, Color)
                       : BehindRow<false, false>(Src, Dest, Mask, GroupEnd, Op, Color);
 #endif
+    (void)Form;
     (void)Stream;
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
         if (ClassifyGroup(Src + 4 * x, Mask + x, Op) == GroupShortcut::Copy)
@@ -101,15 +102,9 @@ VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, c
         const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = BehindGroups(Form, s, d, m, grouped, op, color, stream);
         for (; x < Width; ++x) {
-#if TESSARY_HAVE_SSE2
-            if (stream) {  // streamed like the rest of the row
-                uint8_t out[4];
-                CompositeBehindPixel(s + 4 * x, out, m[x], op, color);
-                StorePixel(d + 4 * x, out, true);
-                continue;
-            }
-#endif
-            CompositeBehindPixel(s + 4 * x, d + 4 * x, m[x], op, color);
+            uint8_t out[4];
+            CompositeBehindPixel(s + 4 * x, out, m[x], op, color);
+            StorePixel(d + 4 * x, out, stream);  // streamed like the rest of the row
         }
     }
 #if TESSARY_HAVE_SSE2

@@ -52,6 +52,21 @@ inline int32_t GroupedQuotient(int32_t N, int32_t D) {
 // Output alpha of a compositor whose effect may paint outside the image.
 inline int32_t CoveredAlpha(int32_t D) { return Div255(D); }
 
+// One pixel's four bytes to Dest, streamed past the caches (a pass that
+// streams its rows, see StreamsDest) or copied.
+inline void StorePixel(uint8_t* Dest, const uint8_t Pixel[4], bool Stream) {
+#if TESSARY_HAVE_SSE2
+    if (Stream) {
+        int32_t v;
+        std::memcpy(&v, Pixel, 4);
+        _mm_stream_si32(reinterpret_cast<int32_t*>(Dest), v);
+        return;
+    }
+#endif
+    (void)Stream;
+    std::memcpy(Dest, Pixel, 4);
+}
+
 #if TESSARY_HAVE_SSE2
 // ---- four pixels in lanes -------------------------------------------------
 
@@ -167,17 +182,6 @@ inline void StoreGroupSse2(uint8_t* Dest, __m128i V, bool Stream) {
         _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
     else
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), V);
-}
-
-// One pixel's four bytes, streamed or copied.
-inline void StorePixel(uint8_t* Dest, const uint8_t Pixel[4], bool Stream) {
-    if (Stream) {
-        int32_t v;
-        std::memcpy(&v, Pixel, 4);
-        _mm_stream_si32(reinterpret_cast<int32_t*>(Dest), v);
-    } else {
-        std::memcpy(Dest, Pixel, 4);
-    }
 }
 
 // ---- eight pixels: two groups side by side ---------------------------------

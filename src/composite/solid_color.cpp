@@ -107,6 +107,7 @@ void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t*
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, GroupEnd);
 #endif
+    (void)Form;
     SolidColorGroupsScalar(Pass, Src, Dest, Mask, Clip, GroupEnd);
 }
 
@@ -183,15 +184,9 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
         SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
         for (int32_t x = groupEnd; x < Target.Width; ++x) {
-#if TESSARY_HAVE_SSE2
-            if (pass.StreamDest) {  // streamed like the rest of the row
-                uint8_t out[4];
-                SolidColorPixel(pass, src + 4 * x, out, mask[x], clip ? clip[x] : 0);
-                StorePixel(dest + 4 * x, out, true);
-                continue;
-            }
-#endif
-            SolidColorPixel(pass, src + 4 * x, dest + 4 * x, mask[x], clip ? clip[x] : 0);
+            uint8_t out[4];
+            SolidColorPixel(pass, src + 4 * x, out, mask[x], clip ? clip[x] : 0);
+            StorePixel(dest + 4 * x, out, pass.StreamDest);  // streamed like the rest of the row
         }
     }
 #if TESSARY_HAVE_SSE2

@@ -51,8 +51,8 @@ struct SolidColorPass {
     // mode at full opacity where such a pixel takes the colour itself.
     bool OpaqueUniform;
     uint32_t OpaqueWord;
-    // Whether the vector rows write their copied and uniform runs past the
-    // caches (a large Dest apart from Src, its rows 16-byte aligned).
+    // Whether every store of the rows goes past the caches (StreamsDest: a
+    // large Dest apart from Src, its rows 16-byte aligned; vector forms).
     bool StreamDest;
 };
 
