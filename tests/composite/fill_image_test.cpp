@@ -172,11 +172,14 @@ TEST(FillImageComposite, MatchesThePixelModel) {
 }
 
 #if TESSARY_HAVE_SSE2
-// The SSE2 rows against the plain statement, with a dissolve-like random
-// table so mode 1 is compared too: uncovered runs, groups without coverage
-// over transparent pixels, fully covered opaque groups (with and without
-// their prepared results), random groups; in place too.
-TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
+// The SSE2 and AVX2 rows against the plain statement, with a dissolve-like
+// random table so mode 1 is compared too: uncovered runs, groups without
+// coverage over transparent pixels, fully covered opaque groups (with and
+// without their prepared results), random groups; in place too.
+TEST(FillImageComposite, VectorRowsMatchScalarRows) {
+    std::vector<GroupForm> forms;
+    for (GroupForm f : {GroupForm::Sse2, GroupForm::Avx2})
+        if (ProcessorRuns(f)) forms.push_back(f);
     const std::vector<uint8_t> randomTable = test::RandomBytes(kBlendTableSize, 3);
     std::vector<uint8_t> table(kBlendTableSize), opaque(kBlendTableSize);
     uint32_t seed = 300;
@@ -201,12 +204,17 @@ TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
             for (int op : {255, 127, 0, 1 + 13 * groups}) {
                 FillImagePass pass{mode, op, table.data()};
                 if (groups % 2) PrepareOpaqueResults(pass, opaque.data());  // covered opaque groups looked up
-                std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = k.src;
-                FillImageGroupsSse2(pass, k.src.data(), k.fill.data(), vec.data(), k.mask.data(), n);
+                std::vector<uint8_t> sca(4 * n, 0x5A);
                 FillImageGroupsScalar(pass, k.src.data(), k.fill.data(), sca.data(), k.mask.data(), n);
-                FillImageGroupsSse2(pass, inPlace.data(), k.fill.data(), inPlace.data(), k.mask.data(), n);
-                ASSERT_EQ(vec, sca) << "mode " << mode << " groups " << groups << " op " << op;
-                ASSERT_EQ(inPlace, sca) << "in place, mode " << mode << " groups " << groups << " op " << op;
+                for (GroupForm f : forms) {
+                    std::vector<uint8_t> vec(4 * n, 0xA5), inPlace = k.src;
+                    FillImageGroups(f, pass, k.src.data(), k.fill.data(), vec.data(), k.mask.data(), n);
+                    FillImageGroups(f, pass, inPlace.data(), k.fill.data(), inPlace.data(), k.mask.data(), n);
+                    ASSERT_EQ(vec, sca) << "form " << static_cast<int>(f) << " mode " << mode << " groups " << groups
+                                        << " op " << op;
+                    ASSERT_EQ(inPlace, sca) << "in place, form " << static_cast<int>(f) << " mode " << mode
+                                            << " groups " << groups << " op " << op;
+                }
             }
         }
     }
