@@ -2,6 +2,8 @@
 #include "composite/fill_image_rows.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -150,12 +152,24 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
     TESSARY_GROUP_KERNEL(PrepareOpaqueResults(pass_, opaque_.get()), (void)0);
     form_ = RunGroupForm();
+    // Images larger than the caches: the copied and fill-coloured runs go
+    // straight to memory instead of reading Dest's lines in first.
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    const std::size_t imageBytes = static_cast<std::size_t>(Height) * static_cast<std::size_t>(Stride);
+    pass_.StreamDest = form_ != GroupForm::Scalar && Src != Dest && imageBytes >= kStreamBytes && Stride % 16 == 0 &&
+                       reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
     width_ = Width;
     stride_ = Stride;
     return VX_STATUS_OK;
+}
+
+FillImageCompositor::~FillImageCompositor() {
+#if TESSARY_HAVE_SSE2
+    if (pass_.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
 }
 
 void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {

@@ -37,6 +37,11 @@ struct FillImagePass {
     // copy the fill's colour when every cell is Ce (OpaqueIsFill).
     const uint8_t* Opaque = nullptr;
     bool OpaqueIsFill = false;
+    // Whether the vector rows write their copied runs and their runs of the
+    // fill's own colour past the caches (a large Dest apart from Src, its
+    // rows 16-byte aligned); the compositor orders those stores before it
+    // is done.
+    bool StreamDest = false;
 };
 
 // Fills Results (65536 bytes) from the SSE2 grouped kernel and points
@@ -75,6 +80,10 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
 // with the given fill row.
 class FillImageCompositor {
 public:
+    FillImageCompositor() = default;
+    FillImageCompositor(const FillImageCompositor&) = delete;
+    FillImageCompositor& operator=(const FillImageCompositor&) = delete;
+    ~FillImageCompositor();
     VX_Status Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
                     int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
     void PaintRow(int32_t y, const uint8_t* FillRow) const;

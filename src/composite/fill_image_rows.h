@@ -125,10 +125,32 @@ inline void OpaqueGroupSse2(const uint8_t* Results, __m128i Src, __m128i Fill, u
     }
 }
 
+// Whether the 16 pixels at p are all opaque.
+inline bool FourGroupsOpaque(const uint8_t* p) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i a = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                    _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(a, 24), _mm_set1_epi32(255))) == 0xFFFF;
+}
+
+// Copies Pixels pixels (a multiple of 4) from Src to Dest, past the caches
+// when Stream (Dest 16-byte aligned).
+inline void CopyRun(const uint8_t* Src, uint8_t* Dest, int32_t Pixels, bool Stream) {
+    if (!Stream) {
+        std::memmove(Dest, Src, 4 * static_cast<std::size_t>(Pixels));
+        return;
+    }
+    for (int32_t i = 0; i < Pixels; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
+}
+
 // The grouped pixels of one row: runs of groups without mask are copied in
-// one piece, fully covered opaque groups take the prepared results, the other
-// groups go through the lanes two at a time (a last one alone). The groups
-// are disjoint, so the order in which they are written does not matter.
+// one piece, fully covered opaque groups take the prepared results (sixteen
+// pixels at a time, streamed, where the result is the fill's colour), the
+// other groups go through the lanes two at a time (a last one alone). The
+// groups are disjoint, so the order in which they are written does not
+// matter.
 template <bool Wide, int32_t Mode>
 void GroupedRow(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                 const uint8_t* Mask, int32_t GroupEnd) {
@@ -138,14 +160,28 @@ void GroupedRow(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fi
         GroupPair<Wide, Mode>(Pass, op16, Src + 4 * x0, Src + 4 * x1, Fill + 4 * x0, Fill + 4 * x1, Dest + 4 * x0,
                               Dest + 4 * x1, Mask + x0, Mask + x1);
     };
+    const bool streamFill = Pass.StreamDest && Pass.Opaque && Pass.OpaqueIsFill;
+    const __m128i full = _mm_set1_epi8(-1);
     int32_t pending = -1;  // a group waiting for a partner
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
+        if (streamFill) {
+            while (x + 16 <= GroupEnd &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x)),
+                                                    full)) == 0xFFFF &&
+                   FourGroupsOpaque(Src + 4 * x) && FourGroupsOpaque(Fill + 4 * x)) {
+                for (int32_t i = 0; i < 16; i += 4)
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * (x + i)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * (x + i))));
+                x += 16;
+            }
+            if (x >= GroupEnd) break;
+        }
         uint32_t m;
         std::memcpy(&m, Mask + x, 4);
         if (m == 0) {
             int32_t end = x + 4;
             while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
-            if (Src != Dest) std::memmove(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
+            if (Src != Dest) CopyRun(Src + 4 * x, Dest + 4 * x, end - x, Pass.StreamDest);
             x = end - 4;
             continue;
         }

@@ -262,3 +262,41 @@ TEST(FillImageComposite, FailedTableIsReportedAndDestUntouched) {
         },
         [&] { EXPECT_EQ(dest, std::vector<uint8_t>(k.src.size(), 0x33)); });
 }
+
+// An image past the caches (16 MB), whose copied runs and runs of the fill's
+// own colour the vector forms stream to memory: every form the processor
+// runs gives the bytes of the plain statement, with Dest apart from Src
+// (aligned or not) and in place.
+TEST(FillImageComposite, LargeImagesGiveTheSameBytesInEveryForm) {
+    const int w = 2048, h = 2048, stride = 4 * w;
+    std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, 41);
+    std::vector<uint8_t> fill = test::RandomBytes(static_cast<size_t>(stride) * h, 42);
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+    // Bands of 0, 255 and random levels of uneven lengths, over mostly
+    // opaque pixels, so long runs of every kind meet at every offset.
+    const std::vector<uint8_t> level = test::RandomBytes(mask.size(), 43);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const size_t band = (i + i / w * 37) / 29 % 5;
+        mask[i] = band < 2 ? 0 : band < 4 ? 255 : level[i];
+        if (level[i] % 13 != 0) src[4 * i + 3] = fill[4 * i + 3] = 255;
+    }
+    const auto run = [&](GroupForm cap, int mode, size_t destOffset, bool inPlace) {
+        tessary::testing::CapGroupForm(cap);
+        std::vector<uint8_t> dest(src.size() + destOffset, 0xA5);
+        if (inPlace) std::copy(src.begin(), src.end(), dest.begin() + destOffset);
+        uint8_t* d = dest.data() + destOffset;
+        EXPECT_EQ(FillImageComposite(inPlace ? d : src.data(), fill.data(), d, mask.data(), w, h, stride, mode, 100),
+                  VX_STATUS_OK);
+        tessary::testing::CapGroupForm(GroupForm::Avx2);
+        return std::vector<uint8_t>(dest.begin() + destOffset, dest.end());
+    };
+    for (int mode : {kBlendNormal, kBlendMultiply}) {
+        const std::vector<uint8_t> plain = run(GroupForm::Scalar, mode, 0, false);
+        for (GroupForm cap : {GroupForm::Sse2, GroupForm::Avx2}) {
+            if (!ProcessorRuns(cap)) continue;
+            EXPECT_TRUE(run(cap, mode, 0, false) == plain) << "form " << static_cast<int>(cap) << " mode " << mode;
+            EXPECT_TRUE(run(cap, mode, 4, false) == plain) << "unaligned, form " << static_cast<int>(cap);
+            EXPECT_TRUE(run(cap, mode, 0, true) == plain) << "in place, form " << static_cast<int>(cap);
+        }
+    }
+}
