@@ -39,11 +39,17 @@ void BM_FillWithGradient(benchmark::State& State) {
 }
 
 // The styles alone: every row rendered into one row of scratch, through the
-// shape mask (Args: GradientStyle, 1 to skip the pixels the mask hides).
+// shape mask (Args: GradientStyle, 1 to skip the pixels the mask hides, the
+// GroupForm of the groups: 1 SSE2, 2 AVX2).
 void BM_RenderGradientRows(benchmark::State& State) {
     Inputs& in = Shared();
     const auto style = static_cast<int32_t>(State.range(0));
     const bool masked = State.range(1) == 1;
+    const auto form = static_cast<tessary::GroupForm>(State.range(2));
+    if (!tessary::ProcessorRuns(form)) {
+        State.SkipWithError("form not run here");
+        return;
+    }
     uint32_t colours[tessary::kMaxGradientStops];
     float positions[tessary::kMaxGradientStops];
     int32_t count = 0;
@@ -55,15 +61,16 @@ void BM_RenderGradientRows(benchmark::State& State) {
         benchmark::DoNotOptimize(rows.Prepare(style, kSide, style == 0 ? c - 1773 : c, style == 0 ? c + 1024 : c,
                                               c + 1773, c - 1024, colours, positions, count, 0, 0, 0));
         for (int32_t y = 0; y < kSide; ++y) {
-            rows.RenderRow(y, row.data(), masked ? in.alpha.data() + static_cast<std::size_t>(y) * kSide : nullptr);
+            rows.RenderRow(y, row.data(), masked ? in.alpha.data() + static_cast<std::size_t>(y) * kSide : nullptr,
+                           form);
             benchmark::ClobberMemory();
         }
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);
 }
 BENCHMARK(BM_RenderGradientRows)
-    ->ArgNames({"style", "masked"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"style", "masked", "form"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 #ifdef TESSARY_HAVE_PIXMAN

@@ -25,6 +25,7 @@ declare -A not_run=(
   ["bash scripts/fuzz.sh 60     # build with clang, replay the corpus, fuzz each target 60 s"]="run by scripts/test-all.sh for FUZZ_SECONDS"
   ["bash scripts/install-deps.sh --bench   # optional peers: OpenCV, pixman"]="installs optional packages; scripts/test-all.sh installs the rest"
   ["build/linux/bin/tessary_bench"]="a measurement of several minutes, not a test"
+  ["build/linux/bin/tessary_bench_sse2      # the same, with the AVX2 forms left out"]="a measurement of several minutes, not a test"
 )
 
 # The README's fenced blocks: "INFO<TAB>LINE" per line, blocks ended by "@@END".

@@ -1,6 +1,9 @@
 #include "composite/fill_image.h"
+#include "composite/fill_image_rows.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -76,147 +79,30 @@ void GroupScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* F
     for (int i = 0; i < kPixelGroup; ++i) PaintPixel(Pass, in + 4 * i, fill + 4 * i, Dest + 4 * i, Mask[i], true);
 }
 
-inline bool WordIsZero(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v == 0;
-}
-
-#if TESSARY_HAVE_SSE2
-// Table cells (Ce, Cs) of four pixels, channel by channel.
-inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, __m128i Bl[3]) {
-    const uint8_t* t = Pass.Table;
-    for (int c = 0; c < 3; ++c)
-        Bl[c] = _mm_setr_epi32(t[Fill[c] * 256 + Src[c]], t[Fill[4 + c] * 256 + Src[4 + c]],
-                               t[Fill[8 + c] * 256 + Src[8 + c]], t[Fill[12 + c] * 256 + Src[12 + c]]);
-}
-
-// Two groups of four pixels (they may be the same group, which is then
-// written twice with the same bytes); every pixel is read before any is
-// written. The coverage and the alpha products of both groups are formed on
-// 16-bit lanes at once, the rest by the shared lane arithmetic. Lanes without
-// coverage need no shortcut: P = 0 and D = 255 As give N / D = Cs exactly, and
-// the lanes where As = 0 too come out as copies.
-template <int32_t Mode>
-inline __attribute__((always_inline)) void GroupPairSse2(const FillImagePass& Pass, __m128i Op16,
-                                                         const uint8_t* Src0, const uint8_t* Src1,
-                                                         const uint8_t* Fill0, const uint8_t* Fill1, uint8_t* Dest0,
-                                                         uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1) {
-    const uint8_t* srcBytes[2] = {Src0, Src1};
-    const uint8_t* fillBytes[2] = {Fill0, Fill1};
-    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-    const __m128i fill[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill0)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill1))};
-    const __m128i fa16 = _mm_packs_epi32(_mm_srli_epi32(fill[0], 24), _mm_srli_epi32(fill[1], 24));
-    const __m128i level16 = Div255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
-    const __m128i cov16 = _mm_mullo_epi16(level16, Op16);  // at most 65025: exact in 16 bits
-    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
-    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    WeightLanes weights[2];
-    __m128i cov[2];
-    WeightLanePairSse2(as32, as16, cov16, weights, cov);
-
-    __m128i q[3][2];
-    for (int g = 0; g < 2; ++g) {
-        const WeightLanes& w = weights[g];
-        const PixelLanes px = SplitPixelsSse2(src[g]);
-        const PixelLanes fe = SplitPixelsSse2(fill[g]);
-        __m128i bl[3];
-        GroupBlendSse2<Mode>(px.c, fe.c, [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
-                             bl);
-        for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
-    }
-    __m128i out[2];
-    PackPixelPairSse2(q, as16, out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
-}
-
-// A fully covered opaque group from the prepared results: each channel's
-// (Ce, Cs) pair, side by side as Cs + 256 Ce in 16-bit lanes, indexes them.
-// The pixels are stored one by one (the group was read before).
-inline void OpaqueGroupSse2(const uint8_t* Results, __m128i Src, __m128i Fill, uint8_t* Dest) {
-    alignas(16) uint16_t index[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_unpacklo_epi8(Src, Fill));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index + 8), _mm_unpackhi_epi8(Src, Fill));
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t out = Results[index[4 * i]] | static_cast<uint32_t>(Results[index[4 * i + 1]]) << 8 |
-                             static_cast<uint32_t>(Results[index[4 * i + 2]]) << 16 | 0xFF000000u;
-        std::memcpy(Dest + 4 * i, &out, 4);
-    }
-}
-
-// The grouped pixels of one row: runs of groups without mask are copied in
-// one piece, fully covered opaque groups take the prepared results, the other
-// groups go through the lanes two at a time (a last one alone). The groups
-// are disjoint, so the order in which they are written does not matter.
-template <int32_t Mode>
-void GroupedRowSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
-                    const uint8_t* Mask, int32_t GroupEnd) {
-    const __m128i op16 = _mm_set1_epi16(static_cast<int16_t>(Pass.Op));
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    const auto pair = [&](int32_t x0, int32_t x1) {
-        GroupPairSse2<Mode>(Pass, op16, Src + 4 * x0, Src + 4 * x1, Fill + 4 * x0, Fill + 4 * x1, Dest + 4 * x0,
-                            Dest + 4 * x1, Mask + x0, Mask + x1);
-    };
-    int32_t pending = -1;  // a group waiting for a partner
-    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
-        uint32_t m;
-        std::memcpy(&m, Mask + x, 4);
-        if (m == 0) {
-            int32_t end = x + 4;
-            while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
-            if (Src != Dest) std::memmove(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
-            x = end - 4;
-            continue;
-        }
-        if (Pass.Opaque && m == ~0u) {
-            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * x));
-            const __m128i fill = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * x));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(src, fill), alpha), alpha)) == 0xFFFF) {
-                if (Pass.OpaqueIsFill)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x), _mm_or_si128(fill, alpha));
-                else
-                    OpaqueGroupSse2(Pass.Opaque, src, fill, Dest + 4 * x);
-                continue;
-            }
-        }
-        if (pending < 0) {
-            pending = x;
-        } else {
-            pair(pending, x);
-            pending = -1;
-        }
-    }
-    if (pending >= 0) pair(pending, pending);
-}
-
-using GroupedRowFn = void (*)(const FillImagePass&, const uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
-                              int32_t);
-
-template <int32_t... Modes>
-GroupedRowFn PickGroupedRow(int32_t Mode, std::integer_sequence<int32_t, Modes...>) {
-    GroupedRowFn fn = nullptr;
-    ((fn = Mode == Modes ? &GroupedRowSse2<Modes> : fn), ...);
-    return fn;
-}
-#endif  // TESSARY_HAVE_SSE2
-
 }  // namespace
 
 #if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd) {
-    PickGroupedRow(Pass.Mode, std::make_integer_sequence<int32_t, kBlendModeCount>{})(Pass, Src, Fill, Dest, Mask,
-                                                                                      GroupEnd);
+    GroupedRowFor<false>(Pass.Mode)(Pass, Src, Fill, Dest, Mask, GroupEnd);
 }
 #endif  // TESSARY_HAVE_SSE2
 
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd) {
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+}
+
+void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,
+                     uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd) {
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) return FillImageGroupsAvx2(Pass, Src, Fill, Dest, Mask, GroupEnd);
+#endif
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) return FillImageGroupsSse2(Pass, Src, Fill, Dest, Mask, GroupEnd);
+#endif
+    (void)Form;
+    FillImageGroupsScalar(Pass, Src, Fill, Dest, Mask, GroupEnd);
 }
 
 void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
@@ -265,6 +151,13 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     BuildBlendTable(BlendMode, table_.get());
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
     TESSARY_GROUP_KERNEL(PrepareOpaqueResults(pass_, opaque_.get()), (void)0);
+    form_ = RunGroupForm();
+    // Images larger than the caches: the copied and fill-coloured runs go
+    // straight to memory instead of reading Dest's lines in first.
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    const std::size_t imageBytes = static_cast<std::size_t>(Height) * static_cast<std::size_t>(Stride);
+    pass_.StreamDest = form_ != GroupForm::Scalar && Src != Dest && imageBytes >= kStreamBytes && Stride % 16 == 0 &&
+                       reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
@@ -273,14 +166,19 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     return VX_STATUS_OK;
 }
 
+FillImageCompositor::~FillImageCompositor() {
+#if TESSARY_HAVE_SSE2
+    if (pass_.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
+}
+
 void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
     const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
     const uint8_t* src = src_ + imageRow;
     uint8_t* dest = dest_ + imageRow;
     const uint8_t* mask = alpha_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     const int32_t groupEnd = GroupedEnd(width_, kPixelGroup);
-    TESSARY_GROUP_KERNEL(FillImageGroupsSse2(pass_, src, FillRow, dest, mask, groupEnd),
-                         FillImageGroupsScalar(pass_, src, FillRow, dest, mask, groupEnd));
+    FillImageGroups(form_, pass_, src, FillRow, dest, mask, groupEnd);
     for (int32_t x = groupEnd; x < width_; ++x) FillImagePixel(pass_, src + 4 * x, FillRow + 4 * x, dest + 4 * x, mask[x]);
 }
 

@@ -37,6 +37,11 @@ struct FillImagePass {
     // copy the fill's colour when every cell is Ce (OpaqueIsFill).
     const uint8_t* Opaque = nullptr;
     bool OpaqueIsFill = false;
+    // Whether the vector rows write their copied runs and their runs of the
+    // fill's own colour past the caches (a large Dest apart from Src, its
+    // rows 16-byte aligned); the compositor orders those stores before it
+    // is done.
+    bool StreamDest = false;
 };
 
 // Fills Results (65536 bytes) from the SSE2 grouped kernel and points
@@ -46,14 +51,23 @@ void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results);
 #endif
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4):
-// Src, Fill and Dest hold 4-byte pixels, Mask one byte per pixel. The two
-// forms give identical bytes.
+// Src, Fill and Dest hold 4-byte pixels, Mask one byte per pixel. Every form
+// gives identical bytes.
 #if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd);
 #endif
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd);
+// Only where the processor runs AVX2 (RunGroupForm): two groups per wide
+// register, the bytes of the SSE2 rows.
+#if TESSARY_HAVE_AVX2
+void FillImageGroupsAvx2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
+                         const uint8_t* Mask, int32_t GroupEnd);
+#endif
+// The grouped pixels in the given form (one the processor runs).
+void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,
+                     uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd);
 
 // One pixel processed alone (table cell, truncated quotient).
 void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
@@ -66,6 +80,10 @@ void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t
 // with the given fill row.
 class FillImageCompositor {
 public:
+    FillImageCompositor() = default;
+    FillImageCompositor(const FillImageCompositor&) = delete;
+    FillImageCompositor& operator=(const FillImageCompositor&) = delete;
+    ~FillImageCompositor();
     VX_Status Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
                     int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
     void PaintRow(int32_t y, const uint8_t* FillRow) const;
@@ -73,6 +91,7 @@ public:
 private:
     Scratch<uint8_t> table_, opaque_;
     FillImagePass pass_{};
+    GroupForm form_ = GroupForm::Scalar;  // RunGroupForm's, asked once per call
     const uint8_t* src_ = nullptr;
     uint8_t* dest_ = nullptr;
     const uint8_t* alpha_ = nullptr;

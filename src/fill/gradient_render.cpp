@@ -8,6 +8,7 @@
 
 #include "alloc.h"
 #include "arithmetic.h"
+#include "fill/gradient_lanes.h"
 #include "fill/gradient_ramp.h"
 #include "sse2.h"
 #include "status.h"
@@ -35,61 +36,17 @@ inline uint64_t Square(int64_t a) {
 // overflowed (-2147483648), is the last entry.
 inline int32_t RampIndex(int32_t i) { return static_cast<uint32_t>(i) > kLastRampEntry ? kLastRampEntry : i; }
 
-struct Ramp {
-    const uint32_t* Table;
-    uint32_t First;
-    uint32_t Last;
-    // The row's shape mask, when given: pixels at level 0 cannot show the
-    // fill, so groups of four such pixels (and such tail pixels) are skipped.
-    const uint8_t* Mask;
-};
+using Ramp = GradientRamp;
 
-inline bool HiddenGroup(const Ramp& r, int32_t x) {
-    if (r.Mask == nullptr) return false;
-    uint32_t m;
-    std::memcpy(&m, r.Mask + x, 4);
-    return m == 0;
-}
-inline bool HiddenPixel(const Ramp& r, int32_t x) { return r.Mask != nullptr && r.Mask[x] == 0; }
-
-inline void Put(uint8_t* Row, int32_t x, uint32_t Pixel) { std::memcpy(Row + 4 * static_cast<std::size_t>(x), &Pixel, 4); }
 inline void PutGroup(uint8_t* Row, int32_t x, uint32_t Pixel) {
     for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Pixel);
 }
-
-#if TESSARY_HAVE_SSE2
-// Four lanes of the SSE2 statement.
-inline __m128 AbsLanes(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
-// The rounded ramp positions of four lanes that are at least 0 or not a
-// number: limiting to 9999 before the conversion (a not-a-number lane
-// becomes 9999 too) gives what limiting the rounded integer would.
-inline __m128i RampIndexLanes(__m128 Position) {
-    return _mm_cvtps_epi32(_mm_min_ps(Position, _mm_set1_ps(static_cast<float>(kLastRampEntry))));
-}
-inline void PutLookups(uint8_t* Row, int32_t x, const uint32_t* Table, __m128i Index) {
-    alignas(16) int32_t id[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(id), Index);
-    for (int32_t j = 0; j < 4; ++j) Put(Row, x + j, Table[id[j]]);
-}
-inline void PutGroupSse2(uint8_t* Row, int32_t x, uint32_t Pixel) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * static_cast<std::size_t>(x)),
-                     _mm_set1_epi32(static_cast<int32_t>(Pixel)));
-}
-#endif  // TESSARY_HAVE_SSE2
 
 using Geometry = GradientRows::Geometry;
 
 // ---------------------------------------------------------------------------
 // Linear and reflected: the signed distance t from A along AB, stepped by
 // single additions along the row.
-
-// The four lanes of the first group of a row.
-inline void FirstLanes(float t0, float Inc, float Lane[4]) {
-    Lane[0] = t0;
-    Lane[1] = t0 + Inc;
-    Lane[2] = Inc * 2.0f + t0;
-    Lane[3] = Inc * 3.0f + t0;
-}
 
 float LinearGroupsScalar(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Groups, float t0) {
     float lane[4];
@@ -261,8 +218,13 @@ void RadialRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form
     const int32_t groups = g.Width / kPixelGroup;
     const uint64_t rowSquared = Square(static_cast<int64_t>(y) - g.Ay);
     [[maybe_unused]] const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2 && exact)
+        RadialGroupsAvx2(g, r, Row, groups, rowSquared);
+    else
+#endif
 #if TESSARY_HAVE_SSE2
-    if (Form == GroupForm::Sse2 && exact)
+    if (Form != GroupForm::Scalar && exact)
         RadialGroupsSse2(g, r, Row, groups, rowSquared);
     else
 #endif
@@ -278,8 +240,6 @@ void RadialRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form
 // ---------------------------------------------------------------------------
 // Angle: the direction from the centre, y pointing up, turned into a ramp
 // position starting from the direction of B.
-
-constexpr float kEntriesPerRadian = 1591.5496f;  // 10000 / 2 pi
 
 // Indices below 0 wrap by 9999; one still below 0 is 0, one above 9999 is
 // 9999.
@@ -334,7 +294,6 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
     const int32_t x0 = static_cast<int32_t>(-g.Ax);
     __m128i xi = _mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i four = _mm_set1_epi32(4), offset = _mm_set1_epi32(g.Offset);
-    const __m128i last = _mm_set1_epi32(kLastRampEntry), zero = _mm_setzero_si128();
     const __m128 absY = _mm_set1_ps(std::fabs(Y)), negativeY = _mm_set1_ps(Y < 0.0f ? -0.0f : 0.0f);
     const __m128 scale = _mm_set1_ps(kEntriesPerRadian);
     for (int32_t n = 0; n < Groups; ++n) {
@@ -343,12 +302,7 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
             continue;
         }
         const __m128 a = ApproxAtan2Lanes(absY, negativeY, _mm_cvtepi32_ps(xi));
-        __m128i i = _mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(a, scale)), offset);
-        i = _mm_add_epi32(i, _mm_and_si128(_mm_cmplt_epi32(i, zero), last));
-        i = _mm_andnot_si128(_mm_cmplt_epi32(i, zero), i);
-        const __m128i high = _mm_cmpgt_epi32(i, last);
-        i = _mm_or_si128(_mm_and_si128(high, last), _mm_andnot_si128(high, i));
-        PutLookups(Row, 4 * n, r.Table, i);
+        PutLookups(Row, 4 * n, r.Table, WrapAngleLanes(_mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(a, scale)), offset)));
         xi = _mm_add_epi32(xi, four);
     }
 }
@@ -357,8 +311,13 @@ void AngleGroupsSse2(const Geometry& g, const Ramp& r, uint8_t* Row, int32_t Gro
 void AngleRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form, int32_t y, uint8_t* Row) {
     const int32_t groups = g.Width / kPixelGroup;
     const float Y = static_cast<float>(g.Ay - y);
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2 && g.LanesFit)
+        AngleGroupsAvx2(g, r, Row, groups, Y);
+    else
+#endif
 #if TESSARY_HAVE_SSE2
-    if (Form == GroupForm::Sse2 && g.LanesFit)
+    if (Form != GroupForm::Scalar && g.LanesFit)
         AngleGroupsSse2(g, r, Row, groups, Y);
     else
 #endif
@@ -453,11 +412,14 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
         return;
     }
     const int32_t groups = g_.Width / kPixelGroup;
-    [[maybe_unused]] const bool sse2 = Form == GroupForm::Sse2;
+    [[maybe_unused]] const bool sse2 = Form != GroupForm::Scalar, avx2 = Form == GroupForm::Avx2;
     switch (g_.Style) {
         case 0: {
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             float t;
+#if TESSARY_HAVE_AVX2
+            if (avx2) t = LinearGroupsAvx2(g_, r, Row, groups, t0); else
+#endif
 #if TESSARY_HAVE_SSE2
             if (sse2) t = LinearGroupsSse2(g_, r, Row, groups, t0); else
 #endif
@@ -468,6 +430,9 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
         case 3: {
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             float t;
+#if TESSARY_HAVE_AVX2
+            if (avx2) t = ReflectedGroupsAvx2(g_, r, Row, groups, t0); else
+#endif
 #if TESSARY_HAVE_SSE2
             if (sse2) t = ReflectedGroupsSse2(g_, r, Row, groups, t0); else
 #endif
@@ -499,7 +464,7 @@ VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientIm
     VX_Status Name(uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch, int32_t ax, int32_t ay, \
                    int32_t bx, int32_t by, uint32_t* Colours, const float* Positions, int32_t Count,           \
                    int32_t ReverseFlag, int32_t SuppressRamp, int32_t Smooth) {                                \
-        return RenderGradientStyle(Style, kGroupForm, GradientImage, Width, Height, Pitch, ax, ay, bx, by,     \
+        return RenderGradientStyle(Style, RunGroupForm(), GradientImage, Width, Height, Pitch, ax, ay, bx, by,     \
                                    Colours, Positions, Count, ReverseFlag, SuppressRamp, Smooth);               \
     }
 

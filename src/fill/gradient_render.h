@@ -40,7 +40,8 @@ VX_Status RenderReflectedGradient(uint8_t* GradientImage, int32_t Width, int32_t
                                int32_t Smooth);
 
 // Style 0 linear, 1 radial, 2 angle, 3 reflected (others: 1), with the groups
-// rendered in the given form; the styles above use kGroupForm.
+// rendered in the given form; the styles above use RunGroupForm's. Every form
+// gives the same bytes (the AVX2 form computes two groups per wide register).
 VX_Status RenderGradientStyle(int32_t Style, GroupForm Form, uint8_t* GradientImage, int32_t Width, int32_t Height, int32_t Pitch,
                                int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t* Colours,
                                const float* Positions, int32_t Count, int32_t Reverse, int32_t SuppressRamp,

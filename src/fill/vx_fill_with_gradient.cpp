@@ -70,8 +70,9 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
     FillImageCompositor compositor;
     if (VX_Status s = compositor.Begin(Src, row.get(), Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
         return s;
+    const GroupForm form = RunGroupForm();
     for (int32_t y = 0; y < Height; ++y) {
-        rows.RenderRow(y, row.get(), Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width));
+        rows.RenderRow(y, row.get(), Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), form);
         compositor.PaintRow(y, row.get());
     }
     return VX_STATUS_OK;

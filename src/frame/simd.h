@@ -16,8 +16,10 @@
 // The AVX2 forms: compiled into every x86 build with a compiler that can
 // target them function by function (TESSARY_AVX2 marks such functions), and
 // run only where the processor and the operating system support them (see
-// RunGroupForm). The rest of the library stays on SSE2 code.
-#if TESSARY_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__)) && !defined(TESSARY_SCALAR_GROUPS)
+// RunGroupForm). The rest of the library stays on SSE2 code. TESSARY_NO_AVX2
+// leaves them out (the benchmarks' SSE2 build).
+#if TESSARY_HAVE_SSE2 && (defined(__GNUC__) || defined(__clang__)) && !defined(TESSARY_SCALAR_GROUPS) && \
+    !defined(TESSARY_NO_AVX2)
 #define TESSARY_HAVE_AVX2 1
 #define TESSARY_AVX2 __attribute__((target("avx2")))
 #else

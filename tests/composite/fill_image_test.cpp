@@ -172,11 +172,14 @@ TEST(FillImageComposite, MatchesThePixelModel) {
 }
 
 #if TESSARY_HAVE_SSE2
-// The SSE2 rows against the plain statement, with a dissolve-like random
-// table so mode 1 is compared too: uncovered runs, groups without coverage
-// over transparent pixels, fully covered opaque groups (with and without
-// their prepared results), random groups; in place too.
-TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
+// The SSE2 and AVX2 rows against the plain statement, with a dissolve-like
+// random table so mode 1 is compared too: uncovered runs, groups without
+// coverage over transparent pixels, fully covered opaque groups (with and
+// without their prepared results), random groups; in place too.
+TEST(FillImageComposite, VectorRowsMatchScalarRows) {
+    std::vector<GroupForm> forms;
+    for (GroupForm f : {GroupForm::Sse2, GroupForm::Avx2})
+        if (ProcessorRuns(f)) forms.push_back(f);
     const std::vector<uint8_t> randomTable = test::RandomBytes(kBlendTableSize, 3);
     std::vector<uint8_t> table(kBlendTableSize), opaque(kBlendTableSize);
     uint32_t seed = 300;
@@ -201,12 +204,17 @@ TEST(FillImageComposite, Sse2RowsMatchScalarRows) {
             for (int op : {255, 127, 0, 1 + 13 * groups}) {
                 FillImagePass pass{mode, op, table.data()};
                 if (groups % 2) PrepareOpaqueResults(pass, opaque.data());  // covered opaque groups looked up
-                std::vector<uint8_t> vec(4 * n, 0xA5), sca(4 * n, 0x5A), inPlace = k.src;
-                FillImageGroupsSse2(pass, k.src.data(), k.fill.data(), vec.data(), k.mask.data(), n);
+                std::vector<uint8_t> sca(4 * n, 0x5A);
                 FillImageGroupsScalar(pass, k.src.data(), k.fill.data(), sca.data(), k.mask.data(), n);
-                FillImageGroupsSse2(pass, inPlace.data(), k.fill.data(), inPlace.data(), k.mask.data(), n);
-                ASSERT_EQ(vec, sca) << "mode " << mode << " groups " << groups << " op " << op;
-                ASSERT_EQ(inPlace, sca) << "in place, mode " << mode << " groups " << groups << " op " << op;
+                for (GroupForm f : forms) {
+                    std::vector<uint8_t> vec(4 * n, 0xA5), inPlace = k.src;
+                    FillImageGroups(f, pass, k.src.data(), k.fill.data(), vec.data(), k.mask.data(), n);
+                    FillImageGroups(f, pass, inPlace.data(), k.fill.data(), inPlace.data(), k.mask.data(), n);
+                    ASSERT_EQ(vec, sca) << "form " << static_cast<int>(f) << " mode " << mode << " groups " << groups
+                                        << " op " << op;
+                    ASSERT_EQ(inPlace, sca) << "in place, form " << static_cast<int>(f) << " mode " << mode
+                                            << " groups " << groups << " op " << op;
+                }
             }
         }
     }
@@ -253,4 +261,42 @@ TEST(FillImageComposite, FailedTableIsReportedAndDestUntouched) {
             return FillImageComposite(k.src.data(), k.fill.data(), dest.data(), k.mask.data(), w, h, 4 * w, 3, 60);
         },
         [&] { EXPECT_EQ(dest, std::vector<uint8_t>(k.src.size(), 0x33)); });
+}
+
+// An image past the caches (16 MB), whose copied runs and runs of the fill's
+// own colour the vector forms stream to memory: every form the processor
+// runs gives the bytes of the plain statement, with Dest apart from Src
+// (aligned or not) and in place.
+TEST(FillImageComposite, LargeImagesGiveTheSameBytesInEveryForm) {
+    const int w = 2048, h = 2048, stride = 4 * w;
+    std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, 41);
+    std::vector<uint8_t> fill = test::RandomBytes(static_cast<size_t>(stride) * h, 42);
+    std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+    // Bands of 0, 255 and random levels of uneven lengths, over mostly
+    // opaque pixels, so long runs of every kind meet at every offset.
+    const std::vector<uint8_t> level = test::RandomBytes(mask.size(), 43);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const size_t band = (i + i / w * 37) / 29 % 5;
+        mask[i] = band < 2 ? 0 : band < 4 ? 255 : level[i];
+        if (level[i] % 13 != 0) src[4 * i + 3] = fill[4 * i + 3] = 255;
+    }
+    const auto run = [&](GroupForm cap, int mode, size_t destOffset, bool inPlace) {
+        tessary::testing::CapGroupForm(cap);
+        std::vector<uint8_t> dest(src.size() + destOffset, 0xA5);
+        if (inPlace) std::copy(src.begin(), src.end(), dest.begin() + destOffset);
+        uint8_t* d = dest.data() + destOffset;
+        EXPECT_EQ(FillImageComposite(inPlace ? d : src.data(), fill.data(), d, mask.data(), w, h, stride, mode, 100),
+                  VX_STATUS_OK);
+        tessary::testing::CapGroupForm(GroupForm::Avx2);
+        return std::vector<uint8_t>(dest.begin() + destOffset, dest.end());
+    };
+    for (int mode : {kBlendNormal, kBlendMultiply}) {
+        const std::vector<uint8_t> plain = run(GroupForm::Scalar, mode, 0, false);
+        for (GroupForm cap : {GroupForm::Sse2, GroupForm::Avx2}) {
+            if (!ProcessorRuns(cap)) continue;
+            EXPECT_TRUE(run(cap, mode, 0, false) == plain) << "form " << static_cast<int>(cap) << " mode " << mode;
+            EXPECT_TRUE(run(cap, mode, 4, false) == plain) << "unaligned, form " << static_cast<int>(cap);
+            EXPECT_TRUE(run(cap, mode, 0, true) == plain) << "in place, form " << static_cast<int>(cap);
+        }
+    }
 }

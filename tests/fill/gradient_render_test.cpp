@@ -146,17 +146,24 @@ Case RandomCase(std::mt19937& rng) {
     return c;
 }
 
+// The forms this processor runs: the scalar statement, SSE2 and AVX2.
+std::vector<GroupForm> Forms() {
+    std::vector<GroupForm> forms;
+    for (GroupForm f : kGroupForms)
+        if (ProcessorRuns(f)) forms.push_back(f);
+    return forms;
+}
+
 }  // namespace
 
-TEST(GradientStyles, BothFormsMatchTheModelOnRandomGeometry) {
+TEST(GradientStyles, EveryFormMatchesTheModelOnRandomGeometry) {
     std::mt19937 rng(2024);
     for (int i = 0; i < 3000; ++i) {
         const Case c = RandomCase(rng);
         SCOPED_TRACE(::testing::Message() << "style " << c.style << " " << c.w << "x" << c.h << " A(" << c.ax << ","
                                         << c.ay << ") B(" << c.bx << "," << c.by << ") preset " << c.preset);
         const std::vector<uint8_t> model = Model(c);
-        ASSERT_EQ(Render(c, GroupForm::Scalar), model);
-        ASSERT_EQ(Render(c, GroupForm::Sse2), model);
+        for (GroupForm f : Forms()) ASSERT_EQ(Render(c, f), model) << static_cast<int>(f);
     }
 }
 
@@ -173,9 +180,12 @@ TEST(GradientStyles, FormsAgreeFarFromTheImage) {
                                  static_cast<int>(rng() % 7)};
                     SCOPED_TRACE(::testing::Message() << "style " << style << " A " << ax << "," << ay << " by " << by);
                     VX_Status s1, s2;
-                    EXPECT_EQ(Render(c, GroupForm::Scalar, &s1), Render(c, GroupForm::Sse2, &s2));
+                    const std::vector<uint8_t> plain = Render(c, GroupForm::Scalar, &s1);
                     EXPECT_EQ(s1, VX_STATUS_OK);
-                    EXPECT_EQ(s2, VX_STATUS_OK);
+                    for (GroupForm f : Forms()) {
+                        EXPECT_EQ(Render(c, f, &s2), plain) << static_cast<int>(f);
+                        EXPECT_EQ(s2, VX_STATUS_OK);
+                    }
                 }
 }
 
@@ -198,7 +208,7 @@ TEST(GradientStyles, WorkedExamples) {
     BuildRampTable(s.Colours, s.Positions, s.Count, 0, ramp.data());
     for (int cx : {1, 4}) {
         const Case ang{kAngle, 5, 9, 20, cx, 4, cx + 10, 4};
-        for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2}) {
+        for (GroupForm f : Forms()) {
             const std::vector<uint8_t> a = Render(ang, f);
             EXPECT_EQ(PixelAt(a, 20, cx, 0), ramp[2500]) << cx;
             if (cx == 4) {
@@ -210,7 +220,7 @@ TEST(GradientStyles, WorkedExamples) {
 
 TEST(GradientStyles, DegenerateGeometry) {
     const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
-    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2}) {
+    for (GroupForm f : Forms()) {
         // 1 x 1 radial and reflected: A = B, the last colour.
         EXPECT_EQ(PixelAt(Render({kRadial, 1, 1, 4, 0, 0, 0, 0}, f), 4, 0, 0), white);
         EXPECT_EQ(PixelAt(Render({kReflected, 1, 1, 4, 0, 0, 0, 0}, f), 4, 0, 0), white);
@@ -285,12 +295,52 @@ TEST(GradientStyles, GroupsRoundHalvesToEvenWhileTheTailTruncates) {
     std::vector<uint32_t> ramp(kRampEntries);
     BuildRampTable(colours, positions, 3, 0, ramp.data());
     ASSERT_NE(ramp[1], ramp[2]);
-    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2}) {
+    for (GroupForm f : Forms()) {
         std::vector<uint8_t> image(20 * 4);
         ASSERT_EQ(RenderGradientStyle(kRadial, f, image.data(), 5, 4, 20, 1, 0, 1 + 19998, 0, colours, positions, 3,
                                       0, 0, 0),
                   VX_STATUS_OK);
         EXPECT_EQ(PixelAt(image, 20, 4, 0), ramp[1]);  // tail pixel, distance 3
         EXPECT_EQ(PixelAt(image, 20, 1, 3), ramp[2]);  // grouped pixel, distance 3
+    }
+}
+
+TEST(GradientStyles, RowsThroughAMaskWriteOnlyTheVisiblePixels) {
+    // Rows rendered through a shape mask in every form: groups of four
+    // pixels at level 0 (either group of a pair) and tail pixels at level 0
+    // keep what the row held, every other pixel is that of the whole
+    // rendered image. Degenerate geometry (A = B but for the angle style)
+    // paints one colour everywhere, mask or not.
+    std::mt19937 rng(77);
+    for (int i = 0; i < 600; ++i) {
+        Case c = RandomCase(rng);
+        c.pitch = 4 * c.w;
+        const std::vector<uint8_t> whole = Render(c, GroupForm::Scalar);
+        Stops s = PresetStops(c.preset);
+        GradientRows rows;
+        ASSERT_EQ(rows.Prepare(c.style, c.w, c.ax, c.ay, c.bx, c.by, s.Colours, s.Positions, s.Count, c.reverse, 0,
+                               c.smooth),
+                  VX_STATUS_OK);
+        std::vector<uint8_t> mask(c.w);
+        const bool degenerate = c.style != kAngle && c.ax == c.bx && c.ay == c.by;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) mask[x] = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+            for (int x = 0; x + 4 <= c.w; x += 4)
+                if (rng() % 3 == 0) std::memset(&mask[x], 0, 4);
+            for (GroupForm f : Forms()) {
+                std::vector<uint8_t> row(4 * c.w, 0x5A);
+                rows.RenderRow(y, row.data(), mask.data(), f);
+                for (int x = 0; x < c.w; ++x) {
+                    const int g = x / 4 * 4;
+                    const bool kept = degenerate ? false
+                                      : x < c.w / 4 * 4 ? (mask[g] | mask[g + 1] | mask[g + 2] | mask[g + 3]) == 0
+                                                      : mask[x] == 0;
+                    const uint8_t* expected = kept ? nullptr : &whole[static_cast<size_t>(y) * c.pitch + 4 * x];
+                    for (int b = 0; b < 4; ++b)
+                        ASSERT_EQ(row[4 * x + b], expected ? expected[b] : 0x5A)
+                            << "form " << static_cast<int>(f) << " style " << c.style << " x " << x;
+                }
+            }
+        }
     }
 }
