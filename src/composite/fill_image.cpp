@@ -154,10 +154,7 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     form_ = RunGroupForm();
     // Images larger than the caches: the copied and fill-coloured runs go
     // straight to memory instead of reading Dest's lines in first.
-    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
-    const std::size_t imageBytes = static_cast<std::size_t>(Height) * static_cast<std::size_t>(Stride);
-    pass_.StreamDest = form_ != GroupForm::Scalar && Src != Dest && imageBytes >= kStreamBytes && Stride % 16 == 0 &&
-                       reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
+    pass_.StreamDest = form_ != GroupForm::Scalar && StreamsDest(Src, Dest, Height, Stride);
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
