@@ -1,6 +1,7 @@
 #include "composite/bevel_composite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "alloc.h"
@@ -231,6 +232,15 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
 }
 #endif  // TESSARY_HAVE_SSE2
 
+void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
+                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd) {
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd);
+#endif
+    (void)Cache;
+    BevelGroupsScalar(Layers, Src, Dest, Row, GroupEnd);
+}
+
 void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X) {
     const uint8_t* in = Src + 4 * X;
     uint8_t* out = Dest + 4 * X;
@@ -246,63 +256,129 @@ void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, co
     if (in != out) std::memcpy(out, in, 4);
 }
 
+namespace {
+
+// Whether the Bytes bytes at Block meet Dest's span (addresses compared as
+// numbers: the blocks may belong to different objects).
+bool Meets(const uint8_t* Block, std::size_t Bytes, const uint8_t* Span, std::size_t SpanBytes) {
+    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(Block), s = reinterpret_cast<std::uintptr_t>(Span);
+    return b < s + SpanBytes && s < b + Bytes;
+}
+
+}  // namespace
+
+VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes,
+                                   const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
+                                   const BevelSettings& Settings) {
+    if (VX_Status s = CheckPointers(Src, Dest)) return s;
+    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
+    if (!IsBlendMode(Settings.HighlightBlendMode) || !IsBlendMode(Settings.ShadowBlendMode))
+        return VX_STATUS_INVALID_PARAMETER;
+
+    // The inputs whose rows lie within Dest's span are read through row
+    // buffers, one row of each at a time.
+    const std::size_t w = static_cast<std::size_t>(Width), lastRow = static_cast<std::size_t>(Height) - 1;
+    const std::size_t destSpan = lastRow * static_cast<std::size_t>(Stride) + 4 * w;
+    StageHighlight_ = Meets(Planes.Highlight, lastRow * Planes.HighlightStride + w, Dest, destSpan);
+    StageShadow_ = Meets(Planes.Shadow, lastRow * Planes.ShadowStride + w, Dest, destSpan);
+    StageHeights_ = Meets(Planes.Heights + Planes.HeightStride + 1, lastRow * Planes.HeightStride + w, Dest, destSpan);
+    StageAlpha_ = Meets(Alpha, lastRow * w + w, Dest, destSpan);
+    const int32_t staged = StageHighlight_ + StageShadow_ + StageHeights_ + StageAlpha_;
+
+    // One table serves both layers: each layer's rows are copied out of it
+    // before the next build, and it goes before the painting.
+    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
+    bool allocated = static_cast<bool>(table);
+    for (Scratch<uint8_t>& row : Rows_) {
+        row = AllocScratch<uint8_t>(256);
+        allocated = allocated && row;
+    }
+    Staged_.reset();
+    if (staged > 0) {
+        Staged_ = AllocScratch<uint8_t>(static_cast<int64_t>(staged) * Width);
+        allocated = allocated && Staged_;
+    }
+    if (!allocated) {
+        for (Scratch<uint8_t>& row : Rows_) row.reset();
+        Staged_.reset();
+        return VX_STATUS_OUT_OF_MEMORY;
+    }
+
+    Layers_ = BevelLayers{};
+    Layers_.Depth = std::max(Settings.Depth, 0);
+    const int32_t modes[2] = {Settings.ShadowBlendMode, Settings.HighlightBlendMode};
+    const int32_t opacities[2] = {Settings.ShadowOpacity, Settings.HighlightOpacity};
+    const int32_t colors[2][3] = {{Settings.ShadowBlue, Settings.ShadowGreen, Settings.ShadowRed},
+                                  {Settings.HighlightBlue, Settings.HighlightGreen, Settings.HighlightRed}};
+    for (int i = 0; i < 2; ++i) {
+        SolidColorPass& pass = i == 0 ? Layers_.Shadow : Layers_.Highlight;
+        pass.Mode = modes[i];
+        pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
+        BuildBlendTable(pass.Mode, table.get());
+        for (int c = 0; c < 3; ++c) {
+            pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
+            uint8_t* row = Rows_[3 * i + c].get();
+            if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
+            pass.Row[c] = row;
+        }
+        pass.HasClip = false;
+        pass.GrowAlpha = false;
+        if constexpr (kHaveSse2) PrepareOpaqueLevels(pass);  // read by the vector forms only
+    }
+
+    Src_ = Src;
+    Dest_ = Dest;
+    Planes_ = Planes;
+    Alpha_ = Alpha;
+    Width_ = Width;
+    Height_ = Height;
+    Stride_ = Stride;
+    return VX_STATUS_OK;
+}
+
+void BevelCompositor::Run() const { Run(RunGroupForm()); }
+
+void BevelCompositor::Run(GroupForm Form) const {
+    BevelLevelCache cache;
+    const int32_t groupEnd = GroupedEnd(Width_, kPixelGroup);
+    const std::size_t w = static_cast<std::size_t>(Width_);
+    // A row of an input within Dest is copied out before Dest's row is written.
+    uint8_t* buffer = Staged_.get();
+    const auto rowOf = [&](const uint8_t* Row, bool Staged) {
+        if (!Staged) return Row;
+        std::memcpy(buffer, Row, w);
+        const uint8_t* copy = buffer;
+        buffer += w;
+        return copy;
+    };
+    for (int32_t y = 0; y < Height_; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y);
+        buffer = Staged_.get();
+        const BevelRow planes{rowOf(Planes_.Highlight + row * Planes_.HighlightStride, StageHighlight_),
+                              rowOf(Planes_.Shadow + row * Planes_.ShadowStride, StageShadow_),
+                              rowOf(Planes_.Heights + (row + 1) * Planes_.HeightStride + 1, StageHeights_),
+                              rowOf(Alpha_ + row * w, StageAlpha_)};
+        const uint8_t* src = Src_ + row * static_cast<std::size_t>(Stride_);
+        uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
+        BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd);
+        for (int32_t x = groupEnd; x < Width_; ++x) BevelPixel(Layers_, src, dest, planes, x);
+    }
+}
+
 VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* HighlightPlane,
                          const uint8_t* ShadowPlane, const uint8_t* HeightPlane, const uint8_t* Alpha,
                          int32_t Width, int32_t Height, int32_t Stride, int32_t HighlightBlendMode,
                          int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
                          int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
                          int32_t ShadowGreen, int32_t ShadowRed, int32_t Depth) {
-    if (VX_Status s = CheckPointers(Src, Dest)) return s;
-    if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
-    if (!IsBlendMode(HighlightBlendMode) || !IsBlendMode(ShadowBlendMode)) return VX_STATUS_INVALID_PARAMETER;
-
-    // One table serves both layers: each layer's rows are copied out of it
-    // before the next build.
-    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
-    Scratch<uint8_t> rows[6];
-    bool allocated = static_cast<bool>(table);
-    for (Scratch<uint8_t>& row : rows) {
-        row = AllocScratch<uint8_t>(256);
-        allocated = allocated && row;
-    }
-    if (!allocated) return VX_STATUS_OUT_OF_MEMORY;
-
-    BevelLayers layers{};
-    layers.Depth = std::max(Depth, 0);
-    const int32_t modes[2] = {ShadowBlendMode, HighlightBlendMode};
-    const int32_t opacities[2] = {ShadowOpacity, HighlightOpacity};
-    const int32_t colors[2][3] = {{ShadowBlue, ShadowGreen, ShadowRed},
-                                  {HighlightBlue, HighlightGreen, HighlightRed}};
-    for (int i = 0; i < 2; ++i) {
-        SolidColorPass& pass = i == 0 ? layers.Shadow : layers.Highlight;
-        pass.Mode = modes[i];
-        pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
-        BuildBlendTable(pass.Mode, table.get());
-        for (int c = 0; c < 3; ++c) {
-            pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
-            uint8_t* row = rows[3 * i + c].get();
-            if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
-            pass.Row[c] = row;
-        }
-        pass.HasClip = false;
-        pass.GrowAlpha = false;
-        if constexpr (kUseSse2Groups) PrepareOpaqueLevels(pass);
-    }
-
-    BevelLevelCache cache;
-    const int32_t groupEnd = GroupedEnd(Width, kPixelGroup);
-    const std::size_t heightStride = static_cast<std::size_t>(Width) + 2;
-    for (int32_t y = 0; y < Height; ++y) {
-        const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
-        const std::size_t planeRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        const BevelRow row{HighlightPlane + planeRow, ShadowPlane + planeRow,
-                           HeightPlane + (static_cast<std::size_t>(y) + 1) * heightStride + 1, Alpha + planeRow};
-        const uint8_t* src = Src + imageRow;
-        uint8_t* dest = Dest + imageRow;
-        TESSARY_GROUP_KERNEL(BevelGroupsSse2(layers, cache, src, dest, row, groupEnd),
-                             BevelGroupsScalar(layers, src, dest, row, groupEnd));
-        for (int32_t x = groupEnd; x < Width; ++x) BevelPixel(layers, src, dest, row, x);
-    }
+    const std::size_t w = Width > 0 ? static_cast<std::size_t>(Width) : 0;
+    const BevelPlanes planes{HighlightPlane, ShadowPlane, HeightPlane, w, w, w + 2};
+    const BevelSettings settings{HighlightBlendMode, HighlightOpacity, HighlightBlue, HighlightGreen, HighlightRed,
+                                 ShadowBlendMode,    ShadowOpacity,    ShadowBlue,    ShadowGreen,    ShadowRed,
+                                 Depth};
+    BevelCompositor compositor;
+    if (VX_Status s = compositor.Prepare(Src, Dest, planes, Alpha, Width, Height, Stride, settings)) return s;
+    compositor.Run();
     return VX_STATUS_OK;
 }
 

@@ -337,6 +337,108 @@ TEST(CompositeBevel, InPlaceAndWiderStrideEqualSeparateBuffers) {
     }
 }
 
+BevelSettings SettingsOf(const LayerArgs& hl, const LayerArgs& sh, int depth) {
+    return {hl.mode, hl.opacity, hl.ce[0], hl.ce[1], hl.ce[2], sh.mode, sh.opacity, sh.ce[0], sh.ce[1], sh.ce[2], depth};
+}
+
+// The planes written into Dest's own rows (each plane row y inside the first
+// 4 x Width bytes of Dest row y, the height row too), or kept apart with rows
+// longer than Width, give the bytes of the packed planes, in every form.
+TEST(BevelCompositor, PlanesWithTheirOwnStridesAndInsideDestRows) {
+    uint32_t seed = 90;
+    for (int w = 1; w <= 13; ++w) {
+        const int h = 3, stride = 5 * w - 1;  // row ends of Width - 1 bytes
+        Bytes src;
+        Planes p(w, h);
+        RandomCase(w, h, seed += 7, src, p);
+        const LayerArgs hl{(w * 3) % 23 == 1 ? 2 : (w * 3) % 23, 70, {250, 200 - w, 40}};
+        const LayerArgs sh{(w * 5 + 6) % 23 == 1 ? 0 : (w * 5 + 6) % 23, 85, {10, 60, 3 * w}};
+        const int depth = w % 3 == 0 ? 640 : 64 + 10 * w;
+        Bytes padded(stride * h, 0xE1);
+        for (int y = 0; y < h; ++y) std::copy_n(&src[4 * w * y], 4 * w, &padded[stride * y]);
+        Bytes expected(padded.size(), 0xE1);
+        ASSERT_EQ(Paint(padded.data(), expected.data(), p, stride, hl, sh, depth), 0);
+
+        // The three planes at three of the four quarters of each Dest row
+        // (rotating with the width); the row before Dest holds the height
+        // plane's first row, which is not read.
+        const int quarter[3] = {(w + 1) % 4, (w + 2) % 4, (w + 3) % 4};
+        const int hq = quarter[2] == 0 ? quarter[0] : quarter[2], hlq = quarter[2] == 0 ? quarter[2] : quarter[0];
+        for (GroupForm form : kGroupForms) {
+            if (!ProcessorRuns(form)) continue;
+            Bytes buffer(stride * (h + 1), 0xE1);  // row ends as in the expected image
+            uint8_t* dest = buffer.data() + stride;
+            for (int y = 0; y < h; ++y) {
+                std::copy_n(&p.highlight[w * y], w, dest + stride * y + w * hlq);
+                std::copy_n(&p.shadow[w * y], w, dest + stride * y + w * quarter[1]);
+                std::copy_n(&p.heights[(w + 2) * (y + 1) + 1], w, dest + stride * y + w * hq);
+            }
+            const BevelPlanes inside{dest + w * hlq, dest + w * quarter[1], buffer.data() + w * hq - 1,
+                                     static_cast<std::size_t>(stride), static_cast<std::size_t>(stride),
+                                     static_cast<std::size_t>(stride)};
+            BevelCompositor compositor;
+            ASSERT_EQ(compositor.Prepare(padded.data(), dest, inside, p.alpha.data(), w, h, stride,
+                                         SettingsOf(hl, sh, depth)),
+                      0);
+            compositor.Run(form);
+            EXPECT_EQ(Bytes(dest, dest + stride * h), expected)
+                << "planes inside Dest, width " << w << " form " << static_cast<int>(form);
+
+            // Apart, rows of Width + 5 (+ 7 for the framed heights) with
+            // junk after each, and Dest = Src.
+            const int ps = w + 5, hs = w + 7;
+            Bytes hlPlane(ps * h, 0xA0), shPlane(ps * h, 0xB0), hPlane(hs * (h + 2), 0xC0);
+            for (int y = 0; y < h; ++y) {
+                std::copy_n(&p.highlight[w * y], w, &hlPlane[ps * y]);
+                std::copy_n(&p.shadow[w * y], w, &shPlane[ps * y]);
+                std::copy_n(&p.heights[(w + 2) * (y + 1) + 1], w, &hPlane[hs * (y + 1) + 1]);
+            }
+            const BevelPlanes apart{hlPlane.data(), shPlane.data(), hPlane.data(), static_cast<std::size_t>(ps),
+                                    static_cast<std::size_t>(ps), static_cast<std::size_t>(hs)};
+            Bytes inPlace = padded;
+            ASSERT_EQ(compositor.Prepare(inPlace.data(), inPlace.data(), apart, p.alpha.data(), w, h, stride,
+                                         SettingsOf(hl, sh, depth)),
+                      0);
+            compositor.Run(form);
+            EXPECT_EQ(inPlace, expected) << "planes apart, in place, width " << w << " form " << static_cast<int>(form);
+        }
+    }
+}
+
+// Planes inside Dest: the row buffer is one more allocation, and a failed one
+// leaves Dest (planes and all) as it was.
+TEST(BevelCompositor, FailedAllocationsWithPlanesInsideDest) {
+    const int w = 9, h = 4, stride = 4 * w;
+    Bytes src;
+    Planes p(w, h);
+    RandomCase(w, h, 31, src, p);
+    Bytes dest(stride * h);
+    const auto fillDest = [&] {
+        std::fill(dest.begin(), dest.end(), 0x44);
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&p.highlight[w * y], w, &dest[stride * y]);
+            std::copy_n(&p.shadow[w * y], w, &dest[stride * y + 2 * w]);
+        }
+    };
+    const BevelPlanes planes{dest.data(), dest.data() + 2 * w, p.heights.data(), static_cast<std::size_t>(stride),
+                             static_cast<std::size_t>(stride), static_cast<std::size_t>(w + 2)};
+    const int allocations = test::SweepAllocationFailures(
+        [&] {
+            fillDest();
+            BevelCompositor compositor;
+            const VX_Status s = compositor.Prepare(src.data(), dest.data(), planes, p.alpha.data(), w, h, stride,
+                                                   SettingsOf({0, 60, {1, 2, 3}}, {14, 70, {4, 5, 6}}, 64));
+            if (s == 0) compositor.Run();
+            return s;
+        },
+        [&] {
+            const Bytes before = dest;
+            fillDest();
+            EXPECT_EQ(before, dest);
+        });
+    EXPECT_EQ(allocations, 8);  // the blend table, six colour rows and the row buffers
+}
+
 TEST(CompositeBevel, StatusesInOrderLeaveDestUntouched) {
     Planes p(5, 1);
     const uint8_t src[20] = {};
