@@ -157,29 +157,37 @@ Divider16 MakeDivider16(uint32_t d) {
     return {static_cast<uint16_t>(m), 1, l - 1};
 }
 
-VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB) {
-    // The caller's checks, repeated so that no call reads or writes out of bounds.
-    if (VX_Status s = CheckPointers(Alpha, HeightPlane, WorkA, WorkB)) return s;
-    if (VX_Status s = CheckSizes(Width, Height)) return s;
+DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Height) {
+    const std::size_t w = static_cast<std::size_t>(Width);
+    return {A, 2 * w, static_cast<std::size_t>(Height) / 2, B, 2 * w};
+}
+
+VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
-    Size = std::clamp(Size, 1, 250);  // the shading stage clamps already; no division by 0 either way
+    // Three padded rows (the two finished rows a pixel reads and the row
+    // being made) and one row of forward values.
+    Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
+    BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
+    BlurState = AllocScratch<int16_t>(BlurPlaneStateScratch(Width + 2));
+    if (Chamfer && BlurRows && BlurState) return VX_STATUS_OK;
+    Chamfer.reset();
+    BlurRows.reset();
+    BlurState.reset();
+    return VX_STATUS_OUT_OF_MEMORY;
+}
+
+void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks) {
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
-    // Three padded rows (the two finished rows a pixel reads and the row being
-    // made) and one row of forward values.
-    Scratch<uint16_t> scratch = AllocScratch<uint16_t>(3 * static_cast<int64_t>(padded) + Width);
-    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
-    uint16_t* rows[3] = {scratch.get(), scratch.get() + padded, scratch.get() + 2 * padded};
-    uint16_t* forward = scratch.get() + 3 * padded;
+    uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
+    uint16_t* forward = Blocks.Chamfer.get() + 3 * padded;
 
-    // Forward rows 0 .. Height - 2 are kept, two bytes a value, in the first
-    // work plane up to half the height and in the second after it; the last
-    // row is still at hand when the backward pass starts.
-    const std::size_t half = h / 2;
+    // Forward rows 0 .. Height - 2 wait in the work rows; the last row is
+    // still at hand when the backward pass starts.
     auto slot = [&](std::size_t y) {
-        return y < half ? WorkA + y * 2 * w : WorkB + (y - half) * 2 * w;
+        return y < Work.Split ? Work.First + y * Work.FirstStride : Work.Second + (y - Work.Split) * Work.SecondStride;
     };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
@@ -187,10 +195,7 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
     for (std::size_t y = 0; y < h; ++y) {
         uint16_t* out = rows[y % 3];
         chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
-        if (y + 1 < h)
-            std::memcpy(slot(y), out + 2, 2 * w);
-        else
-            std::memcpy(forward, out + 2, 2 * w);
+        std::memcpy(y + 1 < h ? static_cast<void*>(slot(y)) : forward, out + 2, 2 * w);
     }
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     uint16_t farthest = 0;
@@ -206,11 +211,11 @@ VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t 
         row[w + 1] = 0;
     }
     std::memset(HeightPlane, 0, stride);
-    scratch.reset();
 
     const uint8_t top = ScaleOne(farthest, Size, 32 * Size);
     if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
-    return ExpBlur(HeightPlane, HeightPlane, Width + 2, Height + 2, Width + 2, 1);
+    BlurPlaneInPlace(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
+                     Blocks.BlurRows.get(), Blocks.BlurState.get());
 }
 
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
@@ -220,8 +225,12 @@ VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Wi
     const int64_t count = static_cast<int64_t>(Width) * Height;
     Scratch<uint8_t> workA = AllocScratch<uint8_t>(count);
     Scratch<uint8_t> workB = AllocScratch<uint8_t>(count);
-    if (!workA || !workB) return VX_STATUS_OUT_OF_MEMORY;
-    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, workA.get(), workB.get());
+    BevelScratch blocks;
+    const VX_Status s = blocks.Allocate(Width, Height);
+    if (!workA || !workB || s != VX_STATUS_OK) return VX_STATUS_OUT_OF_MEMORY;
+    BuildBevelHeightMapWith(Form, Alpha, Width, Height, std::clamp(Size, 1, 250), HeightPlane,
+                            DistanceRowsIn(workA.get(), workB.get(), Width, Height), blocks);
+    return VX_STATUS_OK;
 }
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

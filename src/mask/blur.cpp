@@ -176,6 +176,38 @@ VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, i
     return VX_STATUS_OK;
 }
 
+int64_t BlurPlaneRowScratch(int32_t Width) {
+    return (kHaveAvx2 ? int64_t{32} : int64_t{16}) * Width + (kHaveAvx2 ? kBlurPairTileBytes / 2 : 0);
+}
+
+void BlurPlaneInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
+                      int32_t Radius, int16_t* RowScratch, int16_t* State, BlurRowDone Done, void* Context) {
+    const int32_t a = BlurWeight(Radius);
+    const int32_t grouped = Height / kBlurRowGroup * kBlurRowGroup;
+    [[maybe_unused]] const int32_t paired = Form == GroupForm::Avx2 && kHaveAvx2 ? grouped / 32 * 32 : 0;
+    auto row = [&](int32_t y) { return Plane + static_cast<ptrdiff_t>(y) * Stride; };
+    int32_t y = 0;
+#if TESSARY_HAVE_AVX2
+    for (; y < paired; y += 32) BlurRowGroupPairAvx2(row(y), row(y), Width, Stride, RowScratch, a);
+#endif
+    for (; y < grouped; y += kBlurRowGroup) {
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar)
+            BlurRowGroupSse2(row(y), row(y), Width, Stride, RowScratch, a);
+        else
+#endif
+            BlurRowGroupScalar(row(y), row(y), Width, Stride, RowScratch, a);
+    }
+    for (; y < Height; ++y) BlurLine(row(y), row(y), Width, 1, a, false, RowScratch);
+
+    for (int32_t j = 0; j < Width; ++j) State[j] = static_cast<int16_t>(Plane[j] * 128);
+    for (y = 0; y < Height; ++y) BlurColumns(Form, row(y), row(y), State, Width, a);
+    for (y = Height - 1; y >= 0; --y) {
+        BlurColumns(Form, row(y), row(y), State, Width, a);
+        if (Done) Done(Context, y);
+    }
+}
+
 // Sixteen single-channel rows filtered together: the rows are turned into
 // columns of 16 lanes (two vectors of eight 16-bit states), stepped forward
 // along the row, then backward, and turned back into rows.

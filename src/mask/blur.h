@@ -30,6 +30,25 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
 VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                             int32_t Stride, int32_t Radius);
 
+// ---- a single-channel plane in place, on the caller's scratch ----
+
+// Scratch of BlurPlaneInPlace for rows of up to Width samples: the row block
+// (16-bit values, 16-byte aligned) and the column states (Width of them,
+// 16-byte aligned).
+int64_t BlurPlaneRowScratch(int32_t Width);
+inline int64_t BlurPlaneStateScratch(int32_t Width) { return Width; }
+
+// Told that the upward run has finished row Row (rows come from the bottom up).
+using BlurRowDone = void (*)(void* Context, int32_t Row);
+
+// ExpBlur of a single-channel plane in place, rows Stride bytes apart
+// (Stride >= Width; bytes beyond Width are not touched), with the same bytes.
+// Width, Height and Radius at least 1: nothing is checked and nothing can
+// fail. Done, when given, hears of every finished row.
+void BlurPlaneInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
+                      int32_t Radius, int16_t* RowScratch, int16_t* State, BlurRowDone Done = nullptr,
+                      void* Context = nullptr);
+
 // ---- the grouped kernels and their shared steps ----
 
 // Share of the distance to the new input the state moves per step, in units

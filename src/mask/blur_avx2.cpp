@@ -1,7 +1,9 @@
 // The recursive blur's AVX2 kernels, run only where RunGroupForm chose the
 // AVX2 form: the column step on 32 byte columns at a time (two 16-byte mask
 // groups per wide register) and the row step on two 16-row groups side by
-// side (one group in each 128-bit half).
+// side (one group in each 128-bit half). Stretches where the states and the
+// levels are all 0 keep the states at 0 and give 0: they are written without
+// stepping.
 #include "mask/blur.h"
 
 #if TESSARY_HAVE_AVX2
@@ -101,8 +103,17 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         tileCopy(Src + t, Stride, tile, kTileColumns, n);
         for (int32_t b = 0; b < n; b += 16) {
             __m256i v[16];
-            for (int r = 0; r < 16; ++r)
+            __m256i any = _mm256_or_si256(lo, hi);
+            for (int r = 0; r < 16; ++r) {
                 v[r] = LoadPair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b);
+                any = _mm256_or_si256(any, v[r]);
+            }
+            if (_mm256_testz_si256(any, any)) {
+                // States and levels all 0: every step keeps 0.
+                for (int i = 0; i < 32; ++i)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Scratch + (t + b) * 32) + i, any);
+                continue;
+            }
             Transpose16x16Pair(v);
             for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, Scratch + (t + b + i) * 32);
         }
@@ -124,6 +135,14 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
             for (int r = 0; r < 32; ++r)
                 _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
         for (int32_t b = n - 16; b >= 0; b -= 16) {
+            const __m256i* f = reinterpret_cast<const __m256i*>(Scratch + (t + b) * 32);
+            __m256i any = _mm256_or_si256(lo, hi);
+            for (int i = 0; i < 32; ++i) any = _mm256_or_si256(any, _mm256_loadu_si256(f + i));
+            if (_mm256_testz_si256(any, any)) {
+                for (int r = 0; r < 16; ++r)
+                    StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, any);
+                continue;
+            }
             __m256i v[16];
             for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (t + b + i) * 32, a);
             Transpose16x16Pair(v);
@@ -140,6 +159,13 @@ TESSARY_AVX2 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* Stat
     for (int32_t j = 0; j < pairs; j += 32) {
         const __m128i* in = reinterpret_cast<const __m128i*>(In + j);
         __m256i* s = reinterpret_cast<__m256i*>(State + j);
+        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + j));
+        const __m256i any = _mm256_or_si256(levels, _mm256_or_si256(_mm256_loadu_si256(s), _mm256_loadu_si256(s + 1)));
+        if (_mm256_testz_si256(any, any)) {
+            // States and levels all 0 stay 0; in place there is nothing to write.
+            if (In != Out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + j), any);
+            continue;
+        }
         const __m256i lo = BlurStep16Avx2(_mm256_loadu_si256(s), _mm256_cvtepu8_epi16(_mm_loadu_si128(in)), a);
         const __m256i hi =
             BlurStep16Avx2(_mm256_loadu_si256(s + 1), _mm256_cvtepu8_epi16(_mm_loadu_si128(in + 1)), a);
