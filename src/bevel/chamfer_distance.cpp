@@ -121,7 +121,7 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
         }
         const uint16_t* base = Base ? Base + x : nullptr;
 #if TESSARY_HAVE_SSE2
-        if constexpr (Form == GroupForm::Sse2)
+        if constexpr (Form != GroupForm::Scalar)
             return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
 #endif
@@ -131,14 +131,34 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
         const uint16_t base = Base ? BaseAt(Base, x) : kChamferFar;
         return Out[2 + x] = FinishPixel(Mask[x] != 0, Near + 2 + x, Far + 2 + x, base, carry);
     };
+    // The wide form takes sixteen pixels at a time as far as it can, then
+    // eight; every grouping gives the same distances.
+    [[maybe_unused]] std::size_t wide = 0;
+    auto wideGroup = [&](std::size_t x, uint16_t carry) -> uint16_t {
+        if (NoShape(Mask + x) && NoShape(Mask + x + 8)) {
+            std::memset(Out + 2 + x, 0, 16 * sizeof(uint16_t));
+            return 0;
+        }
+#if TESSARY_HAVE_AVX2
+        if constexpr (Forward)
+            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, Out + 2 + x, carry);
+        else
+            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, Base + x, Out + 2 + x, carry);
+#else
+        return carry;
+#endif
+    };
+    if constexpr (Form == GroupForm::Avx2) wide = Width / 16 * 16;
     // The first pixel's neighbour is the padding just outside the row.
     uint16_t carry = Forward ? Out[1] : Out[Width + 2];
     if constexpr (Forward) {
-        for (std::size_t x = 0; x < grouped; x += kWordGroup) carry = group(x, carry);
+        for (std::size_t x = 0; x < wide; x += 16) carry = wideGroup(x, carry);
+        for (std::size_t x = wide; x < grouped; x += kWordGroup) carry = group(x, carry);
         for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
     } else {
         for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
-        for (std::size_t x = grouped; x > 0; x -= kWordGroup) carry = group(x - kWordGroup, carry);
+        for (std::size_t x = grouped; x > wide; x -= kWordGroup) carry = group(x - kWordGroup, carry);
+        for (std::size_t x = wide; x > 0; x -= 16) carry = wideGroup(x - 16, carry);
     }
 }
 
@@ -146,7 +166,9 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
 
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, uint16_t* Out,
                 std::size_t Width) {
-    if (Form == GroupForm::Sse2)
+    if (kHaveAvx2 && Form == GroupForm::Avx2)
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, nullptr, Out, Width);
+    else if (Form == GroupForm::Sse2)
         PassRow<GroupForm::Sse2, true>(Mask, Near, Far, nullptr, Out, Width);
     else
         PassRow<GroupForm::Scalar, true>(Mask, Near, Far, nullptr, Out, Width);
@@ -154,7 +176,9 @@ void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width) {
-    if (Form == GroupForm::Sse2)
+    if (kHaveAvx2 && Form == GroupForm::Avx2)
+        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width);
+    else if (Form == GroupForm::Sse2)
         PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width);
     else
         PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width);

@@ -183,6 +183,8 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
     uint16_t* forward = Blocks.Chamfer.get() + 3 * padded;
+    // The distance rows run in the widest form the processor has.
+    const GroupForm rowForm = Form == GroupForm::Scalar ? Form : RunGroupForm();
 
     // Forward rows 0 .. Height - 2 wait in the work rows; the last row is
     // still at hand when the backward pass starts.
@@ -194,7 +196,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = 0; y < h; ++y) {
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
         std::memcpy(y + 1 < h ? static_cast<void*>(slot(y)) : forward, out + 2, 2 * w);
     }
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
@@ -203,7 +205,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     for (std::size_t y = h; y-- > 0;) {
         const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
         farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
