@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "composite/bevel_composite_rows.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
@@ -26,173 +27,6 @@
 // skips it (copying it only when it reads Src into another buffer).
 
 namespace tessary {
-namespace {
-
-inline const SolidColorPass& LayerOf(const BevelLayers& Layers, int i) {
-    return i == 0 ? Layers.Shadow : Layers.Highlight;
-}
-
-inline const uint8_t* PlaneOf(const BevelRow& Row, int i) { return i == 0 ? Row.Shadow : Row.Highlight; }
-
-// Strengths of the two layers (shadow first) for the groups of pixels x to
-// x + Count - 1, Count a multiple of 4, 0 throughout a group whose four
-// heights are all flat: the plain statement.
-void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
-                          uint8_t* Highlight) {
-    for (int32_t g = 0; g < Count; g += 4) {
-        bool flat = true;
-        for (int i = 0; i < 4; ++i) flat = flat && IsFlatHeight(Row.Heights[X + g + i]);
-        for (int i = 0; i < 4; ++i) {
-            const int32_t x = X + g + i, a = Row.Alpha[x];
-            Shadow[g + i] = static_cast<uint8_t>(flat ? 0 : BevelStrength(Row.Shadow[x], a, Depth));
-            Highlight[g + i] = static_cast<uint8_t>(flat ? 0 : BevelStrength(Row.Highlight[x], a, Depth));
-        }
-    }
-}
-
-#if TESSARY_HAVE_SSE2
-// Eight strengths on 16-bit lanes from plane and mask levels (0..255):
-// p x a / 255, then x Depth / 64 limited to 255. Depth is at most 16320 here,
-// where every k >= 1 already reaches 255, so the product k x Depth stays below
-// 2^22: its high half is non-zero only where the result saturates.
-inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool Unit) {
-    const __m128i k = Div255x16Sse2(_mm_mullo_epi16(P16, A16));
-    if (Unit) return k;
-    const __m128i lo = _mm_mullo_epi16(k, Depth16), hi = _mm_mulhi_epu16(k, Depth16);
-    const __m128i big = _mm_andnot_si128(_mm_cmpeq_epi16(hi, _mm_setzero_si128()), _mm_set1_epi16(0x0FFF));
-    return _mm_or_si128(_mm_srli_epi16(lo, 6), big);  // above 255 where it saturates
-}
-
-// The same strengths sixteen pixels at a time, the last groups of the range
-// by the plain statement.
-void GroupStrengthsSse2(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
-                        uint8_t* Highlight) {
-    const bool unit = Depth == 64;
-    const __m128i depth16 = _mm_set1_epi16(static_cast<int16_t>(std::min(Depth, 64 * 255)));
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
-    int32_t g = 0;
-    for (; g + 16 <= Count; g += 16) {
-        const int32_t x = X + g;
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
-        const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
-        if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Shadow + g), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Highlight + g), zero);
-            continue;
-        }
-        const __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(flatBytes, ones), ones);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Alpha + x));
-        // Inside the shape (mask 255) at Depth 64 the strength is the plane byte.
-        const bool planeIsStrength = unit && _mm_movemask_epi8(_mm_cmpeq_epi8(a, ones)) == 0xFFFF;
-        const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
-        uint8_t* out[2] = {Shadow + g, Highlight + g};
-        for (int i = 0; i < 2; ++i) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlaneOf(Row, i) + x));
-            __m128i k = p;
-            if (!planeIsStrength) {
-                const __m128i kLo = StrengthLanesSse2(_mm_unpacklo_epi8(p, zero), aLo, depth16, unit);
-                const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
-                k = _mm_packus_epi16(kLo, kHi);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(k, keep));
-        }
-    }
-    if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
-}
-#endif  // TESSARY_HAVE_SSE2
-
-inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
-    return Pass.Op == 0 || (K[0] | K[1] | K[2] | K[3]) == 0;
-}
-
-#if TESSARY_HAVE_SSE2
-// Strengths are prepared for this many pixels at a time.
-constexpr int32_t kChunk = 1024;
-
-// Levels are prepared for a new uniform strength only ahead of a run of at
-// least this many pixels sharing it (preparing costs 64 plain groups).
-constexpr int32_t kUniformRun = 128;
-
-// Stretches without coverage at least this long are copied here rather than
-// by the fill.
-constexpr int32_t kZeroRun = 32;
-
-inline bool ZeroBytes16(const uint8_t* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
-}
-
-inline uint32_t Word(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// Any non-zero byte among the first N (a multiple of 4).
-inline bool AnyNonZero(const uint8_t* p, int32_t N) {
-    int32_t x = 0;
-    for (; x + 16 <= N; x += 16)
-        if (!ZeroBytes16(p + x)) return true;
-    for (; x < N; x += 4)
-        if (Word(p + x) != 0) return true;
-    return false;
-}
-
-// One layer over N grouped pixels (In may be Out). Long stretches without
-// coverage are copied (or left alone in place); opaque groups whose four
-// strengths are one level K (not 255, which the fill looks up itself) take
-// the prepared levels; the rest go to the fill's rows.
-void LayerRowSse2(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
-                  uint8_t* Out, const uint8_t* K, int32_t N) {
-    const auto fill = [&](int32_t From, int32_t To) {
-        if (From < To) SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
-    };
-    const bool uniformLevels = !IsWholePixelMode(Pass.Mode);
-    int32_t pending = 0;  // first group not yet written
-    for (int32_t x = 0; x < N;) {
-        const uint32_t w = Word(K + x), k = w & 0xFF;
-        if (w == 0) {  // a stretch without coverage: copied, or left alone in place
-            int32_t end = x + 4;
-            while (end + 16 <= N && ZeroBytes16(K + end)) end += 16;
-            while (end < N && Word(K + end) == 0) end += 4;
-            if (end - x >= kZeroRun) {
-                fill(pending, x);
-                if (In != Out) std::memcpy(Out + 4 * x, In + 4 * x, 4 * static_cast<std::size_t>(end - x));
-                pending = end;
-            }
-            x = end;
-            continue;
-        }
-        if (!uniformLevels || k == 255 || w != k * 0x01010101u) {
-            x += 4;
-            continue;
-        }
-        int32_t end = x + 4;
-        while (end < N && Word(K + end) == w) end += 4;
-        if (static_cast<int32_t>(k) != CachedK) {
-            if (end - x < kUniformRun) {  // too short to prepare for: left to the fill
-                x = end;
-                continue;
-            }
-            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Levels);
-            CachedK = static_cast<int32_t>(k);
-        }
-        fill(pending, x);
-        for (; x < end; x += 4) {
-            uint32_t p[4];
-            std::memcpy(p, In + 4 * x, 16);
-            if ((p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u)
-                WriteUniformLevels(Levels, p, Out + 4 * x);
-            else
-                fill(x, x + 4);  // not opaque throughout
-        }
-        pending = end;
-    }
-    fill(pending, N);
-}
-#endif  // TESSARY_HAVE_SSE2
-
-}  // namespace
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd) {
@@ -213,27 +47,15 @@ void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* D
 #if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd) {
-    alignas(16) uint8_t k[2][kChunk];
-    for (int32_t x = 0; x < GroupEnd; x += kChunk) {
-        const int32_t n = std::min(kChunk, GroupEnd - x);
-        GroupStrengthsSse2(Row, Layers.Depth, x, n, k[0], k[1]);
-        const uint8_t* in = Src + 4 * x;
-        uint8_t* out = Dest + 4 * x;
-        // A layer without coverage in the stretch is skipped (the next layer
-        // then reads Src); within a layer, groups without coverage are left
-        // alone in place and copied otherwise.
-        for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
-            LayerRowSse2(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
-            in = out;
-        }
-        if (in != out) std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
-    }
+    BevelGroupsVector<false>(Layers, Cache, Src, Dest, Row, GroupEnd);
 }
 #endif  // TESSARY_HAVE_SSE2
 
 void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
                  uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd) {
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd);
+#endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd);
 #endif
@@ -326,6 +148,13 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
         if constexpr (kHaveSse2) PrepareOpaqueLevels(pass);  // read by the vector forms only
     }
 
+#if TESSARY_HAVE_SSE2
+    // Images larger than the caches, apart from Src and the planes: Dest is
+    // written once, without reading its lines in first.
+    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
+    Layers_.StreamDest = Src != Dest && staged == 0 && destSpan >= kStreamBytes && Stride % 16 == 0 &&
+                         reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
+#endif
     Src_ = Src;
     Dest_ = Dest;
     Planes_ = Planes;
@@ -363,6 +192,9 @@ void BevelCompositor::Run(GroupForm Form) const {
         BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd);
         for (int32_t x = groupEnd; x < Width_; ++x) BevelPixel(Layers_, src, dest, planes, x);
     }
+#if TESSARY_HAVE_SSE2
+    if (Layers_.StreamDest && Form != GroupForm::Scalar) _mm_sfence();  // the streamed stores ordered before the return
+#endif
 }
 
 VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* HighlightPlane,

@@ -66,10 +66,14 @@ inline int32_t BevelStrength(int32_t Plane, int32_t Alpha, int32_t Depth) {
 inline bool IsFlatHeight(int32_t H) { return H == 0 || H == 255; }
 
 // The two layers in the order they are laid, and the common Depth (>= 0).
+// StreamDest: the vector forms write Dest past the caches (a large Dest
+// apart from Src and from the planes, its rows 16-byte aligned); the caller
+// orders those stores (a store fence) before it returns.
 struct BevelLayers {
     SolidColorPass Shadow;
     SolidColorPass Highlight;
     int32_t Depth;
+    bool StreamDest;
 };
 
 // The compositor in two steps, so that a caller can have every check and
@@ -123,9 +127,14 @@ struct BevelLevelCache {
 };
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
-// The two forms give identical bytes.
+// The forms give identical bytes.
 #if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                     const BevelRow& Row, int32_t GroupEnd);
+#endif
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd);
 #endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,

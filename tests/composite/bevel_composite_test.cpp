@@ -16,6 +16,8 @@
 #include "alloc.h"
 #include "composite/bevel_composite.h"
 #include "composite/blend_modes.h"
+#include "simd.h"
+#include "sse2.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -487,30 +489,33 @@ TEST(CompositeBevel, FailedAllocationsAreFreedAndDestUntouched) {
     EXPECT_EQ(allocations, 7);  // one blend table and six colour rows
 }
 
-#if TESSARY_HAVE_SSE2
-// The SSE2 rows against the plain statement of the grouped arithmetic, written
-// to another buffer and in place, over rows long enough to span several
-// stretches of prepared strengths.
-TEST(BevelGroups, Sse2RowsMatchScalarRows) {
+// The vector rows (SSE2, and AVX2 where the processor runs it) against the
+// plain statement of the grouped arithmetic, written to another buffer (also
+// past the caches) and in place, over rows of every length modulo 32 pixels
+// and rows long enough to span several stretches of prepared strengths.
+TEST(BevelGroups, VectorRowsMatchScalarRows) {
     Bytes table[2] = {Bytes(kBlendTableSize), Bytes(kBlendTableSize)};
     uint32_t seed = 7;
     const int depths[] = {64, 0, 1, 100, 640, 16320, INT32_MAX};
+    const int lengths[] = {4, 8, 12, 16, 20, 24, 28, 32, 44, 64, 1036, 2060, 1084};
     for (int mode = 0; mode < 23; ++mode) {
-        for (int n : {4, 12, 16, 20, 64, 1036, 2060}) {
+        for (int n : lengths) {
             const int modes[2] = {(mode * 5 + n) % 23, mode};
             Bytes src;
             Planes p(n, 1);
             RandomCase(n, 1, seed += 6, src, p);
             if (n > 1000) {
                 // Stretches of one strength over opaque pixels, as on a flat
-                // top, one of them broken by a transparent pixel.
+                // top, one of them broken by a transparent pixel; a stretch
+                // of flat heights.
                 for (int x = 100; x < 900; ++x) {
                     p.alpha[x] = 255;
                     p.highlight[x] = x < 500 ? 9 : 255;
                     p.shadow[x] = x < 300 ? 200 : 1;
                     p.Height(x, 0) = 251;
-                    src[4 * x + 3] = x == 650 ? 0 : 255;
+                    src[4 * x + 3] = x == 650 + n % 8 ? 0 : 255;
                 }
+                for (int x = 920; x < 1000 + n % 32; ++x) p.Height(x, 0) = 0;
             }
             BevelLayers layers{};
             layers.Depth = depths[(mode + n) % 7];
@@ -526,16 +531,70 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
                 if (mode % 2) PrepareOpaqueLevels(pass);
             }
             const BevelRow row{p.highlight.data(), p.shadow.data(), p.heights.data() + (n + 2) + 1, p.alpha.data()};
-            Bytes vec(src.size(), 0xA5), sca(src.size(), 0x5A), inPlace = src, inPlaceScalar = src;
-            BevelLevelCache cache;
-            BevelGroupsSse2(layers, cache, src.data(), vec.data(), row, n);
-            BevelGroupsScalar(layers, src.data(), sca.data(), row, n);
-            BevelGroupsSse2(layers, cache, inPlace.data(), inPlace.data(), row, n);  // levels kept from the first row
-            BevelGroupsScalar(layers, inPlaceScalar.data(), inPlaceScalar.data(), row, n);
-            ASSERT_EQ(vec, sca) << "modes " << modes[0] << ", " << modes[1] << " pixels " << n;
-            ASSERT_EQ(inPlace, sca) << "in place, modes " << modes[0] << ", " << modes[1] << " pixels " << n;
+            Bytes sca(src.size(), 0x5A), inPlaceScalar = src;
+            BevelLevelCache unused;
+            BevelGroups(GroupForm::Scalar, layers, unused, src.data(), sca.data(), row, n);
+            BevelGroups(GroupForm::Scalar, layers, unused, inPlaceScalar.data(), inPlaceScalar.data(), row, n);
             ASSERT_EQ(inPlaceScalar, sca) << "scalar in place, mode " << mode << " pixels " << n;
+            for (GroupForm form : {GroupForm::Sse2, GroupForm::Avx2}) {
+                if (!ProcessorRuns(form)) continue;
+                for (bool stream : {false, true}) {
+                    layers.StreamDest = stream;
+                    Bytes vec(src.size() + 16, 0xA5), inPlace = src;
+                    uint8_t* dest = vec.data() + (16 - reinterpret_cast<std::uintptr_t>(vec.data()) % 16) % 16;
+                    BevelLevelCache cache;
+                    BevelGroups(form, layers, cache, src.data(), dest, row, n);
+#if TESSARY_HAVE_SSE2
+                    if (stream) _mm_sfence();
+#endif
+                    layers.StreamDest = false;
+                    BevelGroups(form, layers, cache, inPlace.data(), inPlace.data(), row, n);  // levels kept
+                    const auto what = [&] {
+                        return ::testing::Message() << "form " << static_cast<int>(form) << " stream " << stream
+                                                    << " modes " << modes[0] << ", " << modes[1] << " pixels " << n;
+                    };
+                    ASSERT_EQ(Bytes(dest, dest + src.size()), sca) << what();
+                    ASSERT_EQ(inPlace, sca) << "in place, " << what();
+                }
+            }
         }
     }
 }
-#endif  // TESSARY_HAVE_SSE2
+
+// The whole call in each form the processor runs, on an image large enough
+// for Dest to be written past the caches, apart and in place.
+TEST(BevelCompositor, FormsAgreeOnLargeImages) {
+    const int w = 1028, h = 1024 * 4 + 3;  // over 16 MiB of Dest, the last rows a partial stretch
+    Bytes src;
+    Planes p(w, h);
+    RandomCase(w, h, 55, src, p);
+    // A broad top of one strength, as a bevel has.
+    for (int y = 100; y < h - 100; ++y)
+        for (int x = 50; x < w - 50; ++x) {
+            p.alpha[y * w + x] = 255;
+            p.highlight[y * w + x] = 3;
+            p.shadow[y * w + x] = 0;
+            p.Height(x, y) = 251;
+            src[4 * (y * w + x) + 3] = 255;
+        }
+    const BevelPlanes planes{p.highlight.data(), p.shadow.data(), p.heights.data(), static_cast<std::size_t>(w),
+                             static_cast<std::size_t>(w), static_cast<std::size_t>(w + 2)};
+    const BevelSettings settings = SettingsOf({8, 75, {255, 255, 255}}, {3, 75, {0, 0, 0}}, 64);
+    Bytes reference;
+    for (GroupForm form : kGroupForms) {
+        if (!ProcessorRuns(form)) continue;
+        Bytes dest(src.size() + 16, 0x11), inPlace = src;
+        uint8_t* d = dest.data() + (16 - reinterpret_cast<std::uintptr_t>(dest.data()) % 16) % 16;
+        BevelCompositor compositor;
+        ASSERT_EQ(compositor.Prepare(src.data(), d, planes, p.alpha.data(), w, h, 4 * w, settings), 0);
+        compositor.Run(form);
+        ASSERT_EQ(compositor.Prepare(inPlace.data(), inPlace.data(), planes, p.alpha.data(), w, h, 4 * w, settings), 0);
+        compositor.Run(form);
+        const Bytes out(d, d + src.size());
+        EXPECT_EQ(inPlace, out) << "in place, form " << static_cast<int>(form);
+        if (reference.empty())
+            reference = out;
+        else
+            EXPECT_EQ(out, reference) << "form " << static_cast<int>(form);
+    }
+}
