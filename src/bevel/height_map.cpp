@@ -169,7 +169,7 @@ VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
     // being made) and one row of forward values.
     Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
     BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
-    BlurState = AllocScratch<int16_t>(BlurPlaneStateScratch(Width + 2));
+    BlurState = AllocScratch<int16_t>(2 * StateSpan(Width));
     if (Chamfer && BlurRows && BlurState) return VX_STATUS_OK;
     Chamfer.reset();
     BlurRows.reset();

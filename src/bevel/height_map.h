@@ -60,7 +60,9 @@ DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Heigh
 struct BevelScratch {
     Scratch<uint16_t> Chamfer;  // the rows of the distance passes
     Scratch<int16_t> BlurRows;  // the blur's row block, for rows of Width + 2
-    Scratch<int16_t> BlurState; // the blur's column states
+    Scratch<int16_t> BlurState; // the blur's column states: two planes' worth
+    // Values of BlurState each plane's states take, kept to 16-byte steps.
+    static int64_t StateSpan(int32_t Width) { return (static_cast<int64_t>(Width) + 2 + 7) / 8 * 8; }
     // 2 when a block cannot be had (none is then kept), else 0.
     VX_Status Allocate(int32_t Width, int32_t Height);
 };

@@ -117,30 +117,6 @@ void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t
     for (; x < Width; ++x) Plane[x] = FadeOne(Plane[x], Heights[x]);
 }
 
-// The fade of one softened plane, row by row as its blur finishes them.
-struct FadeJob {
-    GroupForm Form;
-    uint8_t* Plane;
-    std::size_t Stride;
-    const uint8_t* Heights;  // the framed plane
-    std::size_t Width;
-};
-
-void FadeFinishedRow(void* Context, int32_t Row) {
-    const FadeJob& job = *static_cast<const FadeJob*>(Context);
-    const std::size_t y = static_cast<std::size_t>(Row);
-    // Rows come from the bottom up, which the hardware does not foresee: ask
-    // for the heights two rows ahead.
-#if TESSARY_HAVE_SSE2
-    if (y >= 2) {
-        const uint8_t* ahead = job.Heights + (y - 1) * (job.Width + 2);
-        for (std::size_t x = 0; x < job.Width + 2; x += 64)
-            _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
-    }
-#endif
-    FadeRow(job.Form, job.Plane + y * job.Stride, job.Heights + (y + 1) * (job.Width + 2) + 1, job.Width);
-}
-
 }  // namespace
 
 int32_t ClampBevelDegrees(float Degrees) {
@@ -220,8 +196,8 @@ void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
 #endif  // TESSARY_HAVE_SSE2
 
 template <GroupForm Form>
-void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
-                 std::size_t Width, std::size_t Height, const BevelLight& L) {
+void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
+               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
     [[maybe_unused]] FlatLevels flat = {0, 0};
 #if TESSARY_HAVE_SSE2
@@ -234,7 +210,7 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
 #endif
     const std::size_t stride = Width + 2;
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
-    for (std::size_t y = 0; y < Height; ++y) {
+    for (std::size_t y = Y0; y < Y1; ++y) {
         const uint8_t* top = Heights + y * stride;
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
@@ -272,22 +248,37 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     const BevelLight light = MakeBevelLight(Angle, Altitude);
     BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, Work, Blocks);
 
-    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
-    if (Form == GroupForm::Sse2)
-        ShadePlanes<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, light);
-    else
-        ShadePlanes<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, light);
-
-    // Shadow first, then highlight; each row is faded as soon as its blur
-    // has finished it.
+    // Bands of rows from the top: lit, then through the row pass of both
+    // blurs (shadow first) and down their columns while they are at hand.
+    const std::size_t w = static_cast<std::size_t>(Width);
     const int32_t radius = std::min(size, 1) + soften;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
-    FadeJob shadow{Form, ShadowPlane, PlaneStride, HeightPlane, w};
-    BlurPlaneInPlace(RunGroupForm(), ShadowPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
-                     Blocks.BlurState.get(), FadeFinishedRow, &shadow);
-    FadeJob highlight{Form, HighlightPlane, PlaneStride, HeightPlane, w};
-    BlurPlaneInPlace(RunGroupForm(), HighlightPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
-                     Blocks.BlurState.get(), FadeFinishedRow, &highlight);
+    const GroupForm blurForm = RunGroupForm();
+    int16_t* states = Blocks.BlurState.get();
+    PlaneBlur shadow(blurForm, ShadowPlane, Width, Height, stride, radius, Blocks.BlurRows.get(), states);
+    PlaneBlur highlight(blurForm, HighlightPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
+                        states + BevelScratch::StateSpan(Width));
+    for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
+        const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
+        if (Form == GroupForm::Sse2)
+            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+        else
+            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+        shadow.RowsAndDown(y);
+        highlight.RowsAndDown(y);
+    }
+    // Upward, each row of both planes faded as soon as it is final.
+    for (int32_t y = Height - 1; y >= 0; --y) {
+        shadow.Up(y);
+        highlight.Up(y);
+        const std::size_t row = static_cast<std::size_t>(y);
+        const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
+#if TESSARY_HAVE_SSE2
+        if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
+#endif
+        FadeRow(Form, ShadowPlane + row * PlaneStride, heights, w);
+        FadeRow(Form, HighlightPlane + row * PlaneStride, heights, w);
+    }
 }
 
 VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,

@@ -82,6 +82,7 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight));
     const int32_t full = Width / 16 * 16;
     uint8_t* tile = reinterpret_cast<uint8_t*>(Scratch + static_cast<ptrdiff_t>(Width) * 32);
+    uint8_t* still = tile + kBlurPairTileBytes;  // per 16 columns: the forward walk found all 0
     constexpr int kTileColumns = kBlurPairTileBytes / 32;
     auto tileCopy = [](const uint8_t* From, ptrdiff_t FromPitch, uint8_t* To, ptrdiff_t ToPitch, int32_t Bytes) {
         for (int r = 0; r < 32; ++r)
@@ -108,7 +109,8 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
                 v[r] = LoadPair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b);
                 any = _mm256_or_si256(any, v[r]);
             }
-            if (_mm256_testz_si256(any, any)) {
+            still[(t + b) / 16] = _mm256_testz_si256(any, any);
+            if (still[(t + b) / 16]) {
                 // States and levels all 0: every step keeps 0.
                 for (int i = 0; i < 32; ++i)
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Scratch + (t + b) * 32) + i, any);
@@ -135,10 +137,8 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
             for (int r = 0; r < 32; ++r)
                 _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
         for (int32_t b = n - 16; b >= 0; b -= 16) {
-            const __m256i* f = reinterpret_cast<const __m256i*>(Scratch + (t + b) * 32);
-            __m256i any = _mm256_or_si256(lo, hi);
-            for (int i = 0; i < 32; ++i) any = _mm256_or_si256(any, _mm256_loadu_si256(f + i));
-            if (_mm256_testz_si256(any, any)) {
+            const __m256i any = _mm256_or_si256(lo, hi);
+            if (still[(t + b) / 16] && _mm256_testz_si256(any, any)) {
                 for (int r = 0; r < 16; ++r)
                     StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, any);
                 continue;

@@ -255,16 +255,13 @@ TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// A single-channel plane blurred in place on the caller's scratch, rows
-// apart: the bytes of ExpBlur on the packed plane in every form, row padding
-// untouched, every row reported once from the bottom up. Planes mostly 0
-// with a few bright patches make the runs of 0 that the wide form steps
-// over, and the decays into them.
-TEST(BlurPlaneInPlace, MatchesExpBlurOnRowsApart) {
-    struct Rows { std::vector<int32_t> seen; };
-    const BlurRowDone done = [](void* Context, int32_t Row) { static_cast<Rows*>(Context)->seen.push_back(Row); };
+// A single-channel plane blurred in place in steps on the caller's scratch,
+// rows apart: the bytes of ExpBlur on the packed plane in every form, row
+// padding untouched. Planes mostly 0 with a few bright patches make the runs
+// of 0 that the wide form steps over, and the decays into them.
+TEST(PlaneBlur, MatchesExpBlurOnRowsApart) {
     uint32_t seed = 900;
-    for (int w : {1, 7, 16, 33, 64, 129, 200})
+    for (int w : {1, 7, 16, 33, 64, 129, 300})
         for (int h : {1, 15, 16, 17, 33, 64, 70})
             for (int sparse : {0, 1}) {
                 const int radius = 1 + static_cast<int>(seed % 12);
@@ -272,7 +269,7 @@ TEST(BlurPlaneInPlace, MatchesExpBlurOnRowsApart) {
                 if (sparse) {
                     for (int y = 0; y < h; ++y)
                         for (int x = 0; x < w; ++x)
-                            if ((x / 20 + y / 20) % 3 != 1 || (x + 3 * y) % 7 == 0) packed[y * w + x] = 0;
+                            if (x % 128 >= 8 || y % 48 >= 6) packed[y * w + x] = 0;
                 }
                 const Bytes want = reference::ModelBlur(packed, packed, w, h, w, BlurWeight(radius));
                 const int stride = w + 5;
@@ -283,8 +280,7 @@ TEST(BlurPlaneInPlace, MatchesExpBlurOnRowsApart) {
                     if (!ProcessorRuns(form)) continue;
                     Bytes plane = around;
                     for (int y = 0; y < h; ++y) std::memcpy(&plane[y * stride], &packed[y * w], w);
-                    Rows heard;
-                    BlurPlaneInPlace(form, plane.data(), w, h, stride, radius, rows.get(), state.get(), done, &heard);
+                    BlurPlaneInPlace(form, plane.data(), w, h, stride, radius, rows.get(), state.get());
                     for (int y = 0; y < h; ++y) {
                         ASSERT_EQ(Bytes(plane.begin() + y * stride, plane.begin() + y * stride + w),
                                   Bytes(want.begin() + y * w, want.begin() + (y + 1) * w))
@@ -292,8 +288,6 @@ TEST(BlurPlaneInPlace, MatchesExpBlurOnRowsApart) {
                         ASSERT_EQ(Bytes(plane.begin() + y * stride + w, plane.begin() + (y + 1) * stride),
                                   Bytes(around.begin() + y * stride + w, around.begin() + (y + 1) * stride));
                     }
-                    ASSERT_EQ(heard.seen.size(), static_cast<size_t>(h));
-                    for (int i = 0; i < h; ++i) ASSERT_EQ(heard.seen[i], h - 1 - i);
                 }
             }
 }
