@@ -67,6 +67,7 @@ TEST(BevelAndEmboss, IsShadingThenCompositing) {
         a.depth = 48 + 40 * n;
         a.hlMode = (4 * n + 2) % 23;
         a.shMode = (7 * n + 3) % 23;
+        if (a.shMode == VX_BLEND_DISSOLVE) a.shMode = 4;  // its table depends on the second the call falls in
         a.hlOpacity = 90 - 5 * n;
         a.shOpacity = 60 + 7 * n;
         a.hl[1] = 200 + n;

@@ -257,20 +257,22 @@ TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
 
 // A single-channel plane blurred in place in steps on the caller's scratch,
 // rows apart: the bytes of ExpBlur on the packed plane in every form, row
-// padding untouched. Planes mostly 0 with a few bright patches make the runs
-// of 0 that the wide form steps over, and the decays into them.
+// padding untouched. Planes mostly 0 with a few bright patches, and planes
+// of broad plateaus, make the runs of one settled level that the wide form
+// steps over, and the approaches to them.
 TEST(PlaneBlur, MatchesExpBlurOnRowsApart) {
     uint32_t seed = 900;
     for (int w : {1, 7, 16, 33, 64, 129, 300})
         for (int h : {1, 15, 16, 17, 33, 64, 70})
-            for (int sparse : {0, 1}) {
+            for (int kind : {0, 1, 2}) {
                 const int radius = 1 + static_cast<int>(seed % 12);
                 Bytes packed = test::RandomBytes(static_cast<size_t>(w) * h, seed++);
-                if (sparse) {
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x)
-                            if (x % 128 >= 8 || y % 48 >= 6) packed[y * w + x] = 0;
-                }
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint8_t& v = packed[y * w + x];
+                        if (kind == 1 && (x % 128 >= 8 || y % 48 >= 6)) v = 0;
+                        if (kind == 2 && (x % 97 != 3 || y % 29 != 0)) v = (x / 90 + y / 40) % 2 ? 230 : 40;
+                    }
                 const Bytes want = reference::ModelBlur(packed, packed, w, h, w, BlurWeight(radius));
                 const int stride = w + 5;
                 const Bytes around = test::RandomBytes(static_cast<size_t>(stride) * h, seed++);
