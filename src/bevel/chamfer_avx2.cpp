@@ -75,8 +75,8 @@ TESSARY_AVX2 uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, const u
 }  // namespace
 
 TESSARY_AVX2 uint16_t ForwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                                         uint16_t* Out, uint16_t Carry) {
-    return Group16<true>(Mask, Near, Far, nullptr, Out, Carry);
+                                         const uint16_t* Base, uint16_t* Out, uint16_t Carry) {
+    return Group16<true>(Mask, Near, Far, Base, Out, Carry);
 }
 
 TESSARY_AVX2 uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,

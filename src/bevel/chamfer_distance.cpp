@@ -140,10 +140,11 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
             return 0;
         }
 #if TESSARY_HAVE_AVX2
+        const uint16_t* base = Base ? Base + x : nullptr;
         if constexpr (Forward)
-            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, Out + 2 + x, carry);
+            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
-            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, Base + x, Out + 2 + x, carry);
+            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
 #else
         return carry;
 #endif
@@ -164,14 +165,14 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
 
 }  // namespace
 
-void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, uint16_t* Out,
-                std::size_t Width) {
+void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                const uint16_t* Base, uint16_t* Out, std::size_t Width) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, nullptr, Out, Width);
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, nullptr, Out, Width);
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width);
     else
-        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, nullptr, Out, Width);
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width);
 }
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
@@ -198,7 +199,7 @@ void RunChamfer(GroupForm Form, const uint8_t* Src, uint16_t* Dest, std::size_t 
     std::fill(Ring, Ring + 3 * padded, kChamferFar);
     for (std::size_t y = 0; y < Height; ++y) {
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(Form, Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], out, Width);
+        chamfer::ForwardRow(Form, Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], nullptr, out, Width);
         std::memcpy(Dest + y * Width, out + 2, Width * sizeof(uint16_t));
     }
     std::fill(Ring, Ring + 3 * padded, kChamferFar);

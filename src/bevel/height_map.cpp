@@ -182,42 +182,54 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
-    uint16_t* forward = Blocks.Chamfer.get() + 3 * padded;
+    uint16_t* first = Blocks.Chamfer.get() + 3 * padded;
     // The distance rows run in the widest form the processor has.
     const GroupForm rowForm = Form == GroupForm::Scalar ? Form : RunGroupForm();
 
-    // Forward rows 0 .. Height - 2 wait in the work rows; the last row is
-    // still at hand when the backward pass starts.
+    // The first pass runs from the bottom up, so that the second, top down,
+    // finishes the heights in the order the blur takes its bands. Its rows
+    // 1 .. Height - 1 wait in the work rows (row y in slot y - 1); row 0 is
+    // still at hand when the second pass starts.
     auto slot = [&](std::size_t y) {
         return y < Work.Split ? Work.First + y * Work.FirstStride : Work.Second + (y - Work.Split) * Work.SecondStride;
     };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
-    for (std::size_t y = 0; y < h; ++y) {
-        uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
-        std::memcpy(y + 1 < h ? static_cast<void*>(slot(y)) : forward, out + 2, 2 * w);
-    }
-    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
-    uint16_t farthest = 0;
-    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w);
+        std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
+    }
+
+    // The height plane's blur takes each band of rows as soon as the second
+    // pass has finished it, once some distance has reached 32 x Size: the
+    // heights then reach 255 and need no stretch. Otherwise the plane is
+    // stretched as needed and blurred whole at the end.
+    PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
+                   Blocks.BlurRows.get(), Blocks.BlurState.get());
+    const int32_t cap = 32 * Size;
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    std::memset(HeightPlane, 0, stride);
+    int32_t band = 0;  // the first framed row not yet blurred
+    uint16_t farthest = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+        const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
+        uint16_t* out = rows[y % 3];
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w);
         farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);
         row[w + 1] = 0;
+        if (farthest >= cap)  // framed rows 0 .. y + 1 are done
+            for (; blur.BandEnd(band) <= static_cast<int32_t>(y) + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
     }
-    std::memset(HeightPlane, 0, stride);
-
-    const uint8_t top = ScaleOne(farthest, Size, 32 * Size);
+    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
+    const uint8_t top = ScaleOne(farthest, Size, cap);
     if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
-    BlurPlaneInPlace(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
-                     Blocks.BlurRows.get(), Blocks.BlurState.get());
+    for (; band < Height + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
+    for (int32_t y = Height + 1; y >= 0; --y) blur.Up(y);
 }
 
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

@@ -205,8 +205,8 @@ Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
 
 TEST(BevelHeightMap, FollowsTheModel) {
     std::mt19937 rng(5);
-    for (int width : {1, 7, 14, 30, 45}) {
-        for (int height : {1, 5, 33}) {
+    for (int width : {1, 7, 14, 30, 45, 100}) {
+        for (int height : {1, 5, 33, 70}) {
             for (int size : {1, 2, 3, 5, 10, 16, 32, 250}) {
                 const Bytes alpha = Blobs(width, height, rng);
                 const Bytes expected = ModelHeights(alpha, width, height, size);
