@@ -166,7 +166,7 @@ VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
     // Three padded rows (the two finished rows a pixel reads and the row
-    // being made) and one row of forward values.
+    // being made) and one row of the first pass.
     Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
     BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
     BlurState = AllocScratch<int16_t>(2 * StateSpan(Width));

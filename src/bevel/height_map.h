@@ -38,10 +38,10 @@ VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Heigh
                               uint8_t* HeightPlane);
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane);
-// Where the forward distances of rows 0 .. Height - 2 wait for the backward
-// pass, two bytes a value (2 x Width bytes a row, any alignment): row y at
-// First + y x FirstStride for y < Split, else at Second + (y - Split) x
-// SecondStride. Their contents are left unspecified.
+// Where Height - 1 rows of the first distance pass wait for the second, two
+// bytes a value (2 x Width bytes a row, any alignment): slot k at First + k x
+// FirstStride for k < Split, else at Second + (k - Split) x SecondStride.
+// Their contents are left unspecified.
 struct DistanceRows {
     uint8_t* First;
     std::size_t FirstStride;
@@ -50,8 +50,8 @@ struct DistanceRows {
     std::size_t SecondStride;
 };
 
-// Rows the two caller's Width x Height byte planes A and B hold: the first
-// half of the rows in A, the rest in B.
+// Slots in the caller's two Width x Height byte planes A and B: the first
+// half of them in A, the rest in B.
 DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Height);
 
 // Every block the height map and the shading need for one call of Width x

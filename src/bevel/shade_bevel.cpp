@@ -288,8 +288,8 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     BevelScratch blocks;
     if (VX_Status s = blocks.Allocate(Width, Height)) return s;
-    // The highlight and shadow planes hold the forward distances until the
-    // height map is done; the lighting then writes every byte of them.
+    // The highlight and shadow planes hold the height map's first-pass
+    // distances until it is done; the lighting then writes every byte of them.
     ShadeBevelWith(Form, Alpha, HighlightPlane, ShadowPlane, static_cast<std::size_t>(Width), HeightPlane, Width,
                    Height, Size, Soften, Angle, Altitude, DistanceRowsIn(HighlightPlane, ShadowPlane, Width, Height),
                    blocks);

@@ -5,7 +5,7 @@
 // Every check and every allocation of both stages comes before the first
 // byte of Dest is written, so a failure leaves Dest untouched. When Dest is a
 // buffer apart from Src and Alpha, the highlight and shadow rows (and, before
-// them, the forward distances of the height map) live in Dest's own rows,
+// them, the distances of the height map's first pass) live in Dest's own rows,
 // the first 4 x Width bytes of each, which the caller has in memory already;
 // the compositor reads each row of them before it paints that row. Only the
 // framed height plane is then a fresh block. When Dest is Src (or meets Src
