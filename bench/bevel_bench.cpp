@@ -23,15 +23,31 @@ void SetBytes(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);
 }
 
-// Args: Size, Soften.
+VX_Status Bevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Size, int32_t Soften) {
+    return VX_BevelAndEmboss(Src, Dest, Alpha, kSide, kSide, 4 * kSide, Size, Soften, 120.0f, 30.0f, 64,
+                             VX_BLEND_SCREEN, 75, 255, 255, 255, VX_BLEND_MULTIPLY, 75, 0, 0, 0);
+}
+
+// Args: Size, Soften. Reports the heap peak of one call.
 void BM_BevelAndEmboss(benchmark::State& State) {
     Inputs& in = Shared();
+    const int32_t size = static_cast<int32_t>(State.range(0)), soften = static_cast<int32_t>(State.range(1));
+    const std::size_t peak = tessary::bench::PeakHeapBytes(
+        [&] { benchmark::DoNotOptimize(Bevel(in.src.data(), in.dest.data(), in.alpha.data(), size, soften)); });
     for (auto _ : State) {
-        VX_Status s = VX_BevelAndEmboss(in.src.data(), in.dest.data(), in.alpha.data(), kSide, kSide, 4 * kSide,
-                                        static_cast<int32_t>(State.range(0)), static_cast<int32_t>(State.range(1)),
-                                        120.0f, 30.0f, 64, VX_BLEND_SCREEN, 75, 255, 255, 255, VX_BLEND_MULTIPLY, 75,
-                                        0, 0, 0);
-        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(Bevel(in.src.data(), in.dest.data(), in.alpha.data(), size, soften));
+        benchmark::ClobberMemory();
+    }
+    State.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    SetBytes(State);
+}
+
+// The same with Dest = Src (the image is painted over again each time). Arg: Size.
+void BM_BevelAndEmbossInPlace(benchmark::State& State) {
+    Inputs& in = Shared();
+    const int32_t size = static_cast<int32_t>(State.range(0));
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Bevel(in.dest.data(), in.dest.data(), in.alpha.data(), size, 0));
         benchmark::ClobberMemory();
     }
     SetBytes(State);
@@ -67,4 +83,5 @@ BENCHMARK(BM_BevelAndEmboss)
     ->Args({20, 10})
     ->Args({100, 10})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BevelAndEmbossInPlace)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompositeBevel)->Arg(5)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -40,11 +40,15 @@ void BM_ShadeBevel(benchmark::State& State) {
 // The height map alone (distance, scale, stretch, smoothing). Arg: Size.
 void BM_BevelHeightMap(benchmark::State& State) {
     Planes& p = Shared();
+    tessary::BevelScratch blocks;
+    if (blocks.Allocate(kSide, kSide) != VX_STATUS_OK) {
+        State.SkipWithError("no scratch");
+        return;
+    }
+    const tessary::DistanceRows work = tessary::DistanceRowsIn(p.highlight.data(), p.shadow.data(), kSide, kSide);
     for (auto _ : State) {
-        VX_Status s = tessary::BuildBevelHeightMapWith(tessary::kGroupForm, p.alpha.data(), kSide, kSide,
-                                                       static_cast<int32_t>(State.range(0)), p.height.data(),
-                                                       p.highlight.data(), p.shadow.data());
-        benchmark::DoNotOptimize(s);
+        tessary::BuildBevelHeightMapWith(tessary::kGroupForm, p.alpha.data(), kSide, kSide,
+                                         static_cast<int32_t>(State.range(0)), p.height.data(), work, blocks);
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);

@@ -121,7 +121,7 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
         }
         const uint16_t* base = Base ? Base + x : nullptr;
 #if TESSARY_HAVE_SSE2
-        if constexpr (Form == GroupForm::Sse2)
+        if constexpr (Form != GroupForm::Scalar)
             return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
 #endif
@@ -131,30 +131,55 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
         const uint16_t base = Base ? BaseAt(Base, x) : kChamferFar;
         return Out[2 + x] = FinishPixel(Mask[x] != 0, Near + 2 + x, Far + 2 + x, base, carry);
     };
+    // The wide form takes sixteen pixels at a time as far as it can, then
+    // eight; every grouping gives the same distances.
+    [[maybe_unused]] std::size_t wide = 0;
+    auto wideGroup = [&](std::size_t x, uint16_t carry) -> uint16_t {
+        if (NoShape(Mask + x) && NoShape(Mask + x + 8)) {
+            std::memset(Out + 2 + x, 0, 16 * sizeof(uint16_t));
+            return 0;
+        }
+#if TESSARY_HAVE_AVX2
+        const uint16_t* base = Base ? Base + x : nullptr;
+        if constexpr (Forward)
+            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+        else
+            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+#else
+        return carry;
+#endif
+    };
+    if constexpr (Form == GroupForm::Avx2) wide = Width / 16 * 16;
     // The first pixel's neighbour is the padding just outside the row.
     uint16_t carry = Forward ? Out[1] : Out[Width + 2];
     if constexpr (Forward) {
-        for (std::size_t x = 0; x < grouped; x += kWordGroup) carry = group(x, carry);
+        for (std::size_t x = 0; x < wide; x += 16) carry = wideGroup(x, carry);
+        for (std::size_t x = wide; x < grouped; x += kWordGroup) carry = group(x, carry);
         for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
     } else {
         for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
-        for (std::size_t x = grouped; x > 0; x -= kWordGroup) carry = group(x - kWordGroup, carry);
+        for (std::size_t x = grouped; x > wide; x -= kWordGroup) carry = group(x - kWordGroup, carry);
+        for (std::size_t x = wide; x > 0; x -= 16) carry = wideGroup(x - 16, carry);
     }
 }
 
 }  // namespace
 
-void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, uint16_t* Out,
-                std::size_t Width) {
-    if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, nullptr, Out, Width);
+void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+    if (kHaveAvx2 && Form == GroupForm::Avx2)
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width);
+    else if (Form == GroupForm::Sse2)
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width);
     else
-        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, nullptr, Out, Width);
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width);
 }
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width) {
-    if (Form == GroupForm::Sse2)
+    if (kHaveAvx2 && Form == GroupForm::Avx2)
+        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width);
+    else if (Form == GroupForm::Sse2)
         PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width);
     else
         PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width);
@@ -174,7 +199,7 @@ void RunChamfer(GroupForm Form, const uint8_t* Src, uint16_t* Dest, std::size_t 
     std::fill(Ring, Ring + 3 * padded, kChamferFar);
     for (std::size_t y = 0; y < Height; ++y) {
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(Form, Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], out, Width);
+        chamfer::ForwardRow(Form, Src + y * Stride, rows[(y + 2) % 3], rows[(y + 1) % 3], nullptr, out, Width);
         std::memcpy(Dest + y * Width, out + 2, Width * sizeof(uint16_t));
     }
     std::fill(Ring, Ring + 3 * padded, kChamferFar);

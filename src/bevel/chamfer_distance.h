@@ -38,14 +38,26 @@ namespace tessary::chamfer {
 
 // Mask: the row's mask bytes, non-zero where the pixel is shape. Near, Far,
 // Out: padded rows (Width + 4 values, the pixel x at index x + 2). Base: the
-// row's forward values (backward pass) or null (forward pass, no bound). The
-// padding of Out supplies the neighbour left of (forward) or right of
-// (backward) the row.
+// row's values from the first pass (second pass) or null (first pass, no
+// bound). The padding of Out supplies the neighbour left of (left to right)
+// or right of (right to left) the row. The two passes may run either way
+// round (top down left to right first, or bottom up right to left first):
+// the distance is the same.
 // Forward passes run left to right, backward ones right to left; groups of 8
-// from the left, the rest one at a time.
-void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, uint16_t* Out,
-                std::size_t Width);
+// from the left (of 16 in the AVX2 form, then 8), the rest one at a time.
+void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                const uint16_t* Base, uint16_t* Out, std::size_t Width);
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width);
+
+// Sixteen pixels of a pass (the AVX2 form, where the processor runs it):
+// Near, Far, Base and Out point at the group's first pixel; returns the
+// carry for the next group in the pass's order.
+#if TESSARY_HAVE_AVX2
+uint16_t ForwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                            uint16_t* Out, uint16_t Carry);
+uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                             uint16_t* Out, uint16_t Carry);
+#endif
 
 }  // namespace tessary::chamfer

@@ -157,60 +157,79 @@ Divider16 MakeDivider16(uint32_t d) {
     return {static_cast<uint16_t>(m), 1, l - 1};
 }
 
-VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB) {
-    // The caller's checks, repeated so that no call reads or writes out of bounds.
-    if (VX_Status s = CheckPointers(Alpha, HeightPlane, WorkA, WorkB)) return s;
-    if (VX_Status s = CheckSizes(Width, Height)) return s;
+DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Height) {
+    const std::size_t w = static_cast<std::size_t>(Width);
+    return {A, 2 * w, static_cast<std::size_t>(Height) / 2, B, 2 * w};
+}
+
+VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
-    Size = std::clamp(Size, 1, 250);  // the shading stage clamps already; no division by 0 either way
+    // Three padded rows (the two finished rows a pixel reads and the row
+    // being made) and one row of the first pass.
+    Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
+    BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
+    BlurState = AllocScratch<int16_t>(2 * StateSpan(Width));
+    if (Chamfer && BlurRows && BlurState) return VX_STATUS_OK;
+    Chamfer.reset();
+    BlurRows.reset();
+    BlurState.reset();
+    return VX_STATUS_OUT_OF_MEMORY;
+}
+
+void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks) {
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
-    // Three padded rows (the two finished rows a pixel reads and the row being
-    // made) and one row of forward values.
-    Scratch<uint16_t> scratch = AllocScratch<uint16_t>(3 * static_cast<int64_t>(padded) + Width);
-    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
-    uint16_t* rows[3] = {scratch.get(), scratch.get() + padded, scratch.get() + 2 * padded};
-    uint16_t* forward = scratch.get() + 3 * padded;
+    uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
+    uint16_t* first = Blocks.Chamfer.get() + 3 * padded;
+    // The distance rows run in the widest form the processor has.
+    const GroupForm rowForm = Form == GroupForm::Scalar ? Form : RunGroupForm();
 
-    // Forward rows 0 .. Height - 2 are kept, two bytes a value, in the first
-    // work plane up to half the height and in the second after it; the last
-    // row is still at hand when the backward pass starts.
-    const std::size_t half = h / 2;
+    // The first pass runs from the bottom up, so that the second, top down,
+    // finishes the heights in the order the blur takes its bands. Its rows
+    // 1 .. Height - 1 wait in the work rows (row y in slot y - 1); row 0 is
+    // still at hand when the second pass starts.
     auto slot = [&](std::size_t y) {
-        return y < half ? WorkA + y * 2 * w : WorkB + (y - half) * 2 * w;
+        return y < Work.Split ? Work.First + y * Work.FirstStride : Work.Second + (y - Work.Split) * Work.SecondStride;
     };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
-    for (std::size_t y = 0; y < h; ++y) {
-        uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(Form, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], out, w);
-        if (y + 1 < h)
-            std::memcpy(slot(y), out + 2, 2 * w);
-        else
-            std::memcpy(forward, out + 2, 2 * w);
-    }
-    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
-    uint16_t farthest = 0;
-    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     for (std::size_t y = h; y-- > 0;) {
-        const uint16_t* base = y + 1 < h ? reinterpret_cast<const uint16_t*>(slot(y)) : forward;
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], base, out, w);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w);
+        std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
+    }
+
+    // The height plane's blur takes each band of rows as soon as the second
+    // pass has finished it, once some distance has reached 32 x Size: the
+    // heights then reach 255 and need no stretch. Otherwise the plane is
+    // stretched as needed and blurred whole at the end.
+    PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
+                   Blocks.BlurRows.get(), Blocks.BlurState.get());
+    const int32_t cap = 32 * Size;
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    std::memset(HeightPlane, 0, stride);
+    int32_t band = 0;  // the first framed row not yet blurred
+    uint16_t farthest = 0;
+    for (std::size_t y = 0; y < h; ++y) {
+        const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
+        uint16_t* out = rows[y % 3];
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w);
         farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);
         row[w + 1] = 0;
+        if (farthest >= cap)  // framed rows 0 .. y + 1 are done
+            for (; blur.BandEnd(band) <= static_cast<int32_t>(y) + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
     }
-    std::memset(HeightPlane, 0, stride);
-    scratch.reset();
-
-    const uint8_t top = ScaleOne(farthest, Size, 32 * Size);
+    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
+    const uint8_t top = ScaleOne(farthest, Size, cap);
     if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
-    return ExpBlur(HeightPlane, HeightPlane, Width + 2, Height + 2, Width + 2, 1);
+    for (; band < Height + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
+    for (int32_t y = Height + 1; y >= 0; --y) blur.Up(y);
 }
 
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
@@ -220,8 +239,12 @@ VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Wi
     const int64_t count = static_cast<int64_t>(Width) * Height;
     Scratch<uint8_t> workA = AllocScratch<uint8_t>(count);
     Scratch<uint8_t> workB = AllocScratch<uint8_t>(count);
-    if (!workA || !workB) return VX_STATUS_OUT_OF_MEMORY;
-    return BuildBevelHeightMapWith(Form, Alpha, Width, Height, Size, HeightPlane, workA.get(), workB.get());
+    BevelScratch blocks;
+    const VX_Status s = blocks.Allocate(Width, Height);
+    if (!workA || !workB || s != VX_STATUS_OK) return VX_STATUS_OUT_OF_MEMORY;
+    BuildBevelHeightMapWith(Form, Alpha, Width, Height, std::clamp(Size, 1, 250), HeightPlane,
+                            DistanceRowsIn(workA.get(), workB.get(), Width, Height), blocks);
+    return VX_STATUS_OK;
 }
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,

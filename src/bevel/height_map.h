@@ -3,7 +3,10 @@
 // smoothed once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "alloc.h"
 
 #include "simd.h"
 #include "tessary.h"
@@ -35,10 +38,38 @@ VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Heigh
                               uint8_t* HeightPlane);
 VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                                 uint8_t* HeightPlane);
-// The same with the caller's two Width x Height byte planes as work space for
-// the forward distances; their contents are left unspecified. Allocates only
-// rows.
-VX_Status BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                                  uint8_t* HeightPlane, uint8_t* WorkA, uint8_t* WorkB);
+// Where Height - 1 rows of the first distance pass wait for the second, two
+// bytes a value (2 x Width bytes a row, any alignment): slot k at First + k x
+// FirstStride for k < Split, else at Second + (k - Split) x SecondStride.
+// Their contents are left unspecified.
+struct DistanceRows {
+    uint8_t* First;
+    std::size_t FirstStride;
+    std::size_t Split;
+    uint8_t* Second;
+    std::size_t SecondStride;
+};
+
+// Slots in the caller's two Width x Height byte planes A and B: the first
+// half of them in A, the rest in B.
+DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Height);
+
+// Every block the height map and the shading need for one call of Width x
+// Height pixels, besides the planes: taken together, all requested before
+// any is tested.
+struct BevelScratch {
+    Scratch<uint16_t> Chamfer;  // the rows of the distance passes
+    Scratch<int16_t> BlurRows;  // the blur's row block, for rows of Width + 2
+    Scratch<int16_t> BlurState; // the blur's column states: two planes' worth
+    // Values of BlurState each plane's states take, kept to 16-byte steps.
+    static int64_t StateSpan(int32_t Width) { return (static_cast<int64_t>(Width) + 2 + 7) / 8 * 8; }
+    // 2 when a block cannot be had (none is then kept), else 0.
+    VX_Status Allocate(int32_t Width, int32_t Height);
+};
+
+// The height map on allocated scratch; Width, Height >= 1, Size within
+// 1..250 and the pointers valid: cannot fail.
+void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks);
 
 }  // namespace tessary

@@ -79,58 +79,42 @@ inline uint8_t FadeOne(uint8_t p, uint8_t h) {
     return static_cast<uint8_t>(Div255(p * (255 - h)));
 }
 
-void FadeGroupScalar(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
-    for (int i = 0; i < kMaskGroup; ++i) {
-        Highlight[i] = FadeOne(Highlight[i], Heights[i]);
-        Shadow[i] = FadeOne(Shadow[i], Heights[i]);
-    }
+void FadeGroupScalar(uint8_t* Plane, const uint8_t* Heights) {
+    for (int i = 0; i < kMaskGroup; ++i) Plane[i] = FadeOne(Plane[i], Heights[i]);
 }
 
 #if TESSARY_HAVE_SSE2
 // Groups wholly outside the shape (height 0) keep their levels, and levels 0
 // stay 0, so neither is computed.
-void FadeGroupSse2(uint8_t* Highlight, uint8_t* Shadow, const uint8_t* Heights) {
+void FadeGroupSse2(uint8_t* Plane, const uint8_t* Heights) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
     const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(h, zero)) == 0xFFFF) return;
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(p, zero))) == 0xFFFF) return;
     const __m128i t = _mm_sub_epi8(_mm_set1_epi8(-1), h);
-    const __m128i tlo = _mm_unpacklo_epi8(t, zero), thi = _mm_unpackhi_epi8(t, zero);
-    auto fade = [&](uint8_t* Plane) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero)) == 0xFFFF) return;
-        auto half = [&](__m128i v, __m128i w) {
-            const __m128i x = _mm_mullo_epi16(v, w);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
-        };
-        const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero), tlo), half(_mm_unpackhi_epi8(p, zero), thi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane), r);
+    auto half = [&](__m128i v, __m128i w) {
+        const __m128i x = _mm_mullo_epi16(v, w);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
     };
-    fade(Highlight);
-    fade(Shadow);
+    const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(t, zero)),
+                                       half(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(t, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane), r);
 }
 #endif  // TESSARY_HAVE_SSE2
 
-template <GroupForm Form>
-void FadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height) {
+// One row of a plane faded by the heights under it, groups of 16 and a tail.
+void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t Width) {
     const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
-    for (std::size_t y = 0; y < Height; ++y) {
-        const uint8_t* h = Heights + (y + 1) * (Width + 2) + 1;
-        uint8_t* hi = Highlight + y * Width;
-        uint8_t* sh = Shadow + y * Width;
-        std::size_t x = 0;
-        for (; x < grouped; x += kMaskGroup) {
+    std::size_t x = 0;
+    for (; x < grouped; x += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
-            if constexpr (Form == GroupForm::Sse2)
-                FadeGroupSse2(hi + x, sh + x, h + x);
-            else
+        if (Form == GroupForm::Sse2)
+            FadeGroupSse2(Plane + x, Heights + x);
+        else
 #endif
-                FadeGroupScalar(hi + x, sh + x, h + x);
-        }
-        for (; x < Width; ++x) {
-            hi[x] = FadeOne(hi[x], h[x]);
-            sh[x] = FadeOne(sh[x], h[x]);
-        }
+            FadeGroupScalar(Plane + x, Heights + x);
     }
+    for (; x < Width; ++x) Plane[x] = FadeOne(Plane[x], Heights[x]);
 }
 
 }  // namespace
@@ -212,8 +196,8 @@ void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
 #endif  // TESSARY_HAVE_SSE2
 
 template <GroupForm Form>
-void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t Width, std::size_t Height,
-                 const BevelLight& L) {
+void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
+               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
     [[maybe_unused]] FlatLevels flat = {0, 0};
 #if TESSARY_HAVE_SSE2
@@ -226,10 +210,10 @@ void ShadePlanes(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, st
 #endif
     const std::size_t stride = Width + 2;
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
-    for (std::size_t y = 0; y < Height; ++y) {
+    for (std::size_t y = Y0; y < Y1; ++y) {
         const uint8_t* top = Heights + y * stride;
-        uint8_t* hi = Highlight + y * Width;
-        uint8_t* sh = Shadow + y * Width;
+        uint8_t* hi = Highlight + y * PlaneStride;
+        uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
         for (; x < grouped; x += kWordGroup) {
             if (GroupIsFlat<Form>(top + x, stride)) {
@@ -256,35 +240,59 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
 }
 #endif  // TESSARY_HAVE_SSE2
 
+void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
+                    std::size_t PlaneStride, uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size,
+                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks) {
+    const int32_t soften = ClampBevelDegrees(static_cast<float>(Soften));
+    const int32_t size = std::clamp(Size, 1, 250);
+    const BevelLight light = MakeBevelLight(Angle, Altitude);
+    BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, Work, Blocks);
+
+    // Bands of rows from the top: lit, then through the row pass of both
+    // blurs (shadow first) and down their columns while they are at hand.
+    const std::size_t w = static_cast<std::size_t>(Width);
+    const int32_t radius = std::min(size, 1) + soften;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
+    const GroupForm blurForm = RunGroupForm();
+    int16_t* states = Blocks.BlurState.get();
+    PlaneBlur shadow(blurForm, ShadowPlane, Width, Height, stride, radius, Blocks.BlurRows.get(), states);
+    PlaneBlur highlight(blurForm, HighlightPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
+                        states + BevelScratch::StateSpan(Width));
+    for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
+        const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
+        if (Form == GroupForm::Sse2)
+            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+        else
+            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+        shadow.RowsAndDown(y);
+        highlight.RowsAndDown(y);
+    }
+    // Upward, each row of both planes faded as soon as it is final.
+    for (int32_t y = Height - 1; y >= 0; --y) {
+        shadow.Up(y);
+        highlight.Up(y);
+        const std::size_t row = static_cast<std::size_t>(y);
+        const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
+#if TESSARY_HAVE_SSE2
+        if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
+#endif
+        FadeRow(Form, ShadowPlane + row * PlaneStride, heights, w);
+        FadeRow(Form, HighlightPlane + row * PlaneStride, heights, w);
+    }
+}
+
 VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                        uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
                        float Altitude) {
     if (VX_Status s = CheckPointers(Alpha, HighlightPlane, ShadowPlane, HeightPlane)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
-    const int32_t soften = ClampBevelDegrees(static_cast<float>(Soften));
-    const int32_t size = std::clamp(Size, 1, 250);
-    const BevelLight light = MakeBevelLight(Angle, Altitude);
-
-    // The highlight and shadow planes hold the forward distances until the
-    // height map is done; the lighting then writes every byte of them.
-    if (VX_Status s = BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, HighlightPlane,
-                                              ShadowPlane))
-        return s;
-
-    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
-    if (Form == GroupForm::Sse2)
-        ShadePlanes<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, w, h, light);
-    else
-        ShadePlanes<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, w, h, light);
-
-    const int32_t radius = std::min(size, 1) + soften;
-    if (VX_Status s = ExpBlur(ShadowPlane, ShadowPlane, Width, Height, Width, radius)) return s;
-    if (VX_Status s = ExpBlur(HighlightPlane, HighlightPlane, Width, Height, Width, radius)) return s;
-
-    if (Form == GroupForm::Sse2)
-        FadePlanes<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, w, h);
-    else
-        FadePlanes<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, w, h);
+    BevelScratch blocks;
+    if (VX_Status s = blocks.Allocate(Width, Height)) return s;
+    // The highlight and shadow planes hold the height map's first-pass
+    // distances until it is done; the lighting then writes every byte of them.
+    ShadeBevelWith(Form, Alpha, HighlightPlane, ShadowPlane, static_cast<std::size_t>(Width), HeightPlane, Width,
+                   Height, Size, Soften, Angle, Altitude, DistanceRowsIn(HighlightPlane, ShadowPlane, Width, Height),
+                   blocks);
     return VX_STATUS_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bevel/height_map.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -22,6 +23,14 @@ VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* Sha
 VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                        uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle,
                        float Altitude);
+
+// The shading on allocated scratch, with the highlight and shadow rows
+// PlaneStride bytes apart (at least Width; the bytes beyond Width are left
+// alone) and the height map's first-pass distances waiting in Work, rows
+// that may be the planes' own. Width, Height >= 1 and valid pointers: cannot fail.
+void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
+                    std::size_t PlaneStride, uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size,
+                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks);
 
 // The light vector, every component carrying the factor cos(elevation).
 struct BevelLight {

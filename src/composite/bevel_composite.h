@@ -10,10 +10,13 @@
 // painted. Copied pixels are not written when Dest is Src.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "alloc.h"
 #include "arithmetic.h"
 #include "composite/solid_color.h"
+#include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -24,13 +27,32 @@ namespace tessary {
 // failure. The planes and Alpha are the caller's duty (the bevel entry point
 // hands over the planes its shading stage filled). Opacities are clamped to
 // 0..100, colour levels to 0..255 and a negative Depth to 0; the strength
-// k x Depth / 64 saturates at 255 for any Depth. Dest may equal Src.
+// k x Depth / 64 saturates at 255 for any Depth. Dest may equal Src. The
+// planes here are packed: rows of Width bytes (Width + 2 for the heights).
 VX_Status CompositeBevel(const uint8_t* Src, uint8_t* Dest, const uint8_t* HighlightPlane,
                          const uint8_t* ShadowPlane, const uint8_t* HeightPlane, const uint8_t* Alpha,
                          int32_t Width, int32_t Height, int32_t Stride, int32_t HighlightBlendMode,
                          int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
                          int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
                          int32_t ShadowGreen, int32_t ShadowRed, int32_t Depth);
+
+// The three planes, each with its own row stride in bytes. Pixel (x, y)
+// reads Highlight[y x HighlightStride + x] and Shadow[y x ShadowStride + x];
+// Heights is the framed plane, the height of pixel (x, y) at
+// Heights[(y + 1) x HeightStride + x + 1].
+struct BevelPlanes {
+    const uint8_t* Highlight;
+    const uint8_t* Shadow;
+    const uint8_t* Heights;
+    std::size_t HighlightStride, ShadowStride, HeightStride;
+};
+
+// The settings of the two layers as the caller gives them.
+struct BevelSettings {
+    int32_t HighlightBlendMode, HighlightOpacity, HighlightBlue, HighlightGreen, HighlightRed;
+    int32_t ShadowBlendMode, ShadowOpacity, ShadowBlue, ShadowGreen, ShadowRed;
+    int32_t Depth;
+};
 
 // Strength of a layer at one pixel: plane byte x mask byte / 255, times
 // Depth / 64 (Depth at least 0, the product in 64 bits), limited to 255.
@@ -44,10 +66,46 @@ inline int32_t BevelStrength(int32_t Plane, int32_t Alpha, int32_t Depth) {
 inline bool IsFlatHeight(int32_t H) { return H == 0 || H == 255; }
 
 // The two layers in the order they are laid, and the common Depth (>= 0).
+// StreamDest: the vector forms write Dest past the caches (a large Dest
+// apart from Src and from the planes, its rows 16-byte aligned); the caller
+// orders those stores (a store fence) before it returns.
 struct BevelLayers {
     SolidColorPass Shadow;
     SolidColorPass Highlight;
     int32_t Depth;
+    bool StreamDest;
+};
+
+// The compositor in two steps, so that a caller can have every check and
+// every allocation behind it before it writes anything into Dest itself:
+// Prepare makes the checks of CompositeBevel in the same order, builds the
+// layers and takes all scratch (status 2 on failure, nothing kept); Run then
+// paints and cannot fail.
+//
+// A plane row (and the Alpha row) may lie in Dest: Run reads row y of every
+// plane (and of Alpha) before it writes any byte of Dest row y, copying the
+// rows that lie within Dest's span to a row buffer first. So the row y of a
+// plane may lie inside the first 4 x Width bytes of Dest row y, or in Dest
+// rows below y; never in Dest rows above y, which are written earlier.
+class BevelCompositor {
+public:
+    VX_Status Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes, const uint8_t* Alpha,
+                      int32_t Width, int32_t Height, int32_t Stride, const BevelSettings& Settings);
+    // After a Prepare that returned 0: in RunGroupForm's form, or in a given
+    // one the processor runs; the forms give identical bytes.
+    void Run() const;
+    void Run(GroupForm Form) const;
+
+private:
+    const uint8_t* Src_ = nullptr;
+    uint8_t* Dest_ = nullptr;
+    BevelPlanes Planes_{};
+    const uint8_t* Alpha_ = nullptr;
+    int32_t Width_ = 0, Height_ = 0, Stride_ = 0;
+    Scratch<uint8_t> Rows_[6];  // the colour rows, shadow first
+    Scratch<uint8_t> Staged_;   // row buffers of the inputs that lie within Dest
+    bool StageHighlight_ = false, StageShadow_ = false, StageHeights_ = false, StageAlpha_ = false;
+    BevelLayers Layers_{};
 };
 
 // One row's planes, each pointing at the row's pixel 0 (Heights at the
@@ -69,13 +127,22 @@ struct BevelLevelCache {
 };
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
-// The two forms give identical bytes.
+// The forms give identical bytes.
 #if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd);
 #endif
+#if TESSARY_HAVE_AVX2
+// Only where the processor runs AVX2 (RunGroupForm).
+void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                     const BevelRow& Row, int32_t GroupEnd);
+#endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);
+
+// The grouped pixels of a row in the given form (one the processor runs).
+void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
+                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd);
 
 // Pixel X of a row processed alone.
 void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X);

@@ -254,6 +254,12 @@ TESSARY_AVX2 inline __m256i Div255Avx2(__m256i x) {
         _mm256_add_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), _mm256_set1_epi32(1)), 8);
 }
 
+// Div255x16Sse2 on sixteen 16-bit lanes.
+TESSARY_AVX2 inline __m256i Div255x16Avx2(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)),
+                             8);
+}
+
 // Four level bytes at First and four at Second in 32-bit lanes.
 TESSARY_AVX2 inline __m256i LoadLevelsAvx2(const uint8_t* First, const uint8_t* Second) {
     int32_t a, b;

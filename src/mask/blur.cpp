@@ -71,7 +71,7 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
     const int32_t grouped = Height / groupRows * groupRows;
     // The wide form runs pairs of single-channel groups, with scratch for both.
     const int32_t paired = Form == GroupForm::Avx2 && kHaveAvx2 && ch == 1 ? grouped / 32 * 32 : 0;
-    Scratch<int16_t> scratch = AllocScratch<int16_t>(paired > 0 ? int64_t{32} * Width + kBlurPairTileBytes / 2
+    Scratch<int16_t> scratch = AllocScratch<int16_t>(paired > 0 ? BlurPairScratch(Width)
                                                                 : int64_t{16} * Width);
     if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
 
@@ -174,6 +174,60 @@ VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, i
         BlurColumns(Form, row, row, state.get(), columns, a);
     }
     return VX_STATUS_OK;
+}
+
+int64_t BlurPlaneRowScratch(int32_t Width) {
+    return kHaveAvx2 ? BlurPairScratch(Width) : int64_t{16} * Width;
+}
+
+PlaneBlur::PlaneBlur(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
+                     int32_t Radius, int16_t* RowScratch, int16_t* State)
+    : Form_(Form), Plane_(Plane), Width_(Width), Height_(Height), Stride_(Stride), Weight_(BlurWeight(Radius)),
+      Grouped_(Height / kBlurRowGroup * kBlurRowGroup),
+      Paired_(Form == GroupForm::Avx2 && kHaveAvx2 ? Grouped_ / 32 * 32 : 0), RowScratch_(RowScratch),
+      State_(State) {}
+
+int32_t PlaneBlur::BandEnd(int32_t Y) const {
+    if (Y < Paired_) return Y + 32;
+    if (Y < Grouped_) return Y + kBlurRowGroup;
+    return Y + 1;
+}
+
+void PlaneBlur::RowsAndDown(int32_t Y) {
+    const int32_t end = BandEnd(Y);
+    uint8_t* row = Row(Y);
+    if (Y < Paired_) {
+#if TESSARY_HAVE_AVX2
+        BlurRowGroupPairAvx2(row, row, Width_, Stride_, RowScratch_, Weight_);
+#endif
+    } else if (Y < Grouped_) {
+#if TESSARY_HAVE_SSE2
+        if (Form_ != GroupForm::Scalar)
+            BlurRowGroupSse2(row, row, Width_, Stride_, RowScratch_, Weight_);
+        else
+#endif
+            BlurRowGroupScalar(row, row, Width_, Stride_, RowScratch_, Weight_);
+    } else {
+        BlurLine(row, row, Width_, 1, Weight_, false, RowScratch_);
+    }
+    if (Y == 0)
+        for (int32_t j = 0; j < Width_; ++j) State_[j] = static_cast<int16_t>(Plane_[j] * 128);
+    for (int32_t y = Y; y < end; ++y) BlurColumns(Form_, Row(y), Row(y), State_, Width_, Weight_);
+}
+
+void PlaneBlur::Up(int32_t Y) {
+#if TESSARY_HAVE_SSE2
+    // The hardware does not foresee a walk up the rows: ask for a row ahead.
+    if (Y >= kUpAhead) PrefetchRow(Row(Y - kUpAhead), Width_);
+#endif
+    BlurColumns(Form_, Row(Y), Row(Y), State_, Width_, Weight_);
+}
+
+void BlurPlaneInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
+                      int32_t Radius, int16_t* RowScratch, int16_t* State) {
+    PlaneBlur blur(Form, Plane, Width, Height, Stride, Radius, RowScratch, State);
+    for (int32_t y = 0; y < Height; y = blur.BandEnd(y)) blur.RowsAndDown(y);
+    for (int32_t y = Height - 1; y >= 0; --y) blur.Up(y);
 }
 
 // Sixteen single-channel rows filtered together: the rows are turned into

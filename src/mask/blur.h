@@ -30,6 +30,56 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
 VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                             int32_t Stride, int32_t Radius);
 
+// ---- a single-channel plane in place, on the caller's scratch ----
+
+// Scratch of BlurPlaneInPlace for rows of up to Width samples: the row block
+// (16-bit values, 16-byte aligned) and the column states (Width of them,
+// 16-byte aligned).
+int64_t BlurPlaneRowScratch(int32_t Width);
+inline int64_t BlurPlaneStateScratch(int32_t Width) { return Width; }
+
+#if TESSARY_HAVE_SSE2
+// Asks for the Bytes bytes at Row, a cache line at a time.
+inline void PrefetchRow(const uint8_t* Row, int32_t Bytes) {
+    for (int32_t x = 0; x < Bytes; x += 64) _mm_prefetch(reinterpret_cast<const char*>(Row + x), _MM_HINT_T0);
+}
+#endif
+// How many rows ahead a walk up the rows asks for.
+inline constexpr int32_t kUpAhead = 4;
+
+// ExpBlur of a single-channel plane in place in steps, so that a caller can
+// make the plane's rows just before the row pass takes them and use them as
+// soon as the upward run leaves them: bands of rows from the top (the rows
+// the row pass takes together), each through the row pass and at once down
+// the columns; then the upward steps row by row from the bottom. Rows Stride
+// bytes apart (Stride >= Width; bytes beyond Width are not touched); Width,
+// Height and Radius at least 1; nothing can fail. The bytes are ExpBlur's.
+class PlaneBlur {
+public:
+    PlaneBlur(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride, int32_t Radius,
+              int16_t* RowScratch, int16_t* State);
+    // The end of the band that starts at row Y (a band's end or 0).
+    int32_t BandEnd(int32_t Y) const;
+    // The band [Y, BandEnd(Y)), the bands taken in order from row 0.
+    void RowsAndDown(int32_t Y);
+    // The upward step of row Y, after every band, from Height - 1 down to 0.
+    void Up(int32_t Y);
+
+private:
+    uint8_t* Row(int32_t Y) const { return Plane_ + static_cast<ptrdiff_t>(Y) * Stride_; }
+    GroupForm Form_;
+    uint8_t* Plane_;
+    int32_t Width_, Height_;
+    ptrdiff_t Stride_;
+    int32_t Weight_, Grouped_, Paired_;
+    int16_t* RowScratch_;
+    int16_t* State_;
+};
+
+// PlaneBlur from the first band to the last upward step.
+void BlurPlaneInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
+                      int32_t Radius, int16_t* RowScratch, int16_t* State);
+
 // ---- the grouped kernels and their shared steps ----
 
 // Share of the distance to the new input the state moves per step, in units
@@ -71,9 +121,14 @@ void BlurRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_
 void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                         int16_t* Scratch, int32_t Weight);
 // Two such groups, the second 16 rows below the first, side by side; only
-// where the processor runs AVX2. Scratch holds 32 x Width 16-bit values and
-// then a tile of kBlurPairTileBytes (64 columns of the 32 rows).
+// where the processor runs AVX2. Scratch holds BlurPairScratch(Width) 16-bit
+// values: 32 x Width of them, then a tile of kBlurPairTileBytes (64 columns
+// of the 32 rows), then a byte for each 16 columns (the stretches the
+// forward walk found all 0).
 inline constexpr int32_t kBlurPairTileBytes = 32 * 64;
+inline int64_t BlurPairScratch(int32_t Width) {
+    return int64_t{32} * Width + kBlurPairTileBytes / 2 + (static_cast<int64_t>(Width) / 16 + 2) / 2;
+}
 #if TESSARY_HAVE_AVX2
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                           int16_t* Scratch, int32_t Weight);

@@ -1,7 +1,10 @@
 // The recursive blur's AVX2 kernels, run only where RunGroupForm chose the
 // AVX2 form: the column step on 32 byte columns at a time (two 16-byte mask
 // groups per wide register) and the row step on two 16-row groups side by
-// side (one group in each 128-bit half).
+// side (one group in each 128-bit half). Stretches of 16 columns where every
+// line's levels are one level its state has settled on (the floored move is
+// 0, as for states and levels all 0) keep their states and give that level:
+// they are written without stepping.
 #include "mask/blur.h"
 
 #if TESSARY_HAVE_AVX2
@@ -67,6 +70,28 @@ TESSARY_AVX2 inline __m256i BackwardPair(__m256i& Lo, __m256i& Hi, const int16_t
     return _mm256_packus_epi16(_mm256_srai_epi16(Lo, 7), _mm256_srai_epi16(Hi, 7));
 }
 
+// What the forward walk found in a stretch of 16 columns, for the backward walk.
+constexpr uint8_t kMoving = 0, kStillZero = 1, kStillLevel = 2;
+
+// Whether a step towards the levels LevelLo, LevelHi (16-bit) leaves both
+// states as they are: the floored move is 0 in every lane.
+TESSARY_AVX2 inline bool SettledOn(__m256i Lo, __m256i Hi, __m256i LevelLo, __m256i LevelHi, __m256i Weight) {
+    const __m256i moveLo = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(LevelLo, 7), Lo), Weight);
+    const __m256i moveHi = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(LevelHi, 7), Hi), Weight);
+    const __m256i moves = _mm256_or_si256(moveLo, moveHi);
+    return _mm256_testz_si256(moves, moves);
+}
+
+// Whether the 16 columns of levels V (transposed) are the same column and
+// the states have settled on it, so that none of the 16 steps moves them.
+TESSARY_AVX2 inline bool Settled(__m256i Lo, __m256i Hi, const __m256i V[16], __m256i Weight) {
+    __m256i same = _mm256_set1_epi8(-1);
+    for (int i = 1; i < 16; ++i) same = _mm256_and_si256(same, _mm256_cmpeq_epi8(V[i], V[0]));
+    if (_mm256_movemask_epi8(same) != -1) return false;
+    const __m256i zero = _mm256_setzero_si256();
+    return SettledOn(Lo, Hi, _mm256_unpacklo_epi8(V[0], zero), _mm256_unpackhi_epi8(V[0], zero), Weight);
+}
+
 }  // namespace
 
 // Lane layout: the low state register holds rows 0-7 of the first group and
@@ -80,6 +105,7 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight));
     const int32_t full = Width / 16 * 16;
     uint8_t* tile = reinterpret_cast<uint8_t*>(Scratch + static_cast<ptrdiff_t>(Width) * 32);
+    uint8_t* still = tile + kBlurPairTileBytes;  // per 16 columns: the forward walk found all 0
     constexpr int kTileColumns = kBlurPairTileBytes / 32;
     auto tileCopy = [](const uint8_t* From, ptrdiff_t FromPitch, uint8_t* To, ptrdiff_t ToPitch, int32_t Bytes) {
         for (int r = 0; r < 32; ++r)
@@ -101,10 +127,31 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         tileCopy(Src + t, Stride, tile, kTileColumns, n);
         for (int32_t b = 0; b < n; b += 16) {
             __m256i v[16];
-            for (int r = 0; r < 16; ++r)
+            __m256i any = _mm256_or_si256(lo, hi);
+            for (int r = 0; r < 16; ++r) {
                 v[r] = LoadPair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b);
+                any = _mm256_or_si256(any, v[r]);
+            }
+            int16_t* f = Scratch + (t + b) * 32;
+            if (_mm256_testz_si256(any, any)) {
+                // States and levels all 0: every step keeps 0.
+                still[(t + b) / 16] = kStillZero;
+                for (int i = 0; i < 32; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(f) + i, any);
+                continue;
+            }
             Transpose16x16Pair(v);
-            for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, Scratch + (t + b + i) * 32);
+            if (Settled(lo, hi, v, a)) {
+                // Every line keeps one level its state has settled on.
+                still[(t + b) / 16] = kStillLevel;
+                const __m256i fLo = _mm256_srai_epi16(lo, 7), fHi = _mm256_srai_epi16(hi, 7);
+                for (int i = 0; i < 16; ++i) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + 32 * i), fLo);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + 32 * i + 16), fHi);
+                }
+                continue;
+            }
+            still[(t + b) / 16] = kMoving;
+            for (int i = 0; i < 16; ++i) ForwardPair(lo, hi, v[i], a, f + 32 * i);
         }
     }
     for (ptrdiff_t x = full; x < Width; ++x) ForwardPair(lo, hi, GatherColumnPair(Src, Stride, x), a, Scratch + x * 32);
@@ -124,8 +171,25 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
             for (int r = 0; r < 32; ++r)
                 _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
         for (int32_t b = n - 16; b >= 0; b -= 16) {
+            const __m256i any = _mm256_or_si256(lo, hi);
+            const uint8_t kind = still[(t + b) / 16];
+            if (kind == kStillZero && _mm256_testz_si256(any, any)) {
+                for (int r = 0; r < 16; ++r)
+                    StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, any);
+                continue;
+            }
             __m256i v[16];
-            for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, Scratch + (t + b + i) * 32, a);
+            const int16_t* f = Scratch + (t + b) * 32;
+            if (kind == kStillLevel &&
+                SettledOn(lo, hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + 16)), a)) {
+                // The forward levels of the stretch are one per line and the
+                // states have settled on them: every step keeps them.
+                const __m256i level = _mm256_packus_epi16(_mm256_srai_epi16(lo, 7), _mm256_srai_epi16(hi, 7));
+                for (int i = 0; i < 16; ++i) v[i] = level;
+            } else {
+                for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, f + 32 * i, a);
+            }
             Transpose16x16Pair(v);
             for (int r = 0; r < 16; ++r) StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, v[r]);
         }
@@ -140,6 +204,13 @@ TESSARY_AVX2 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* Stat
     for (int32_t j = 0; j < pairs; j += 32) {
         const __m128i* in = reinterpret_cast<const __m128i*>(In + j);
         __m256i* s = reinterpret_cast<__m256i*>(State + j);
+        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + j));
+        const __m256i any = _mm256_or_si256(levels, _mm256_or_si256(_mm256_loadu_si256(s), _mm256_loadu_si256(s + 1)));
+        if (_mm256_testz_si256(any, any)) {
+            // States and levels all 0 stay 0; in place there is nothing to write.
+            if (In != Out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + j), any);
+            continue;
+        }
         const __m256i lo = BlurStep16Avx2(_mm256_loadu_si256(s), _mm256_cvtepu8_epi16(_mm_loadu_si128(in)), a);
         const __m256i hi =
             BlurStep16Avx2(_mm256_loadu_si256(s + 1), _mm256_cvtepu8_epi16(_mm_loadu_si128(in + 1)), a);

@@ -67,6 +67,7 @@ TEST(BevelAndEmboss, IsShadingThenCompositing) {
         a.depth = 48 + 40 * n;
         a.hlMode = (4 * n + 2) % 23;
         a.shMode = (7 * n + 3) % 23;
+        if (a.shMode == VX_BLEND_DISSOLVE) a.shMode = 4;  // its table depends on the second the call falls in
         a.hlOpacity = 90 - 5 * n;
         a.shOpacity = 60 + 7 * n;
         a.hl[1] = 200 + n;
@@ -89,6 +90,24 @@ TEST(BevelAndEmboss, IsShadingThenCompositing) {
         Bytes inPlace = src;
         ASSERT_EQ(Bevel(inPlace.data(), inPlace.data(), alpha.data(), w, h, 4 * w, a), VX_STATUS_OK);
         EXPECT_EQ(inPlace, staged) << "in place, " << w << "x" << h;
+        // Rows with padding: the planes then live in Dest's rows, whose
+        // padding stays as it was; and the same padded rows in place.
+        const int stride = 4 * w + std::min(3, w - 1);  // Stride / Width stays 4
+        Bytes paddedSrc = test::RandomBytes(static_cast<size_t>(stride) * h, 70 + w);
+        for (int y = 0; y < h; ++y) std::copy_n(&src[4 * w * y], 4 * w, &paddedSrc[stride * y]);
+        const Bytes before = test::RandomBytes(paddedSrc.size(), 80 + w);
+        for (bool apart : {true, false}) {
+            Bytes dest = apart ? before : paddedSrc;
+            ASSERT_EQ(Bevel(apart ? paddedSrc.data() : dest.data(), dest.data(), alpha.data(), w, h, stride, a),
+                      VX_STATUS_OK);
+            for (int y = 0; y < h; ++y) {
+                EXPECT_TRUE(std::equal(&dest[stride * y], &dest[stride * y] + 4 * w, &staged[4 * w * y]))
+                    << (apart ? "apart" : "in place") << ", padded, " << w << "x" << h << " row " << y;
+                EXPECT_TRUE(std::equal(&dest[stride * y] + 4 * w, &dest[stride * y] + stride,
+                                       &(apart ? before : paddedSrc)[stride * y] + 4 * w))
+                    << "padding, " << w << "x" << h << " row " << y;
+            }
+        }
     }
 }
 
@@ -162,16 +181,15 @@ TEST(BevelAndEmboss, StatusesInOrderLeaveDestUntouched) {
         {"height 0", true, true, true, 5, 0, 20, 0, 0, 1, 0},
         {"stride 25", true, true, true, 5, 1, 25, 0, 0, 1, 0},
         {"stride 19", true, true, true, 5, 1, 19, 0, 0, 1, 0},
-        {"null Alpha after the three planes", true, true, false, 5, 1, 20, 0, 0, 3, 3},
+        // Dest apart from Src: only the height plane is a block of its own.
+        {"null Alpha after the height plane", true, true, false, 5, 1, 20, 0, 0, 3, 1},
         {"stride 23 accepted", true, true, true, 5, 1, 23, 0, 0, 0, -1},
-        // Refused by the compositor after the shading, before its table and rows.
+        // Refused by the compositor after the plane and the shading's three
+        // blocks, before its table and rows, and before Dest is written.
         {"highlight mode 23 from the compositor", true, true, true, 5, 1, 20, 23, 0, 1, -2},
         {"shadow mode -1 from the compositor", true, true, true, 5, 1, 20, 0, -1, 1, -2},
     };
-    Bytes scratch(20);
-    tessary::testing::ResetAllocationCounters();
-    ASSERT_EQ(Bevel(src, scratch.data(), alpha, 5, 1, 20, BevelArgs{}), VX_STATUS_OK);
-    const int beforeCompositor = tessary::testing::AllocationAttempts() - 7;  // its table and six rows
+    const int beforeCompositor = 4;
     for (const Case& c : cases) {
         Bytes dest(20, 0x5A);
         BevelArgs a;
@@ -193,21 +211,27 @@ TEST(BevelAndEmboss, StatusesInOrderLeaveDestUntouched) {
     }
 }
 
-// The three planes are requested together: when the first fails, the other
-// two are still asked for (and freed) before the call returns 2.
+// The planes are requested together: when the first fails, the others are
+// still asked for (and freed) before the call returns 2. In place all three
+// are blocks; with Dest apart only the height plane is.
 TEST(BevelAndEmboss, PlanesAreAllocatedAsAGroup) {
     const int w = 9, h = 4;
     const Bytes src = Image(w, h, 3), alpha = Shape(w, h);
-    Bytes dest(src.size(), 0x44);
-    for (int k = 1; k <= 3; ++k) {
-        tessary::testing::ResetAllocationCounters();
-        tessary::testing::FailAllocationAt(k);
-        EXPECT_EQ(Bevel(src.data(), dest.data(), alpha.data(), w, h, 4 * w, BevelArgs{}), VX_STATUS_OUT_OF_MEMORY);
-        EXPECT_EQ(tessary::testing::AllocationAttempts(), 3) << "plane " << k;
-        EXPECT_EQ(tessary::testing::LiveBlocks(), 0) << "plane " << k;
+    for (bool inPlace : {true, false}) {
+        const int planes = inPlace ? 3 : 1;
+        Bytes dest = inPlace ? src : Bytes(src.size(), 0x44);
+        const Bytes before = dest;
+        for (int k = 1; k <= planes; ++k) {
+            tessary::testing::ResetAllocationCounters();
+            tessary::testing::FailAllocationAt(k);
+            EXPECT_EQ(Bevel(inPlace ? dest.data() : src.data(), dest.data(), alpha.data(), w, h, 4 * w, BevelArgs{}),
+                      VX_STATUS_OUT_OF_MEMORY);
+            EXPECT_EQ(tessary::testing::AllocationAttempts(), planes) << "plane " << k;
+            EXPECT_EQ(tessary::testing::LiveBlocks(), 0) << "plane " << k;
+        }
+        tessary::testing::FailAllocationAt(0);
+        EXPECT_EQ(dest, before);
     }
-    tessary::testing::FailAllocationAt(0);
-    EXPECT_EQ(dest, Bytes(src.size(), 0x44));
 }
 
 // Every allocation of the call failing in turn, in the planes, the shading
@@ -224,4 +248,10 @@ TEST(BevelAndEmboss, FailedAllocationsAreFreedAndDestUntouched) {
             return Bevel(src.data(), dest.data(), alpha.data(), w, h, 4 * w, a);
         },
         [&] { EXPECT_EQ(dest, Bytes(src.size(), 0x21)); });
+    test::SweepAllocationFailures(
+        [&] {
+            dest = src;
+            return Bevel(dest.data(), dest.data(), alpha.data(), w, h, 4 * w, a);
+        },
+        [&] { EXPECT_EQ(dest, src); });
 }

@@ -58,13 +58,16 @@ TEST(ChamferDistance, WorkedExamples) {
 
 TEST(ChamferDistance, MatchesTheShortestChainOfSteps) {
     std::mt19937 rng(7);
-    for (int width : {1, 2, 3, 5, 8, 9, 10, 16, 17, 23, 26, 40}) {
+    for (int width : {1, 2, 3, 5, 8, 9, 10, 16, 17, 23, 26, 40, 57}) {
         for (int height : {1, 3, 6, 19}) {
             for (int density : {60, 90, 100}) {
                 const Bytes mask = FramedShape(width, height, density, rng);
                 const Values expected = ShortestChains(mask, width, height);
-                ASSERT_EQ(Chamfer(GroupForm::Sse2, mask, width, height), expected) << width << "x" << height;
-                ASSERT_EQ(Chamfer(GroupForm::Scalar, mask, width, height), expected) << width << "x" << height;
+                for (GroupForm form : kGroupForms) {
+                    if (!ProcessorRuns(form)) continue;
+                    ASSERT_EQ(Chamfer(form, mask, width, height), expected)
+                        << width << "x" << height << " form " << static_cast<int>(form);
+                }
             }
         }
     }
@@ -76,7 +79,8 @@ TEST(ChamferDistance, PixelsBeyond511StepsGetTheFarValue) {
     const int side = 1030;
     Bytes mask(side * side, 255);
     for (int i = 0; i < side; ++i) mask[i] = mask[(side - 1) * side + i] = mask[i * side] = mask[i * side + side - 1] = 0;
-    for (GroupForm form : {GroupForm::Sse2, GroupForm::Scalar}) {
+    for (GroupForm form : kGroupForms) {
+        if (!ProcessorRuns(form)) continue;
         const Values d = Chamfer(form, mask, side, side);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
@@ -201,8 +205,8 @@ Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
 
 TEST(BevelHeightMap, FollowsTheModel) {
     std::mt19937 rng(5);
-    for (int width : {1, 7, 14, 30, 45}) {
-        for (int height : {1, 5, 33}) {
+    for (int width : {1, 7, 14, 30, 45, 100}) {
+        for (int height : {1, 5, 33, 70}) {
             for (int size : {1, 2, 3, 5, 10, 16, 32, 250}) {
                 const Bytes alpha = Blobs(width, height, rng);
                 const Bytes expected = ModelHeights(alpha, width, height, size);

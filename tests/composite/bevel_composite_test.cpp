@@ -16,6 +16,8 @@
 #include "alloc.h"
 #include "composite/bevel_composite.h"
 #include "composite/blend_modes.h"
+#include "simd.h"
+#include "sse2.h"
 #include "test_support.h"
 
 using namespace tessary;
@@ -337,6 +339,108 @@ TEST(CompositeBevel, InPlaceAndWiderStrideEqualSeparateBuffers) {
     }
 }
 
+BevelSettings SettingsOf(const LayerArgs& hl, const LayerArgs& sh, int depth) {
+    return {hl.mode, hl.opacity, hl.ce[0], hl.ce[1], hl.ce[2], sh.mode, sh.opacity, sh.ce[0], sh.ce[1], sh.ce[2], depth};
+}
+
+// The planes written into Dest's own rows (each plane row y inside the first
+// 4 x Width bytes of Dest row y, the height row too), or kept apart with rows
+// longer than Width, give the bytes of the packed planes, in every form.
+TEST(BevelCompositor, PlanesWithTheirOwnStridesAndInsideDestRows) {
+    uint32_t seed = 90;
+    for (int w = 1; w <= 13; ++w) {
+        const int h = 3, stride = 5 * w - 1;  // row ends of Width - 1 bytes
+        Bytes src;
+        Planes p(w, h);
+        RandomCase(w, h, seed += 7, src, p);
+        const LayerArgs hl{(w * 3) % 23 == 1 ? 2 : (w * 3) % 23, 70, {250, 200 - w, 40}};
+        const LayerArgs sh{(w * 5 + 6) % 23 == 1 ? 0 : (w * 5 + 6) % 23, 85, {10, 60, 3 * w}};
+        const int depth = w % 3 == 0 ? 640 : 64 + 10 * w;
+        Bytes padded(stride * h, 0xE1);
+        for (int y = 0; y < h; ++y) std::copy_n(&src[4 * w * y], 4 * w, &padded[stride * y]);
+        Bytes expected(padded.size(), 0xE1);
+        ASSERT_EQ(Paint(padded.data(), expected.data(), p, stride, hl, sh, depth), 0);
+
+        // The three planes at three of the four quarters of each Dest row
+        // (rotating with the width); the row before Dest holds the height
+        // plane's first row, which is not read.
+        const int quarter[3] = {(w + 1) % 4, (w + 2) % 4, (w + 3) % 4};
+        const int hq = quarter[2] == 0 ? quarter[0] : quarter[2], hlq = quarter[2] == 0 ? quarter[2] : quarter[0];
+        for (GroupForm form : kGroupForms) {
+            if (!ProcessorRuns(form)) continue;
+            Bytes buffer(stride * (h + 1), 0xE1);  // row ends as in the expected image
+            uint8_t* dest = buffer.data() + stride;
+            for (int y = 0; y < h; ++y) {
+                std::copy_n(&p.highlight[w * y], w, dest + stride * y + w * hlq);
+                std::copy_n(&p.shadow[w * y], w, dest + stride * y + w * quarter[1]);
+                std::copy_n(&p.heights[(w + 2) * (y + 1) + 1], w, dest + stride * y + w * hq);
+            }
+            const BevelPlanes inside{dest + w * hlq, dest + w * quarter[1], buffer.data() + w * hq - 1,
+                                     static_cast<std::size_t>(stride), static_cast<std::size_t>(stride),
+                                     static_cast<std::size_t>(stride)};
+            BevelCompositor compositor;
+            ASSERT_EQ(compositor.Prepare(padded.data(), dest, inside, p.alpha.data(), w, h, stride,
+                                         SettingsOf(hl, sh, depth)),
+                      0);
+            compositor.Run(form);
+            EXPECT_EQ(Bytes(dest, dest + stride * h), expected)
+                << "planes inside Dest, width " << w << " form " << static_cast<int>(form);
+
+            // Apart, rows of Width + 5 (+ 7 for the framed heights) with
+            // junk after each, and Dest = Src.
+            const int ps = w + 5, hs = w + 7;
+            Bytes hlPlane(ps * h, 0xA0), shPlane(ps * h, 0xB0), hPlane(hs * (h + 2), 0xC0);
+            for (int y = 0; y < h; ++y) {
+                std::copy_n(&p.highlight[w * y], w, &hlPlane[ps * y]);
+                std::copy_n(&p.shadow[w * y], w, &shPlane[ps * y]);
+                std::copy_n(&p.heights[(w + 2) * (y + 1) + 1], w, &hPlane[hs * (y + 1) + 1]);
+            }
+            const BevelPlanes apart{hlPlane.data(), shPlane.data(), hPlane.data(), static_cast<std::size_t>(ps),
+                                    static_cast<std::size_t>(ps), static_cast<std::size_t>(hs)};
+            Bytes inPlace = padded;
+            ASSERT_EQ(compositor.Prepare(inPlace.data(), inPlace.data(), apart, p.alpha.data(), w, h, stride,
+                                         SettingsOf(hl, sh, depth)),
+                      0);
+            compositor.Run(form);
+            EXPECT_EQ(inPlace, expected) << "planes apart, in place, width " << w << " form " << static_cast<int>(form);
+        }
+    }
+}
+
+// Planes inside Dest: the row buffer is one more allocation, and a failed one
+// leaves Dest (planes and all) as it was.
+TEST(BevelCompositor, FailedAllocationsWithPlanesInsideDest) {
+    const int w = 9, h = 4, stride = 4 * w;
+    Bytes src;
+    Planes p(w, h);
+    RandomCase(w, h, 31, src, p);
+    Bytes dest(stride * h);
+    const auto fillDest = [&] {
+        std::fill(dest.begin(), dest.end(), 0x44);
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&p.highlight[w * y], w, &dest[stride * y]);
+            std::copy_n(&p.shadow[w * y], w, &dest[stride * y + 2 * w]);
+        }
+    };
+    const BevelPlanes planes{dest.data(), dest.data() + 2 * w, p.heights.data(), static_cast<std::size_t>(stride),
+                             static_cast<std::size_t>(stride), static_cast<std::size_t>(w + 2)};
+    const int allocations = test::SweepAllocationFailures(
+        [&] {
+            fillDest();
+            BevelCompositor compositor;
+            const VX_Status s = compositor.Prepare(src.data(), dest.data(), planes, p.alpha.data(), w, h, stride,
+                                                   SettingsOf({0, 60, {1, 2, 3}}, {14, 70, {4, 5, 6}}, 64));
+            if (s == 0) compositor.Run();
+            return s;
+        },
+        [&] {
+            const Bytes before = dest;
+            fillDest();
+            EXPECT_EQ(before, dest);
+        });
+    EXPECT_EQ(allocations, 8);  // the blend table, six colour rows and the row buffers
+}
+
 TEST(CompositeBevel, StatusesInOrderLeaveDestUntouched) {
     Planes p(5, 1);
     const uint8_t src[20] = {};
@@ -385,30 +489,33 @@ TEST(CompositeBevel, FailedAllocationsAreFreedAndDestUntouched) {
     EXPECT_EQ(allocations, 7);  // one blend table and six colour rows
 }
 
-#if TESSARY_HAVE_SSE2
-// The SSE2 rows against the plain statement of the grouped arithmetic, written
-// to another buffer and in place, over rows long enough to span several
-// stretches of prepared strengths.
-TEST(BevelGroups, Sse2RowsMatchScalarRows) {
+// The vector rows (SSE2, and AVX2 where the processor runs it) against the
+// plain statement of the grouped arithmetic, written to another buffer (also
+// past the caches) and in place, over rows of every length modulo 32 pixels
+// and rows long enough to span several stretches of prepared strengths.
+TEST(BevelGroups, VectorRowsMatchScalarRows) {
     Bytes table[2] = {Bytes(kBlendTableSize), Bytes(kBlendTableSize)};
     uint32_t seed = 7;
     const int depths[] = {64, 0, 1, 100, 640, 16320, INT32_MAX};
+    const int lengths[] = {4, 8, 12, 16, 20, 24, 28, 32, 44, 64, 1036, 2060, 1084};
     for (int mode = 0; mode < 23; ++mode) {
-        for (int n : {4, 12, 16, 20, 64, 1036, 2060}) {
+        for (int n : lengths) {
             const int modes[2] = {(mode * 5 + n) % 23, mode};
             Bytes src;
             Planes p(n, 1);
             RandomCase(n, 1, seed += 6, src, p);
             if (n > 1000) {
                 // Stretches of one strength over opaque pixels, as on a flat
-                // top, one of them broken by a transparent pixel.
+                // top, one of them broken by a transparent pixel; a stretch
+                // of flat heights.
                 for (int x = 100; x < 900; ++x) {
                     p.alpha[x] = 255;
                     p.highlight[x] = x < 500 ? 9 : 255;
                     p.shadow[x] = x < 300 ? 200 : 1;
                     p.Height(x, 0) = 251;
-                    src[4 * x + 3] = x == 650 ? 0 : 255;
+                    src[4 * x + 3] = x == 650 + n % 8 ? 0 : 255;
                 }
+                for (int x = 920; x < 1000 + n % 32; ++x) p.Height(x, 0) = 0;
             }
             BevelLayers layers{};
             layers.Depth = depths[(mode + n) % 7];
@@ -424,16 +531,70 @@ TEST(BevelGroups, Sse2RowsMatchScalarRows) {
                 if (mode % 2) PrepareOpaqueLevels(pass);
             }
             const BevelRow row{p.highlight.data(), p.shadow.data(), p.heights.data() + (n + 2) + 1, p.alpha.data()};
-            Bytes vec(src.size(), 0xA5), sca(src.size(), 0x5A), inPlace = src, inPlaceScalar = src;
-            BevelLevelCache cache;
-            BevelGroupsSse2(layers, cache, src.data(), vec.data(), row, n);
-            BevelGroupsScalar(layers, src.data(), sca.data(), row, n);
-            BevelGroupsSse2(layers, cache, inPlace.data(), inPlace.data(), row, n);  // levels kept from the first row
-            BevelGroupsScalar(layers, inPlaceScalar.data(), inPlaceScalar.data(), row, n);
-            ASSERT_EQ(vec, sca) << "modes " << modes[0] << ", " << modes[1] << " pixels " << n;
-            ASSERT_EQ(inPlace, sca) << "in place, modes " << modes[0] << ", " << modes[1] << " pixels " << n;
+            Bytes sca(src.size(), 0x5A), inPlaceScalar = src;
+            BevelLevelCache unused;
+            BevelGroups(GroupForm::Scalar, layers, unused, src.data(), sca.data(), row, n);
+            BevelGroups(GroupForm::Scalar, layers, unused, inPlaceScalar.data(), inPlaceScalar.data(), row, n);
             ASSERT_EQ(inPlaceScalar, sca) << "scalar in place, mode " << mode << " pixels " << n;
+            for (GroupForm form : {GroupForm::Sse2, GroupForm::Avx2}) {
+                if (!ProcessorRuns(form)) continue;
+                for (bool stream : {false, true}) {
+                    layers.StreamDest = stream;
+                    Bytes vec(src.size() + 16, 0xA5), inPlace = src;
+                    uint8_t* dest = vec.data() + (16 - reinterpret_cast<std::uintptr_t>(vec.data()) % 16) % 16;
+                    BevelLevelCache cache;
+                    BevelGroups(form, layers, cache, src.data(), dest, row, n);
+#if TESSARY_HAVE_SSE2
+                    if (stream) _mm_sfence();
+#endif
+                    layers.StreamDest = false;
+                    BevelGroups(form, layers, cache, inPlace.data(), inPlace.data(), row, n);  // levels kept
+                    const auto what = [&] {
+                        return ::testing::Message() << "form " << static_cast<int>(form) << " stream " << stream
+                                                    << " modes " << modes[0] << ", " << modes[1] << " pixels " << n;
+                    };
+                    ASSERT_EQ(Bytes(dest, dest + src.size()), sca) << what();
+                    ASSERT_EQ(inPlace, sca) << "in place, " << what();
+                }
+            }
         }
     }
 }
-#endif  // TESSARY_HAVE_SSE2
+
+// The whole call in each form the processor runs, on an image large enough
+// for Dest to be written past the caches, apart and in place.
+TEST(BevelCompositor, FormsAgreeOnLargeImages) {
+    const int w = 1028, h = 1024 * 4 + 3;  // over 16 MiB of Dest, the last rows a partial stretch
+    Bytes src;
+    Planes p(w, h);
+    RandomCase(w, h, 55, src, p);
+    // A broad top of one strength, as a bevel has.
+    for (int y = 100; y < h - 100; ++y)
+        for (int x = 50; x < w - 50; ++x) {
+            p.alpha[y * w + x] = 255;
+            p.highlight[y * w + x] = 3;
+            p.shadow[y * w + x] = 0;
+            p.Height(x, y) = 251;
+            src[4 * (y * w + x) + 3] = 255;
+        }
+    const BevelPlanes planes{p.highlight.data(), p.shadow.data(), p.heights.data(), static_cast<std::size_t>(w),
+                             static_cast<std::size_t>(w), static_cast<std::size_t>(w + 2)};
+    const BevelSettings settings = SettingsOf({8, 75, {255, 255, 255}}, {3, 75, {0, 0, 0}}, 64);
+    Bytes reference;
+    for (GroupForm form : kGroupForms) {
+        if (!ProcessorRuns(form)) continue;
+        Bytes dest(src.size() + 16, 0x11), inPlace = src;
+        uint8_t* d = dest.data() + (16 - reinterpret_cast<std::uintptr_t>(dest.data()) % 16) % 16;
+        BevelCompositor compositor;
+        ASSERT_EQ(compositor.Prepare(src.data(), d, planes, p.alpha.data(), w, h, 4 * w, settings), 0);
+        compositor.Run(form);
+        ASSERT_EQ(compositor.Prepare(inPlace.data(), inPlace.data(), planes, p.alpha.data(), w, h, 4 * w, settings), 0);
+        compositor.Run(form);
+        const Bytes out(d, d + src.size());
+        EXPECT_EQ(inPlace, out) << "in place, form " << static_cast<int>(form);
+        if (reference.empty())
+            reference = out;
+        else
+            EXPECT_EQ(out, reference) << "form " << static_cast<int>(form);
+    }
+}

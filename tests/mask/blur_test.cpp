@@ -255,6 +255,45 @@ TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
+// A single-channel plane blurred in place in steps on the caller's scratch,
+// rows apart: the bytes of ExpBlur on the packed plane in every form, row
+// padding untouched. Planes mostly 0 with a few bright patches, and planes
+// of broad plateaus, make the runs of one settled level that the wide form
+// steps over, and the approaches to them.
+TEST(PlaneBlur, MatchesExpBlurOnRowsApart) {
+    uint32_t seed = 900;
+    for (int w : {1, 7, 16, 33, 64, 129, 300})
+        for (int h : {1, 15, 16, 17, 33, 64, 70})
+            for (int kind : {0, 1, 2}) {
+                const int radius = 1 + static_cast<int>(seed % 12);
+                Bytes packed = test::RandomBytes(static_cast<size_t>(w) * h, seed++);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint8_t& v = packed[y * w + x];
+                        if (kind == 1 && (x % 128 >= 8 || y % 48 >= 6)) v = 0;
+                        if (kind == 2 && (x % 97 != 3 || y % 29 != 0)) v = (x / 90 + y / 40) % 2 ? 230 : 40;
+                    }
+                const Bytes want = reference::ModelBlur(packed, packed, w, h, w, BlurWeight(radius));
+                const int stride = w + 5;
+                const Bytes around = test::RandomBytes(static_cast<size_t>(stride) * h, seed++);
+                Scratch<int16_t> rows = AllocScratch<int16_t>(BlurPlaneRowScratch(w));
+                Scratch<int16_t> state = AllocScratch<int16_t>(BlurPlaneStateScratch(w));
+                for (const GroupForm form : kGroupForms) {
+                    if (!ProcessorRuns(form)) continue;
+                    Bytes plane = around;
+                    for (int y = 0; y < h; ++y) std::memcpy(&plane[y * stride], &packed[y * w], w);
+                    BlurPlaneInPlace(form, plane.data(), w, h, stride, radius, rows.get(), state.get());
+                    for (int y = 0; y < h; ++y) {
+                        ASSERT_EQ(Bytes(plane.begin() + y * stride, plane.begin() + y * stride + w),
+                                  Bytes(want.begin() + y * w, want.begin() + (y + 1) * w))
+                            << "form " << static_cast<int>(form) << " w " << w << " h " << h << " row " << y;
+                        ASSERT_EQ(Bytes(plane.begin() + y * stride + w, plane.begin() + (y + 1) * stride),
+                                  Bytes(around.begin() + y * stride + w, around.begin() + (y + 1) * stride));
+                    }
+                }
+            }
+}
+
 // Radii where (1 - e) x 65536 lies just under a whole number, and the last
 // radius with a non-zero weight: exp and the product in single precision (in
 // double, 151025 would already give 0).

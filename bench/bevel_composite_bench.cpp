@@ -1,0 +1,64 @@
+// The bevel compositor alone in each vector form on a 4096 x 4096 image with
+// a shape of about 45 % coverage, on planes shaded once; read against
+// BM_MemcpyImage/4096 in the same run.
+#include <vector>
+
+#include "bench_support.h"
+#include "bevel/shade_bevel.h"
+#include "composite/bevel_composite.h"
+#include "simd.h"
+#include "tessary.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+
+struct ShadedCase {
+    tessary::bench::ImageCase image{kSide, 0.45};
+    std::vector<uint8_t> highlight, shadow, heights;
+    int32_t size = -1;
+    bool Shade(int32_t Size) {
+        if (Size == size) return true;
+        const std::size_t pixels = static_cast<std::size_t>(kSide) * kSide;
+        highlight.assign(pixels, 0);
+        shadow.assign(pixels, 0);
+        heights.assign(static_cast<std::size_t>(kSide + 2) * (kSide + 2), 0);
+        size = Size;
+        return tessary::ShadeBevel(image.alpha.data(), highlight.data(), shadow.data(), heights.data(), kSide, kSide,
+                                   Size, 0, 120.0f, 30.0f) == VX_STATUS_OK;
+    }
+};
+
+ShadedCase& Shared() {
+    static ShadedCase inputs;
+    return inputs;
+}
+
+// Args: form (1 SSE2, 2 AVX2), Size of the shaded planes.
+void BM_CompositeBevelForm(benchmark::State& State) {
+    const auto form = static_cast<tessary::GroupForm>(State.range(0));
+    if (!tessary::ProcessorRuns(form)) return State.SkipWithError("form not run by this processor");
+    ShadedCase& in = Shared();
+    if (!in.Shade(static_cast<int32_t>(State.range(1)))) return State.SkipWithError("shading failed");
+    const std::size_t side = kSide;
+    const tessary::BevelPlanes planes{in.highlight.data(), in.shadow.data(), in.heights.data(), side, side, side + 2};
+    const tessary::BevelSettings settings{VX_BLEND_SCREEN, 75, 255, 255, 255, VX_BLEND_MULTIPLY, 75, 0, 0, 0, 64};
+    for (auto _ : State) {
+        tessary::BevelCompositor compositor;
+        VX_Status s = compositor.Prepare(in.image.src.data(), in.image.dest.data(), planes, in.image.alpha.data(),
+                                         kSide, kSide, 4 * kSide, settings);
+        if (s == VX_STATUS_OK) compositor.Run(form);
+        benchmark::DoNotOptimize(s);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * kSide * kSide * 4);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompositeBevelForm)
+    ->Args({1, 5})
+    ->Args({2, 5})
+    ->Args({1, 100})
+    ->Args({2, 100})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,312 @@
+// The grouped rows of the bevel compositor in their two vector forms: SSE2
+// (Wide false) and AVX2 (Wide true: strengths 32 pixels at a time, the
+// layers through the colour fill's AVX2 rows, two groups per wide register).
+// bevel_composite.cpp includes this as it is, bevel_composite_avx2.cpp with
+// AVX2 code generation on; everything here has internal linkage, so each file
+// keeps its own code.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "arithmetic.h"
+#include "composite/bevel_composite.h"
+#include "composite/blend_modes.h"
+#include "composite/pixel_core.h"
+#include "composite/solid_color.h"
+#include "simd.h"
+#include "sse2.h"
+
+namespace tessary {
+namespace {
+
+inline const SolidColorPass& LayerOf(const BevelLayers& Layers, int i) {
+    return i == 0 ? Layers.Shadow : Layers.Highlight;
+}
+
+inline const uint8_t* PlaneOf(const BevelRow& Row, int i) { return i == 0 ? Row.Shadow : Row.Highlight; }
+
+// Strengths of the two layers (shadow first) for the groups of pixels x to
+// x + Count - 1, Count a multiple of 4, 0 throughout a group whose four
+// heights are all flat: the plain statement.
+void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
+                          uint8_t* Highlight) {
+    for (int32_t g = 0; g < Count; g += 4) {
+        bool flat = true;
+        for (int i = 0; i < 4; ++i) flat = flat && IsFlatHeight(Row.Heights[X + g + i]);
+        for (int i = 0; i < 4; ++i) {
+            const int32_t x = X + g + i, a = Row.Alpha[x];
+            Shadow[g + i] = static_cast<uint8_t>(flat ? 0 : BevelStrength(Row.Shadow[x], a, Depth));
+            Highlight[g + i] = static_cast<uint8_t>(flat ? 0 : BevelStrength(Row.Highlight[x], a, Depth));
+        }
+    }
+}
+
+#if TESSARY_HAVE_SSE2
+// Eight strengths on 16-bit lanes from plane and mask levels (0..255):
+// p x a / 255, then x Depth / 64 limited to 255. Depth is at most 16320 here,
+// where every k >= 1 already reaches 255, so the product k x Depth stays below
+// 2^22: its high half is non-zero only where the result saturates.
+inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool Unit) {
+    const __m128i k = Div255x16Sse2(_mm_mullo_epi16(P16, A16));
+    if (Unit) return k;
+    const __m128i lo = _mm_mullo_epi16(k, Depth16), hi = _mm_mulhi_epu16(k, Depth16);
+    const __m128i big = _mm_andnot_si128(_mm_cmpeq_epi16(hi, _mm_setzero_si128()), _mm_set1_epi16(0x0FFF));
+    return _mm_or_si128(_mm_srli_epi16(lo, 6), big);  // above 255 where it saturates
+}
+
+#if TESSARY_HAVE_AVX2
+// StrengthLanesSse2 on sixteen lanes.
+TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i Depth16, bool Unit) {
+    const __m256i k = Div255x16Avx2(_mm256_mullo_epi16(P16, A16));
+    if (Unit) return k;
+    const __m256i lo = _mm256_mullo_epi16(k, Depth16), hi = _mm256_mulhi_epu16(k, Depth16);
+    const __m256i big =
+        _mm256_andnot_si256(_mm256_cmpeq_epi16(hi, _mm256_setzero_si256()), _mm256_set1_epi16(0x0FFF));
+    return _mm256_or_si256(_mm256_srli_epi16(lo, 6), big);
+}
+#endif
+
+// The same strengths sixteen (Wide: thirty-two) pixels at a time, the last
+// groups of the range by the plain statement.
+template <bool Wide>
+void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
+                          uint8_t* Highlight) {
+    const bool unit = Depth == 64;
+    const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
+    int32_t g = 0;
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) {
+        const __m256i depth16 = _mm256_set1_epi16(depth);
+        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
+        for (; g + 32 <= Count; g += 32) {
+            const int32_t x = X + g;
+            const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
+            const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
+            if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(Shadow + g), zero);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(Highlight + g), zero);
+                continue;
+            }
+            const __m256i keep = _mm256_andnot_si256(_mm256_cmpeq_epi32(flatBytes, ones), ones);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Alpha + x));
+            const bool planeIsStrength = unit && _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, ones)) == -1;
+            // The in-lane unpacks and the in-lane pack undo each other.
+            const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+            uint8_t* out[2] = {Shadow + g, Highlight + g};
+            for (int i = 0; i < 2; ++i) {
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(PlaneOf(Row, i) + x));
+                __m256i k = p;
+                if (!planeIsStrength) {
+                    const __m256i kLo = StrengthLanesAvx2(_mm256_unpacklo_epi8(p, zero), aLo, depth16, unit);
+                    const __m256i kHi = StrengthLanesAvx2(_mm256_unpackhi_epi8(p, zero), aHi, depth16, unit);
+                    k = _mm256_packus_epi16(kLo, kHi);
+                }
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), _mm256_and_si256(k, keep));
+            }
+        }
+    }
+#endif
+    const __m128i depth16 = _mm_set1_epi16(depth);
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
+    for (; g + 16 <= Count; g += 16) {
+        const int32_t x = X + g;
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
+        const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
+        if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Shadow + g), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Highlight + g), zero);
+            continue;
+        }
+        const __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(flatBytes, ones), ones);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Alpha + x));
+        // Inside the shape (mask 255) at Depth 64 the strength is the plane byte.
+        const bool planeIsStrength = unit && _mm_movemask_epi8(_mm_cmpeq_epi8(a, ones)) == 0xFFFF;
+        const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+        uint8_t* out[2] = {Shadow + g, Highlight + g};
+        for (int i = 0; i < 2; ++i) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlaneOf(Row, i) + x));
+            __m128i k = p;
+            if (!planeIsStrength) {
+                const __m128i kLo = StrengthLanesSse2(_mm_unpacklo_epi8(p, zero), aLo, depth16, unit);
+                const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
+                k = _mm_packus_epi16(kLo, kHi);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(k, keep));
+        }
+    }
+    if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
+}
+#endif  // TESSARY_HAVE_SSE2
+
+inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
+    return Pass.Op == 0 || (K[0] | K[1] | K[2] | K[3]) == 0;
+}
+
+#if TESSARY_HAVE_SSE2
+// Strengths are prepared for this many pixels at a time.
+constexpr int32_t kChunk = 1024;
+
+// Levels are prepared for a new uniform strength only ahead of a run of at
+// least this many pixels sharing it (preparing costs 64 plain groups).
+constexpr int32_t kUniformRun = 128;
+
+// Stretches without coverage at least this long are copied here rather than
+// by the fill.
+constexpr int32_t kZeroRun = 32;
+
+inline bool ZeroBytes16(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
+inline uint32_t Word(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Any non-zero byte among the first N (a multiple of 4).
+inline bool AnyNonZero(const uint8_t* p, int32_t N) {
+    int32_t x = 0;
+    for (; x + 16 <= N; x += 16)
+        if (!ZeroBytes16(p + x)) return true;
+    for (; x < N; x += 4)
+        if (Word(p + x) != 0) return true;
+    return false;
+}
+
+#if TESSARY_HAVE_AVX2
+// Eight opaque pixels at a time from X on, while there are eight before End
+// and all of them are opaque, written from prepared levels (three gathers);
+// returns the first pixel not written.
+TESSARY_AVX2 inline int32_t UniformLevelsAvx2(const uint32_t (&Levels)[3][256], const uint8_t* In, uint8_t* Out,
+                                              int32_t X, int32_t End) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const int* table[3] = {reinterpret_cast<const int*>(Levels[0]), reinterpret_cast<const int*>(Levels[1]),
+                           reinterpret_cast<const int*>(Levels[2])};
+    for (; X + 8 <= End; X += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(px, 24), byte);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(opaque)) != 0xFF) break;
+        const __m256i b = _mm256_i32gather_epi32(table[0], _mm256_and_si256(px, byte), 4);
+        const __m256i g = _mm256_i32gather_epi32(table[1], _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
+        const __m256i r = _mm256_i32gather_epi32(table[2], _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), _mm256_or_si256(_mm256_or_si256(b, g), r));
+    }
+    return X;
+}
+#endif
+
+// One layer over N grouped pixels (In may be Out). Long stretches without
+// coverage are copied (or left alone in place); opaque groups whose four
+// strengths are one level K (not 255, which the fill looks up itself) take
+// the prepared levels; the rest go to the fill's rows.
+template <bool Wide>
+void LayerRowVector(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
+                  uint8_t* Out, const uint8_t* K, int32_t N) {
+    const auto fill = [&](int32_t From, int32_t To) {
+        if (From >= To) return;
+#if TESSARY_HAVE_AVX2
+        if constexpr (Wide) return SolidColorGroupsAvx2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
+#endif
+        SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
+    };
+    const bool uniformLevels = !IsWholePixelMode(Pass.Mode);
+    int32_t pending = 0;  // first group not yet written
+    for (int32_t x = 0; x < N;) {
+        const uint32_t w = Word(K + x), k = w & 0xFF;
+        if (w == 0) {  // a stretch without coverage: copied, or left alone in place
+            int32_t end = x + 4;
+            while (end + 16 <= N && ZeroBytes16(K + end)) end += 16;
+            while (end < N && Word(K + end) == 0) end += 4;
+            if (end - x >= kZeroRun) {
+                fill(pending, x);
+                if (In != Out) std::memcpy(Out + 4 * x, In + 4 * x, 4 * static_cast<std::size_t>(end - x));
+                pending = end;
+            }
+            x = end;
+            continue;
+        }
+        if (!uniformLevels || k == 255 || w != k * 0x01010101u) {
+            x += 4;
+            continue;
+        }
+        int32_t end = x + 4;
+        while (end < N && Word(K + end) == w) end += 4;
+        if (static_cast<int32_t>(k) != CachedK) {
+            if (end - x < kUniformRun) {  // too short to prepare for: left to the fill
+                x = end;
+                continue;
+            }
+            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Levels);
+            CachedK = static_cast<int32_t>(k);
+        }
+        fill(pending, x);
+#if TESSARY_HAVE_AVX2
+        if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
+#endif
+        for (; x < end; x += 4) {
+            uint32_t p[4];
+            std::memcpy(p, In + 4 * x, 16);
+            if ((p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u)
+                WriteUniformLevels(Levels, p, Out + 4 * x);
+            else
+                fill(x, x + 4);  // not opaque throughout
+        }
+        pending = end;
+    }
+    fill(pending, N);
+}
+
+// Count pixels (a multiple of 4) from Src to Dest (16-byte aligned) past the
+// caches.
+inline void StreamPixels(const uint8_t* Src, uint8_t* Dest, int32_t Count) {
+    __m128i* d = reinterpret_cast<__m128i*>(Dest);
+    const __m128i* s = reinterpret_cast<const __m128i*>(Src);
+    int32_t i = 0;
+    for (; i + 16 <= Count; i += 16, s += 4, d += 4) {
+        const __m128i v0 = _mm_loadu_si128(s), v1 = _mm_loadu_si128(s + 1);
+        const __m128i v2 = _mm_loadu_si128(s + 2), v3 = _mm_loadu_si128(s + 3);
+        _mm_stream_si128(d, v0);
+        _mm_stream_si128(d + 1, v1);
+        _mm_stream_si128(d + 2, v2);
+        _mm_stream_si128(d + 3, v3);
+    }
+    for (; i < Count; i += 4) _mm_stream_si128(d++, _mm_loadu_si128(s++));
+}
+
+// The grouped pixels of a row: strengths prepared a stretch at a time, then
+// each layer over the stretch. With StreamDest the layers paint the stretch
+// into a buffer that then goes to Dest past the caches, so that every line of
+// Dest is written once and never read.
+template <bool Wide>
+void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                       const BevelRow& Row, int32_t GroupEnd) {
+    alignas(32) uint8_t k[2][kChunk];
+    alignas(32) uint8_t painted[4 * kChunk];
+    for (int32_t x = 0; x < GroupEnd; x += kChunk) {
+        const int32_t n = std::min(kChunk, GroupEnd - x);
+        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, k[0], k[1]);
+        const uint8_t* in = Src + 4 * x;
+        uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
+        // A layer without coverage in the stretch is skipped (the next layer
+        // then reads Src); within a layer, groups without coverage are left
+        // alone in place and copied otherwise.
+        for (int i = 0; i < 2; ++i) {
+            if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
+            LayerRowVector<Wide>(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
+            in = out;
+        }
+        if (Layers.StreamDest)
+            StreamPixels(in, Dest + 4 * x, n);
+        else if (in != out)
+            std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
+    }
+}
+#endif  // TESSARY_HAVE_SSE2
+
+
+}  // namespace
+}  // namespace tessary
