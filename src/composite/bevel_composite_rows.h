@@ -199,13 +199,60 @@ TESSARY_AVX2 inline int32_t UniformLevelsAvx2(const uint32_t (&Levels)[3][256], 
 }
 #endif
 
+// Opaque groups from X on, while they are opaque and before End, written
+// from the layer's level steps (Wide: two groups at a time); returns the
+// first pixel not written.
+template <bool Wide>
+int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out, int32_t X,
+                      int32_t End) {
+    const int32_t steps = Cache.Steps[Layer];
+    const auto pattern = [&](const uint8_t* P) { return _mm_load_si128(reinterpret_cast<const __m128i*>(P)); };
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) {
+        const auto wide = [&](const uint8_t* P) { return _mm256_broadcastsi128_si256(pattern(P)); };
+        const __m256i base = wide(Cache.Base[Layer]), flip = _mm256_set1_epi8(-128);
+        const __m256i full = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        __m256i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
+        for (int32_t j = 0; j < steps; ++j) {
+            above[j] = wide(Cache.Above[Layer][j]);
+            step[j] = wide(Cache.Step[Layer][j]);
+        }
+        for (; X + 8 <= End; X += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, full), full)) != -1) break;
+            const __m256i signedV = _mm256_xor_si256(v, flip);
+            __m256i out = _mm256_add_epi8(v, base);
+            for (int32_t j = 0; j < steps; ++j)
+                out = _mm256_add_epi8(out, _mm256_and_si256(_mm256_cmpgt_epi8(signedV, above[j]), step[j]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), out);
+        }
+        return X;
+    }
+#endif
+    const __m128i base = pattern(Cache.Base[Layer]), flip = _mm_set1_epi8(-128);
+    const __m128i full = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; X + 4 <= End; X += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * X));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, full), full)) != 0xFFFF) break;
+        const __m128i signedV = _mm_xor_si128(v, flip);
+        __m128i out = _mm_add_epi8(v, base);
+        for (int32_t j = 0; j < steps; ++j)
+            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, pattern(Cache.Above[Layer][j])),
+                                                  pattern(Cache.Step[Layer][j])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * X), out);
+    }
+    return X;
+}
+
 // One layer over N grouped pixels (In may be Out). Long stretches without
 // coverage are copied (or left alone in place); opaque groups whose four
 // strengths are one level K (not 255, which the fill looks up itself) take
 // the prepared levels; the rest go to the fill's rows.
 template <bool Wide>
-void LayerRowVector(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
-                  uint8_t* Out, const uint8_t* K, int32_t N) {
+void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out,
+                    const uint8_t* K, int32_t N) {
+    int32_t& CachedK = Cache.K[Layer];
+    const uint32_t(&Levels)[3][256] = Cache.Levels[Layer];
     const auto fill = [&](int32_t From, int32_t To) {
         if (From >= To) return;
 #if TESSARY_HAVE_AVX2
@@ -234,26 +281,35 @@ void LayerRowVector(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Lev
             continue;
         }
         int32_t end = x + 4;
+        const __m128i word = _mm_set1_epi32(static_cast<int32_t>(w));
+        while (end + 16 <= N && _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + end)), word)) == 0xFFFF)
+            end += 16;
         while (end < N && Word(K + end) == w) end += 4;
         if (static_cast<int32_t>(k) != CachedK) {
             if (end - x < kUniformRun) {  // too short to prepare for: left to the fill
                 x = end;
                 continue;
             }
-            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Levels);
+            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Cache.Levels[Layer]);
+            PrepareLevelSteps(Cache, Layer);
             CachedK = static_cast<int32_t>(k);
         }
         fill(pending, x);
+        while (x < end) {
+            if (Cache.Steps[Layer] >= 0) x = SteppedLevels<Wide>(Cache, Layer, In, Out, x, end);
 #if TESSARY_HAVE_AVX2
-        if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
+            else if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
 #endif
-        for (; x < end; x += 4) {
+            if (x == end) break;
+            // A group the wide steps did not take, opaque or not.
             uint32_t p[4];
             std::memcpy(p, In + 4 * x, 16);
             if ((p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u)
                 WriteUniformLevels(Levels, p, Out + 4 * x);
             else
                 fill(x, x + 4);  // not opaque throughout
+            x += 4;
         }
         pending = end;
     }
@@ -296,7 +352,7 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
         // alone in place and copied otherwise.
         for (int i = 0; i < 2; ++i) {
             if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
-            LayerRowVector<Wide>(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
+            LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
             in = out;
         }
         if (Layers.StreamDest)
