@@ -69,10 +69,22 @@ TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i 
 #endif
 
 // The same strengths sixteen (Wide: thirty-two) pixels at a time, the last
-// groups of the range by the plain statement.
+// groups of the range by the plain statement; RowEnd: the row's grouped
+// pixels.
+// The planes are asked for this many pixels ahead, a line at a time: they
+// are read only beside sloped heights, a pattern the hardware does not follow.
+constexpr int32_t kPlanesAhead = 512;
+
+inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
+    if (X + kPlanesAhead >= RowEnd) return;
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + X + kPlanesAhead), _MM_HINT_T0);
+}
+
 template <bool Wide>
-void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
-                          uint8_t* Highlight) {
+void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, int32_t RowEnd,
+                          uint8_t* Shadow, uint8_t* Highlight) {
     const bool unit = Depth == 64;
     const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
     int32_t g = 0;
@@ -82,6 +94,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
         for (; g + 32 <= Count; g += 32) {
             const int32_t x = X + g;
+            AskForPlanes(Row, x, RowEnd);
             const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
             const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
             if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
@@ -112,6 +125,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
     const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
     for (; g + 16 <= Count; g += 16) {
         const int32_t x = X + g;
+        AskForPlanes(Row, x, RowEnd);
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
         const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
         if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
@@ -244,6 +258,28 @@ int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In
     return X;
 }
 
+// The layer's grouped results of an opaque pixel under strength K per level,
+// laid out as PrepareUniformLevels lays them, from the vector rows (the same
+// bytes as its plain statement, in a fraction of the time: the strengths of a
+// broad slope change often).
+template <bool Wide>
+void PrepareLevelsVector(const SolidColorPass& Pass, uint8_t K, uint32_t (&Levels)[3][256]) {
+    alignas(16) uint8_t src[4 * 256], out[4 * 256], mask[256];
+    for (int32_t v = 0; v < 256; ++v) {
+        src[4 * v] = src[4 * v + 1] = src[4 * v + 2] = static_cast<uint8_t>(v);
+        src[4 * v + 3] = 255;
+        mask[v] = K;
+    }
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
+#endif
+    if constexpr (!Wide) SolidColorGroupsSse2(Pass, src, out, mask, nullptr, 256);
+    for (int32_t v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            Levels[c][v] = static_cast<uint32_t>(out[4 * v + c]) << (8 * c) |
+                           (c == 0 ? static_cast<uint32_t>(out[4 * v + 3]) << 24 : 0);
+}
+
 // One layer over N grouped pixels (In may be Out). Long stretches without
 // coverage are copied (or left alone in place); opaque groups whose four
 // strengths are one level K (not 255, which the fill looks up itself) take
@@ -291,7 +327,7 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
                 x = end;
                 continue;
             }
-            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Cache.Levels[Layer]);
+            PrepareLevelsVector<Wide>(Pass, static_cast<uint8_t>(k), Cache.Levels[Layer]);
             PrepareLevelSteps(Cache, Layer);
             CachedK = static_cast<int32_t>(k);
         }
@@ -344,7 +380,7 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     alignas(32) uint8_t painted[4 * kChunk];
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, k[0], k[1]);
+        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1]);
         const uint8_t* in = Src + 4 * x;
         uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
         // A layer without coverage in the stretch is skipped (the next layer
