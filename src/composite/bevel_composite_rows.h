@@ -84,12 +84,14 @@ inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
 
 template <bool Wide>
 void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, int32_t RowEnd,
-                          uint8_t* Shadow, uint8_t* Highlight) {
+                          uint8_t* Shadow, uint8_t* Highlight, bool (&Any)[2]) {
     const bool unit = Depth == 64;
     const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
     int32_t g = 0;
+    __m128i any[2] = {_mm_setzero_si128(), _mm_setzero_si128()};  // every strength written, or-ed
 #if TESSARY_HAVE_AVX2
     if constexpr (Wide) {
+        __m256i anyWide[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         const __m256i depth16 = _mm256_set1_epi16(depth);
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
         for (; g + 32 <= Count; g += 32) {
@@ -116,9 +118,13 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
                     const __m256i kHi = StrengthLanesAvx2(_mm256_unpackhi_epi8(p, zero), aHi, depth16, unit);
                     k = _mm256_packus_epi16(kLo, kHi);
                 }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), _mm256_and_si256(k, keep));
+                k = _mm256_and_si256(k, keep);
+                anyWide[i] = _mm256_or_si256(anyWide[i], k);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), k);
             }
         }
+        for (int i = 0; i < 2; ++i)
+            any[i] = _mm_or_si128(_mm256_castsi256_si128(anyWide[i]), _mm256_extracti128_si256(anyWide[i], 1));
     }
 #endif
     const __m128i depth16 = _mm_set1_epi16(depth);
@@ -147,10 +153,18 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
                 const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
                 k = _mm_packus_epi16(kLo, kHi);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(k, keep));
+            k = _mm_and_si128(k, keep);
+            any[i] = _mm_or_si128(any[i], k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), k);
         }
     }
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
+    uint8_t* strengths[2] = {Shadow, Highlight};
+    for (int i = 0; i < 2; ++i) {
+        bool tail = false;
+        for (int32_t t = g; t < Count; ++t) tail = tail || strengths[i][t] != 0;
+        Any[i] = tail || _mm_movemask_epi8(_mm_cmpeq_epi8(any[i], _mm_setzero_si128())) != 0xFFFF;
+    }
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -179,16 +193,6 @@ inline uint32_t Word(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-// Any non-zero byte among the first N (a multiple of 4).
-inline bool AnyNonZero(const uint8_t* p, int32_t N) {
-    int32_t x = 0;
-    for (; x + 16 <= N; x += 16)
-        if (!ZeroBytes16(p + x)) return true;
-    for (; x < N; x += 4)
-        if (Word(p + x) != 0) return true;
-    return false;
 }
 
 #if TESSARY_HAVE_AVX2
@@ -380,14 +384,15 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     alignas(32) uint8_t painted[4 * kChunk];
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1]);
+        bool any[2];
+        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
         const uint8_t* in = Src + 4 * x;
         uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
         // A layer without coverage in the stretch is skipped (the next layer
         // then reads Src); within a layer, groups without coverage are left
         // alone in place and copied otherwise.
         for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
+            if (LayerOf(Layers, i).Op == 0 || !any[i]) continue;
             LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
             in = out;
         }
@@ -398,7 +403,6 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     }
 }
 #endif  // TESSARY_HAVE_SSE2
-
 
 }  // namespace
 }  // namespace tessary
