@@ -91,6 +91,7 @@ void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cac
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd);
 #endif
+    (void)Form;
     (void)Cache;
     BevelGroupsScalar(Layers, Src, Dest, Row, GroupEnd);
 }

@@ -177,7 +177,8 @@ inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
 constexpr int32_t kChunk = 1024;
 
 // Levels are prepared for a new uniform strength only ahead of a run of at
-// least this many pixels sharing it (preparing costs 64 plain groups).
+// least this many pixels sharing it (preparing costs 64 groups and the
+// search for the steps).
 constexpr int32_t kUniformRun = 128;
 
 // Stretches without coverage at least this long are copied here rather than
