@@ -200,7 +200,9 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
 
 void BevelCompositor::Run() const { Run(RunGroupForm()); }
 
-void BevelCompositor::Run(GroupForm Form) const {
+void BevelCompositor::Run(GroupForm Form) const { RunRows(Form, 0, Height_); }
+
+void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const {
     BevelLevelCache cache;
     const int32_t groupEnd = GroupedEnd(Width_, kPixelGroup);
     const std::size_t w = static_cast<std::size_t>(Width_);
@@ -213,7 +215,7 @@ void BevelCompositor::Run(GroupForm Form) const {
         buffer += w;
         return copy;
     };
-    for (int32_t y = 0; y < Height_; ++y) {
+    for (int32_t y = FirstRow; y < FirstRow + Rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y);
         buffer = Staged_.get();
         const BevelRow planes{rowOf(Planes_.Highlight + row * Planes_.HighlightStride, StageHighlight_),

@@ -95,6 +95,12 @@ public:
     // one the processor runs; the forms give identical bytes.
     void Run() const;
     void Run(GroupForm Form) const;
+    // Rows FirstRow to FirstRow + Rows - 1 alone (within 0..Height - 1), so
+    // that a caller can paint a band while its planes are at hand; the bands
+    // may come in any order, each row once, and give the bytes of Run. The
+    // rule for plane rows within Dest holds per row: a band's rows must not
+    // lie in rows another band has already written.
+    void RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const;
 
 private:
     const uint8_t* Src_ = nullptr;
