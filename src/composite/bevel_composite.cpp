@@ -51,6 +51,38 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
 }
 #endif  // TESSARY_HAVE_SSE2
 
+void PrepareLevelSteps(BevelLevelCache& Cache, int Layer) {
+    constexpr int32_t kMax = BevelLevelCache::kMaxSteps;
+    int32_t above[3][kMax], step[3][kMax], base[3], count[3] = {0, 0, 0};
+    int32_t steps = 0;
+    for (int c = 0; c < 3; ++c) {
+        // d(v) = level(v) - v, which changes by step[j] from above[j] to above[j] + 1.
+        const auto d = [&](int32_t v) { return static_cast<int32_t>((Cache.Levels[Layer][c][v] >> (8 * c)) & 0xFF) - v; };
+        base[c] = d(0);
+        for (int32_t v = 1; v < 256; ++v) {
+            if (d(v) == d(v - 1)) continue;
+            if (count[c] == kMax) {
+                Cache.Steps[Layer] = -1;
+                return;
+            }
+            above[c][count[c]] = v - 1;
+            step[c][count[c]++] = d(v) - d(v - 1);
+        }
+        steps = std::max(steps, count[c]);
+    }
+    for (int32_t i = 0; i < 16; ++i) {
+        const int c = i % 4;
+        Cache.Base[Layer][i] = static_cast<uint8_t>(c == 3 ? 0 : base[c]);
+        for (int32_t j = 0; j < kMax; ++j) {
+            const bool used = c < 3 && j < count[c];
+            // Level 255 is above no level: the step never applies.
+            Cache.Above[Layer][j][i] = static_cast<uint8_t>((used ? above[c][j] : 255) ^ 0x80);
+            Cache.Step[Layer][j][i] = static_cast<uint8_t>(used ? step[c][j] : 0);
+        }
+    }
+    Cache.Steps[Layer] = steps;
+}
+
 void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
                  uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd) {
 #if TESSARY_HAVE_AVX2
@@ -59,6 +91,7 @@ void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cac
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd);
 #endif
+    (void)Form;
     (void)Cache;
     BevelGroupsScalar(Layers, Src, Dest, Row, GroupEnd);
 }
@@ -167,7 +200,9 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
 
 void BevelCompositor::Run() const { Run(RunGroupForm()); }
 
-void BevelCompositor::Run(GroupForm Form) const {
+void BevelCompositor::Run(GroupForm Form) const { RunRows(Form, 0, Height_); }
+
+void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const {
     BevelLevelCache cache;
     const int32_t groupEnd = GroupedEnd(Width_, kPixelGroup);
     const std::size_t w = static_cast<std::size_t>(Width_);
@@ -180,7 +215,7 @@ void BevelCompositor::Run(GroupForm Form) const {
         buffer += w;
         return copy;
     };
-    for (int32_t y = 0; y < Height_; ++y) {
+    for (int32_t y = FirstRow; y < FirstRow + Rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y);
         buffer = Staged_.get();
         const BevelRow planes{rowOf(Planes_.Highlight + row * Planes_.HighlightStride, StageHighlight_),

@@ -95,6 +95,12 @@ public:
     // one the processor runs; the forms give identical bytes.
     void Run() const;
     void Run(GroupForm Form) const;
+    // Rows FirstRow to FirstRow + Rows - 1 alone (within 0..Height - 1), so
+    // that a caller can paint a band while its planes are at hand; the bands
+    // may come in any order, each row once, and give the bytes of Run. The
+    // rule for plane rows within Dest holds per row: a band's rows must not
+    // lie in rows another band has already written.
+    void RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const;
 
 private:
     const uint8_t* Src_ = nullptr;
@@ -124,7 +130,21 @@ struct BevelRow {
 struct BevelLevelCache {
     int32_t K[2] = {-1, -1};
     uint32_t Levels[2][3][256];
+    // The same levels as steps where they change at few levels, as they do
+    // for the faint strengths of a flat top: a pixel byte v becomes
+    // v + Base + the Step of every j < Steps with v above Above[j] (bytes
+    // wrapping, each pattern covering the four bytes of four pixels, alpha
+    // kept). Steps -1: too many changes, the levels are looked up.
+    static constexpr int32_t kMaxSteps = 8;
+    int32_t Steps[2] = {-1, -1};
+    alignas(16) uint8_t Base[2][16];
+    alignas(16) uint8_t Above[2][kMaxSteps][16];  // the level with its top bit flipped (signed compares)
+    alignas(16) uint8_t Step[2][kMaxSteps][16];
 };
+
+// Prepares the steps of layer Layer's levels (Steps -1 where there are more
+// than kMaxSteps changes in a channel).
+void PrepareLevelSteps(BevelLevelCache& Cache, int Layer);
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
 // The forms give identical bytes.

@@ -69,19 +69,34 @@ TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i 
 #endif
 
 // The same strengths sixteen (Wide: thirty-two) pixels at a time, the last
-// groups of the range by the plain statement.
+// groups of the range by the plain statement; RowEnd: the row's grouped
+// pixels.
+// The planes are asked for this many pixels ahead, a line at a time: they
+// are read only beside sloped heights, a pattern the hardware does not follow.
+constexpr int32_t kPlanesAhead = 512;
+
+inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
+    if (X + kPlanesAhead >= RowEnd) return;
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + X + kPlanesAhead), _MM_HINT_T0);
+}
+
 template <bool Wide>
-void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, uint8_t* Shadow,
-                          uint8_t* Highlight) {
+void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, int32_t RowEnd,
+                          uint8_t* Shadow, uint8_t* Highlight, bool (&Any)[2]) {
     const bool unit = Depth == 64;
     const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
     int32_t g = 0;
+    __m128i any[2] = {_mm_setzero_si128(), _mm_setzero_si128()};  // every strength written, or-ed
 #if TESSARY_HAVE_AVX2
     if constexpr (Wide) {
+        __m256i anyWide[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         const __m256i depth16 = _mm256_set1_epi16(depth);
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
         for (; g + 32 <= Count; g += 32) {
             const int32_t x = X + g;
+            AskForPlanes(Row, x, RowEnd);
             const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
             const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
             if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
@@ -103,15 +118,20 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
                     const __m256i kHi = StrengthLanesAvx2(_mm256_unpackhi_epi8(p, zero), aHi, depth16, unit);
                     k = _mm256_packus_epi16(kLo, kHi);
                 }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), _mm256_and_si256(k, keep));
+                k = _mm256_and_si256(k, keep);
+                anyWide[i] = _mm256_or_si256(anyWide[i], k);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), k);
             }
         }
+        for (int i = 0; i < 2; ++i)
+            any[i] = _mm_or_si128(_mm256_castsi256_si128(anyWide[i]), _mm256_extracti128_si256(anyWide[i], 1));
     }
 #endif
     const __m128i depth16 = _mm_set1_epi16(depth);
     const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
     for (; g + 16 <= Count; g += 16) {
         const int32_t x = X + g;
+        AskForPlanes(Row, x, RowEnd);
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
         const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
         if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
@@ -133,10 +153,18 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
                 const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
                 k = _mm_packus_epi16(kLo, kHi);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(k, keep));
+            k = _mm_and_si128(k, keep);
+            any[i] = _mm_or_si128(any[i], k);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), k);
         }
     }
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
+    uint8_t* strengths[2] = {Shadow, Highlight};
+    for (int i = 0; i < 2; ++i) {
+        bool tail = false;
+        for (int32_t t = g; t < Count; ++t) tail = tail || strengths[i][t] != 0;
+        Any[i] = tail || _mm_movemask_epi8(_mm_cmpeq_epi8(any[i], _mm_setzero_si128())) != 0xFFFF;
+    }
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -149,7 +177,8 @@ inline bool NoCoverage(const SolidColorPass& Pass, const uint8_t* K) {
 constexpr int32_t kChunk = 1024;
 
 // Levels are prepared for a new uniform strength only ahead of a run of at
-// least this many pixels sharing it (preparing costs 64 plain groups).
+// least this many pixels sharing it (preparing costs 64 groups and the
+// search for the steps).
 constexpr int32_t kUniformRun = 128;
 
 // Stretches without coverage at least this long are copied here rather than
@@ -165,16 +194,6 @@ inline uint32_t Word(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-// Any non-zero byte among the first N (a multiple of 4).
-inline bool AnyNonZero(const uint8_t* p, int32_t N) {
-    int32_t x = 0;
-    for (; x + 16 <= N; x += 16)
-        if (!ZeroBytes16(p + x)) return true;
-    for (; x < N; x += 4)
-        if (Word(p + x) != 0) return true;
-    return false;
 }
 
 #if TESSARY_HAVE_AVX2
@@ -199,13 +218,82 @@ TESSARY_AVX2 inline int32_t UniformLevelsAvx2(const uint32_t (&Levels)[3][256], 
 }
 #endif
 
+// Opaque groups from X on, while they are opaque and before End, written
+// from the layer's level steps (Wide: two groups at a time); returns the
+// first pixel not written.
+template <bool Wide>
+int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out, int32_t X,
+                      int32_t End) {
+    const int32_t steps = Cache.Steps[Layer];
+    const auto pattern = [&](const uint8_t* P) { return _mm_load_si128(reinterpret_cast<const __m128i*>(P)); };
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) {
+        const auto wide = [&](const uint8_t* P) { return _mm256_broadcastsi128_si256(pattern(P)); };
+        const __m256i base = wide(Cache.Base[Layer]), flip = _mm256_set1_epi8(-128);
+        const __m256i full = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        __m256i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
+        for (int32_t j = 0; j < steps; ++j) {
+            above[j] = wide(Cache.Above[Layer][j]);
+            step[j] = wide(Cache.Step[Layer][j]);
+        }
+        for (; X + 8 <= End; X += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, full), full)) != -1) break;
+            const __m256i signedV = _mm256_xor_si256(v, flip);
+            __m256i out = _mm256_add_epi8(v, base);
+            for (int32_t j = 0; j < steps; ++j)
+                out = _mm256_add_epi8(out, _mm256_and_si256(_mm256_cmpgt_epi8(signedV, above[j]), step[j]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), out);
+        }
+        return X;
+    }
+#endif
+    const __m128i base = pattern(Cache.Base[Layer]), flip = _mm_set1_epi8(-128);
+    const __m128i full = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; X + 4 <= End; X += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * X));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, full), full)) != 0xFFFF) break;
+        const __m128i signedV = _mm_xor_si128(v, flip);
+        __m128i out = _mm_add_epi8(v, base);
+        for (int32_t j = 0; j < steps; ++j)
+            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, pattern(Cache.Above[Layer][j])),
+                                                  pattern(Cache.Step[Layer][j])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * X), out);
+    }
+    return X;
+}
+
+// The layer's grouped results of an opaque pixel under strength K per level,
+// laid out as PrepareUniformLevels lays them, from the vector rows (the same
+// bytes as its plain statement, in a fraction of the time: the strengths of a
+// broad slope change often).
+template <bool Wide>
+void PrepareLevelsVector(const SolidColorPass& Pass, uint8_t K, uint32_t (&Levels)[3][256]) {
+    alignas(16) uint8_t src[4 * 256], out[4 * 256], mask[256];
+    for (int32_t v = 0; v < 256; ++v) {
+        src[4 * v] = src[4 * v + 1] = src[4 * v + 2] = static_cast<uint8_t>(v);
+        src[4 * v + 3] = 255;
+        mask[v] = K;
+    }
+#if TESSARY_HAVE_AVX2
+    if constexpr (Wide) SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
+#endif
+    if constexpr (!Wide) SolidColorGroupsSse2(Pass, src, out, mask, nullptr, 256);
+    for (int32_t v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            Levels[c][v] = static_cast<uint32_t>(out[4 * v + c]) << (8 * c) |
+                           (c == 0 ? static_cast<uint32_t>(out[4 * v + 3]) << 24 : 0);
+}
+
 // One layer over N grouped pixels (In may be Out). Long stretches without
 // coverage are copied (or left alone in place); opaque groups whose four
 // strengths are one level K (not 255, which the fill looks up itself) take
 // the prepared levels; the rest go to the fill's rows.
 template <bool Wide>
-void LayerRowVector(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Levels)[3][256], const uint8_t* In,
-                  uint8_t* Out, const uint8_t* K, int32_t N) {
+void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out,
+                    const uint8_t* K, int32_t N) {
+    int32_t& CachedK = Cache.K[Layer];
+    const uint32_t(&Levels)[3][256] = Cache.Levels[Layer];
     const auto fill = [&](int32_t From, int32_t To) {
         if (From >= To) return;
 #if TESSARY_HAVE_AVX2
@@ -234,26 +322,35 @@ void LayerRowVector(const SolidColorPass& Pass, int32_t& CachedK, uint32_t (&Lev
             continue;
         }
         int32_t end = x + 4;
+        const __m128i word = _mm_set1_epi32(static_cast<int32_t>(w));
+        while (end + 16 <= N && _mm_movemask_epi8(_mm_cmpeq_epi32(
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + end)), word)) == 0xFFFF)
+            end += 16;
         while (end < N && Word(K + end) == w) end += 4;
         if (static_cast<int32_t>(k) != CachedK) {
             if (end - x < kUniformRun) {  // too short to prepare for: left to the fill
                 x = end;
                 continue;
             }
-            PrepareUniformLevels(Pass, static_cast<uint8_t>(k), Levels);
+            PrepareLevelsVector<Wide>(Pass, static_cast<uint8_t>(k), Cache.Levels[Layer]);
+            PrepareLevelSteps(Cache, Layer);
             CachedK = static_cast<int32_t>(k);
         }
         fill(pending, x);
+        while (x < end) {
+            if (Cache.Steps[Layer] >= 0) x = SteppedLevels<Wide>(Cache, Layer, In, Out, x, end);
 #if TESSARY_HAVE_AVX2
-        if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
+            else if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
 #endif
-        for (; x < end; x += 4) {
+            if (x == end) break;
+            // A group the wide steps did not take, opaque or not.
             uint32_t p[4];
             std::memcpy(p, In + 4 * x, 16);
             if ((p[0] & p[1] & p[2] & p[3]) >= 0xFF000000u)
                 WriteUniformLevels(Levels, p, Out + 4 * x);
             else
                 fill(x, x + 4);  // not opaque throughout
+            x += 4;
         }
         pending = end;
     }
@@ -288,15 +385,16 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     alignas(32) uint8_t painted[4 * kChunk];
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, k[0], k[1]);
+        bool any[2];
+        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
         const uint8_t* in = Src + 4 * x;
         uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
         // A layer without coverage in the stretch is skipped (the next layer
         // then reads Src); within a layer, groups without coverage are left
         // alone in place and copied otherwise.
         for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0 || !AnyNonZero(k[i], n)) continue;
-            LayerRowVector<Wide>(LayerOf(Layers, i), Cache.K[i], Cache.Levels[i], in, out, k[i], n);
+            if (LayerOf(Layers, i).Op == 0 || !any[i]) continue;
+            LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
             in = out;
         }
         if (Layers.StreamDest)
@@ -306,7 +404,6 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     }
 }
 #endif  // TESSARY_HAVE_SSE2
-
 
 }  // namespace
 }  // namespace tessary

@@ -407,6 +407,33 @@ TEST(BevelCompositor, PlanesWithTheirOwnStridesAndInsideDestRows) {
     }
 }
 
+// Bands of rows painted in any order give the bytes of the whole call, with
+// the planes in Dest's rows.
+TEST(BevelCompositor, BandsInAnyOrderEqualTheWholeCall) {
+    const int w = 23, h = 17, stride = 4 * w;
+    Bytes src;
+    Planes p(w, h);
+    RandomCase(w, h, 77, src, p);
+    const BevelSettings settings = SettingsOf({13, 80, {250, 240, 200}}, {9, 70, {20, 10, 60}}, 100);
+    Bytes whole(src.size()), banded(src.size());
+    for (Bytes* dest : {&whole, &banded})
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&p.highlight[w * y], w, dest->data() + stride * y + w);
+            std::copy_n(&p.shadow[w * y], w, dest->data() + stride * y + 3 * w);
+        }
+    const auto planesIn = [&](Bytes& dest) {
+        return BevelPlanes{dest.data() + w, dest.data() + 3 * w, p.heights.data(), static_cast<std::size_t>(stride),
+                           static_cast<std::size_t>(stride), static_cast<std::size_t>(w + 2)};
+    };
+    BevelCompositor compositor;
+    ASSERT_EQ(compositor.Prepare(src.data(), whole.data(), planesIn(whole), p.alpha.data(), w, h, stride, settings), 0);
+    compositor.Run();
+    ASSERT_EQ(compositor.Prepare(src.data(), banded.data(), planesIn(banded), p.alpha.data(), w, h, stride, settings), 0);
+    const int bands[][2] = {{12, 5}, {0, 1}, {5, 7}, {1, 4}};  // first row, rows
+    for (const auto& band : bands) compositor.RunRows(RunGroupForm(), band[0], band[1]);
+    EXPECT_EQ(banded, whole);
+}
+
 // Planes inside Dest: the row buffer is one more allocation, and a failed one
 // leaves Dest (planes and all) as it was.
 TEST(BevelCompositor, FailedAllocationsWithPlanesInsideDest) {
