@@ -184,9 +184,7 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
 #if TESSARY_HAVE_SSE2
     // Images larger than the caches, apart from Src and the planes: Dest is
     // written once, without reading its lines in first.
-    constexpr std::size_t kStreamBytes = std::size_t{16} << 20;
-    Layers_.StreamDest = Src != Dest && staged == 0 && destSpan >= kStreamBytes && Stride % 16 == 0 &&
-                         reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
+    Layers_.StreamDest = staged == 0 && StreamsDest(Src, Dest, Height, Stride);
 #endif
     Src_ = Src;
     Dest_ = Dest;

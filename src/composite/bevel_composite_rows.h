@@ -357,23 +357,6 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
     fill(pending, N);
 }
 
-// Count pixels (a multiple of 4) from Src to Dest (16-byte aligned) past the
-// caches.
-inline void StreamPixels(const uint8_t* Src, uint8_t* Dest, int32_t Count) {
-    __m128i* d = reinterpret_cast<__m128i*>(Dest);
-    const __m128i* s = reinterpret_cast<const __m128i*>(Src);
-    int32_t i = 0;
-    for (; i + 16 <= Count; i += 16, s += 4, d += 4) {
-        const __m128i v0 = _mm_loadu_si128(s), v1 = _mm_loadu_si128(s + 1);
-        const __m128i v2 = _mm_loadu_si128(s + 2), v3 = _mm_loadu_si128(s + 3);
-        _mm_stream_si128(d, v0);
-        _mm_stream_si128(d + 1, v1);
-        _mm_stream_si128(d + 2, v2);
-        _mm_stream_si128(d + 3, v3);
-    }
-    for (; i < Count; i += 4) _mm_stream_si128(d++, _mm_loadu_si128(s++));
-}
-
 // The grouped pixels of a row: strengths prepared a stretch at a time, then
 // each layer over the stretch. With StreamDest the layers paint the stretch
 // into a buffer that then goes to Dest past the caches, so that every line of
@@ -397,10 +380,7 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
             LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
             in = out;
         }
-        if (Layers.StreamDest)
-            StreamPixels(in, Dest + 4 * x, n);
-        else if (in != out)
-            std::memcpy(out, in, 4 * static_cast<std::size_t>(n));
+        if (Layers.StreamDest || in != out) CopyGroups(in, Dest + 4 * x, n, Layers.StreamDest);
     }
 }
 #endif  // TESSARY_HAVE_SSE2

@@ -133,18 +133,6 @@ inline bool FourGroupsOpaque(const uint8_t* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(a, 24), _mm_set1_epi32(255))) == 0xFFFF;
 }
 
-// Copies Pixels pixels (a multiple of 4) from Src to Dest, past the caches
-// when Stream (Dest 16-byte aligned).
-inline void CopyRun(const uint8_t* Src, uint8_t* Dest, int32_t Pixels, bool Stream) {
-    if (!Stream) {
-        std::memmove(Dest, Src, 4 * static_cast<std::size_t>(Pixels));
-        return;
-    }
-    for (int32_t i = 0; i < Pixels; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
-}
-
 // The grouped pixels of one row: runs of groups without mask are copied in
 // one piece, fully covered opaque groups take the prepared results (sixteen
 // pixels at a time, streamed, where the result is the fill's colour), the
@@ -181,7 +169,7 @@ void GroupedRow(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fi
         if (m == 0) {
             int32_t end = x + 4;
             while (end < GroupEnd && WordIsZero(Mask + end)) end += 4;
-            if (Src != Dest) CopyRun(Src + 4 * x, Dest + 4 * x, end - x, Pass.StreamDest);
+            CopyGroups(Src + 4 * x, Dest + 4 * x, end - x, Pass.StreamDest);
             x = end - 4;
             continue;
         }

@@ -184,6 +184,27 @@ inline void StoreGroupSse2(uint8_t* Dest, __m128i V, bool Stream) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest), V);
 }
 
+// Pixels pixels (a multiple of 4) of Src to Dest: streamed sixteen bytes at a
+// time when Stream (see StreamsDest), else one copy; nothing when Dest is Src.
+inline void CopyGroups(const uint8_t* Src, uint8_t* Dest, int32_t Pixels, bool Stream) {
+    if (!Stream) {
+        if (Src != Dest) std::memmove(Dest, Src, 4 * static_cast<std::size_t>(Pixels));
+        return;
+    }
+    const auto copy = [&](int32_t i) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)));
+    };
+    int32_t i = 0;
+    for (; i + 16 <= Pixels; i += 16) {
+        copy(i);
+        copy(i + 4);
+        copy(i + 8);
+        copy(i + 12);
+    }
+    for (; i < Pixels; i += 4) copy(i);
+}
+
 // ---- eight pixels: two groups side by side ---------------------------------
 
 // Four mask bytes of each group widened to eight 16-bit lanes (group 0 low).

@@ -193,21 +193,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, end), zero)) == 0xFFFF)
                 end += 16;
             while (end < GroupEnd && uncovered(end)) end += 4;
-            if (stream) {
-                const auto copy = [&](int32_t i) {
-                    StoreGroupSse2(Dest + 4 * i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * i)), true);
-                };
-                int32_t i = x;
-                for (; i + 16 <= end; i += 16) {
-                    copy(i);
-                    copy(i + 4);
-                    copy(i + 8);
-                    copy(i + 12);
-                }
-                for (; i < end; i += 4) copy(i);
-            } else if (Src != Dest) {
-                std::memcpy(Dest + 4 * x, Src + 4 * x, 4 * static_cast<std::size_t>(end - x));
-            }
+            CopyGroups(Src + 4 * x, Dest + 4 * x, end - x, stream);
             x = end;
             continue;
         }
