@@ -154,7 +154,9 @@ VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImag
     form_ = RunGroupForm();
     // Images larger than the caches: the copied and fill-coloured runs go
     // straight to memory instead of reading Dest's lines in first.
+#if TESSARY_HAVE_SSE2
     pass_.StreamDest = form_ != GroupForm::Scalar && StreamsDest(Src, Dest, Height, Stride);
+#endif
     src_ = Src;
     dest_ = Dest;
     alpha_ = Alpha;
