@@ -102,7 +102,11 @@ namespace {
 // change. (Looking for the first row that can change row by row mispredicts
 // too often on sparse masks to pay for itself.) Going down, each old row is
 // kept in a register until the row under it has used it; once an old row is
-// saturated every row under it already is and stays so.
+// saturated every row under it already is and stays so. Rows go in spans:
+// where the old rows at both ends of a span's reach (the row above it and its
+// last row) are equal, every padded row the span's inner rows would take is
+// inside that last row's reach, so they keep their levels and only the last
+// row takes the one new padded row under it.
 // Settle false takes every row.
 template <typename Op, int N, bool Settle>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
@@ -121,6 +125,24 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
+        if (Settle && end - j > 1) {
+            uint8_t* w = Window + (end - 1) * Pitch;
+            __m128i last[N];
+            int same = 0xFFFF;
+            for (int g = 0; g < N; ++g) {
+                last[g] = LoadAligned(w + 16 * g);
+                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(last[g], old[g]));
+            }
+            if (same == 0xFFFF) {
+                const uint8_t* b = Below + (end - 1) * Pitch;
+                for (int g = 0; g < N; ++g) {
+                    upper[g] = LoadAligned(b + 16 * g);
+                    StoreAligned(w + 16 * g, PickLanes<Op>(last[g], upper[g]));
+                }
+                j = end;
+                continue;
+            }
+        }
         for (; j < end; ++j) {
             uint8_t* w = Window + j * Pitch;
             const uint8_t* b = Below + j * Pitch;
@@ -283,6 +305,33 @@ constexpr int64_t kBandSlack = 32;
 // filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
+// The taps in the order the grouped kernels take them (Order[i] the column k
+// of the i-th tap): the extreme does not depend on it, but the saturation
+// checks fire sooner when the first taps look every way. A level near a
+// large shape is reached by the taps whose direction from the centre is
+// near the shape's, so the first taps go out at every eighth of a half turn
+// (straight down, the diagonals, across both ways, between), the rest from
+// the centre out.
+void TapOrder(int64_t Across, ptrdiff_t* Order) {
+    constexpr int kDirections = 9;
+    constexpr double kStep = 3.14159265358979323846 / (kDirections - 1);
+    int64_t n = 0;
+    const auto taken = [&](int64_t k, int64_t Upto) {
+        for (int64_t i = 0; i < Upto; ++i)
+            if (Order[i] == k) return true;
+        return false;
+    };
+    for (const int d : {4, 0, 8, 2, 6, 1, 3, 5, 7}) {
+        const int64_t k = Across + std::llround(static_cast<double>(Across) * std::cos(d * kStep));
+        if (!taken(k, n)) Order[n++] = static_cast<ptrdiff_t>(k);
+    }
+    const int64_t directions = n;
+    for (int64_t i = 0; i <= 2 * Across; ++i) {
+        const int64_t k = i % 2 == 0 ? Across + i / 2 : Across - (i + 1) / 2;
+        if (!taken(k, directions)) Order[n++] = static_cast<ptrdiff_t>(k);
+    }
+}
+
 // One filter walking the image: the band of padded rows, the column window Q
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
 // y + j) and the offset table (entry k: Q row min(h(k - Across), Down),
@@ -316,7 +365,9 @@ public:
         const int64_t across = W_.Across, down = W_.Down;
         // Half-heights of the disc in the walked orientation, limited to the
         // window rows that can differ.
-        for (int64_t k = 0; k <= 2 * across; ++k) {
+        TapOrder(across, offsets_.get());
+        for (int64_t i = 0; i <= 2 * across; ++i) {
+            const int64_t k = offsets_[i];
             const int64_t a = k < across ? across - k : k - across;
             int64_t h = 0;
             if (!W_.Transposed) {
@@ -326,7 +377,7 @@ public:
                 while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
             }
             if (h > down) h = down;
-            offsets_[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+            offsets_[i] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
         P_.emplace(PaddedBand<Op>{W_, band_.get(), static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = window_.get();
