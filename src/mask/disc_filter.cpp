@@ -336,14 +336,14 @@ void TapOrder(int64_t Across, ptrdiff_t* Order) {
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
 // y + j) and the offset table (entry k: Q row min(h(k - Across), Down),
 // column k). The band and Q share one pitch, Columns + 2 Across rounded up
-// to a whole group, so every window column is carried in whole aligned
-// groups; the columns past the image and its right border stay neutral.
+// to two whole groups, so every window column is carried in whole aligned
+// groups (a wide register's worth on 32-byte boundaries); the columns past the image and its right border stay neutral.
 template <typename Op>
 class DiscWalker {
 public:
     // Form: the kernels' form, asked once per call (RunGroupForm).
     DiscWalker(const Walk& W, int32_t Radius, GroupForm Form)
-        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
+        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
         const int64_t down = W.Down;
         const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
         Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
@@ -354,10 +354,10 @@ public:
         // The kernels count columns in 32 bits; a wider pitch is scratch they
         // could not address.
         if (Pitch_ > INT32_MAX) return false;
-        band_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(Capacity_, Pitch_))));
-        window_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(int64_t{W_.Down} + 1, Pitch_))));
+        bandRows_ = AllocRows(band_, Capacity_);
+        windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
         offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
-        return band_ && window_ && offsets_;
+        return bandRows_ && windowRows_ && offsets_;
     }
 
     // The offsets and the window of walked row 0.
@@ -379,8 +379,8 @@ public:
             if (h > down) h = down;
             offsets_[i] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
-        P_.emplace(PaddedBand<Op>{W_, band_.get(), static_cast<ptrdiff_t>(Pitch_), Capacity_});
-        uint8_t* Q = window_.get();
+        P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
+        uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
         const uint8_t* top = P_->Ensure(0, down + 1);
         std::memcpy(Q, top, static_cast<std::size_t>(Pitch_));
@@ -395,7 +395,7 @@ public:
     // Columns From .. From + Count - 1 of the current walked row into Out;
     // From is a whole number of groups, and so is Count unless it ends the row.
     void Output(int32_t From, int32_t Count, uint8_t* Out) const {
-        const uint8_t* Q = window_.get();
+        const uint8_t* Q = windowRows_;
         const ptrdiff_t* offsets = offsets_.get();
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
@@ -421,7 +421,7 @@ public:
 
     // The levels of the current walked row from column From on (the window's
     // first row is that row of the padded image).
-    const uint8_t* Levels(int32_t From) const { return window_.get() + W_.Across + From; }
+    const uint8_t* Levels(int32_t From) const { return windowRows_ + W_.Across + From; }
 
     // The window moved from walked row Y to Y + 1.
     void Step(int32_t Y) {
@@ -430,16 +430,16 @@ public:
         switch (Form_) {
 #if TESSARY_HAVE_AVX2
         case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
             break;
 #endif
 #if TESSARY_HAVE_SSE2
         case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
             break;
 #endif
         default:
-            DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepScalar<Op>(windowRows_, below, Pitch_, W_.Down, columns);
         }
     }
 
@@ -447,7 +447,19 @@ private:
     const Walk& W_;
     GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;
+    // Rows Pitch bytes apart from a 32-byte boundary within Block (blocks
+    // come 16-byte aligned), so a wide load of a row stays within as few
+    // cache lines as it can; null when the block cannot be had.
+    uint8_t* AllocRows(Scratch<uint8_t>& Block, int64_t Rows) {
+        const std::size_t bytes = ByteCount(Rows, Pitch_);
+        if (bytes == 0) return nullptr;
+        Block.reset(static_cast<uint8_t*>(AllocBytes(bytes + 16)));
+        if (!Block) return nullptr;
+        return Block.get() + (reinterpret_cast<uintptr_t>(Block.get()) & 16);
+    }
+
     Scratch<uint8_t> band_, window_;
+    uint8_t *bandRows_ = nullptr, *windowRows_ = nullptr;
     Scratch<ptrdiff_t> offsets_;
     std::optional<PaddedBand<Op>> P_;
 };
