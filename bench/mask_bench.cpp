@@ -52,13 +52,13 @@ void BM_DilateMask(benchmark::State& State) { RunPlane(State, tessary::DilateMas
 void BM_ErodeMask(benchmark::State& State) { RunPlane(State, tessary::ErodeMask); }
 void BM_DilateMaskSparseDots(benchmark::State& State) { RunPlane(State, tessary::DilateMask, true); }
 
-// Args: form (1 SSE2, 2 AVX2), radius; a 4096 x 4096 shape mask, read beside
-// BM_MemcpyPlane/4096.
+// Args: form (1 SSE2, 2 AVX2), radius, side; a square shape mask, read
+// beside BM_MemcpyPlane of the same side.
 template <bool Dilate>
 void RunForm(benchmark::State& State) {
     const auto form = static_cast<tessary::GroupForm>(State.range(0));
     if (!tessary::ProcessorRuns(form)) return State.SkipWithError("form not run by this processor");
-    constexpr int n = 4096;
+    const int n = static_cast<int>(State.range(2));
     const int radius = static_cast<int>(State.range(1));
     const std::vector<uint8_t> src = tessary::bench::ShapeMask(n, n);
     std::vector<uint8_t> dest(src.size());
@@ -118,8 +118,8 @@ void Radii(benchmark::internal::Benchmark* b, std::initializer_list<int> radii) 
 BENCHMARK(BM_ExpBlur)->Apply([](auto* b) { Radii(b, {1, 10, 100, 250}); });
 BENCHMARK(BM_DilateMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
 BENCHMARK(BM_ErodeMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
-BENCHMARK(BM_DilateMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ErodeMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DilateMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}, {1024, 4096}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErodeMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}, {1024, 4096}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DilateMaskSparseDots)->Apply([](auto* b) { Radii(b, {20, 50}); });
 #ifdef TESSARY_HAVE_OPENCV
 BENCHMARK(BM_OpenCvBoxBlur)->Apply([](auto* b) { Radii(b, {10}); });

@@ -115,7 +115,7 @@ BENCHMARK(BM_OursStrokeThin)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDropShadowSpread)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursStroke)
-    ->ArgsProduct({{VX_STROKE_OUTSIDE, VX_STROKE_CENTER}, {1, 5, 20, 50}})
+    ->ArgsProduct({{VX_STROKE_OUTSIDE, VX_STROKE_CENTER}, {1, 3, 5, 20, 50, 100}})
     ->Args({VX_STROKE_INSIDE, 1})
     ->Unit(benchmark::kMillisecond);
 
@@ -175,9 +175,60 @@ void BM_PeerStroke(benchmark::State& State) {
     });
 }
 
+// The same two pipelines with their temporaries (the disc, the grown or
+// eroded planes, the band) made once before the timed calls and reused, as
+// the peer's are after its first call in a loop: its time without the page
+// faults of fresh planes. The heap peak counts only what a call adds.
+struct WarmPlanes {
+    cv::Mat disc, band, core;
+    WarmPlanes(int R) : disc(Disc(R)), band(kSide, kSide, CV_8UC1), core(kSide, kSide, CV_8UC1) {
+        band.setTo(0);
+        core.setTo(0);
+    }
+};
+
+void BM_PeerDropShadowSpreadWarm(benchmark::State& State) {
+    cv::setNumThreads(1);
+    WarmPlanes warm(static_cast<int>(State.range(0)));
+    Run(State, [&](Inputs& in) {
+        cv::Mat a(kSide, kSide, CV_8UC1, in.alpha.data());
+        cv::dilate(a, warm.band, warm.disc);
+        Paint(in, warm.band.data, PIXMAN_OP_OVER_REVERSE, kShadow);
+    });
+}
+
+void BM_PeerStrokeWarm(benchmark::State& State) {
+    cv::setNumThreads(1);
+    const int position = static_cast<int>(State.range(0));
+    WarmPlanes warm(static_cast<int>(State.range(1)));
+    Run(State, [&](Inputs& in) {
+        cv::Mat a(kSide, kSide, CV_8UC1, in.alpha.data());
+        if (position == VX_STROKE_OUTSIDE) {
+            cv::dilate(a, warm.band, warm.disc);
+            cv::subtract(warm.band, a, warm.band);
+        } else if (position == VX_STROKE_INSIDE) {
+            cv::erode(a, warm.core, warm.disc, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+            cv::bitwise_not(warm.core, warm.core);
+            cv::multiply(warm.core, a, warm.band, 1.0 / 255);
+        } else {
+            cv::erode(a, warm.core, warm.disc, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+            cv::dilate(a, warm.band, warm.disc);
+            cv::subtract(warm.band, warm.core, warm.band);
+        }
+        Paint(in, warm.band.data, PIXMAN_OP_OVER, kRed);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_PeerDropShadowSpread)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDropShadowSpreadWarm)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerStrokeWarm)
+    ->Args({VX_STROKE_OUTSIDE, 1})
+    ->Args({VX_STROKE_INSIDE, 1})
+    ->Args({VX_STROKE_CENTER, 1})
+    ->Args({VX_STROKE_CENTER, 5})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerStroke)
     ->Args({VX_STROKE_OUTSIDE, 1})
     ->Args({VX_STROKE_INSIDE, 1})

@@ -102,7 +102,11 @@ namespace {
 // change. (Looking for the first row that can change row by row mispredicts
 // too often on sparse masks to pay for itself.) Going down, each old row is
 // kept in a register until the row under it has used it; once an old row is
-// saturated every row under it already is and stays so.
+// saturated every row under it already is and stays so. Rows go in spans:
+// where the old rows at both ends of a span's reach (the row above it and its
+// last row) are equal, every padded row the span's inner rows would take is
+// inside that last row's reach, so they keep their levels and only the last
+// row takes the one new padded row under it.
 // Settle false takes every row.
 template <typename Op, int N, bool Settle>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
@@ -121,6 +125,24 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
+        if (Settle && end - j > 1) {
+            uint8_t* w = Window + (end - 1) * Pitch;
+            __m128i last[N];
+            int same = 0xFFFF;
+            for (int g = 0; g < N; ++g) {
+                last[g] = LoadAligned(w + 16 * g);
+                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(last[g], old[g]));
+            }
+            if (same == 0xFFFF) {
+                const uint8_t* b = Below + (end - 1) * Pitch;
+                for (int g = 0; g < N; ++g) {
+                    upper[g] = LoadAligned(b + 16 * g);
+                    StoreAligned(w + 16 * g, PickLanes<Op>(last[g], upper[g]));
+                }
+                j = end;
+                continue;
+            }
+        }
         for (; j < end; ++j) {
             uint8_t* w = Window + j * Pitch;
             const uint8_t* b = Below + j * Pitch;
@@ -283,18 +305,45 @@ constexpr int64_t kBandSlack = 32;
 // filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
+// The taps in the order the grouped kernels take them (Order[i] the column k
+// of the i-th tap): the extreme does not depend on it, but the saturation
+// checks fire sooner when the first taps look every way. A level near a
+// large shape is reached by the taps whose direction from the centre is
+// near the shape's, so the first taps go out at every eighth of a half turn
+// (straight down, the diagonals, across both ways, between), the rest from
+// the centre out.
+void TapOrder(int64_t Across, ptrdiff_t* Order) {
+    constexpr int kDirections = 9;
+    constexpr double kStep = 3.14159265358979323846 / (kDirections - 1);
+    int64_t n = 0;
+    const auto taken = [&](int64_t k, int64_t Upto) {
+        for (int64_t i = 0; i < Upto; ++i)
+            if (Order[i] == k) return true;
+        return false;
+    };
+    for (const int d : {4, 0, 8, 2, 6, 1, 3, 5, 7}) {
+        const int64_t k = Across + std::llround(static_cast<double>(Across) * std::cos(d * kStep));
+        if (!taken(k, n)) Order[n++] = static_cast<ptrdiff_t>(k);
+    }
+    const int64_t directions = n;
+    for (int64_t i = 0; i <= 2 * Across; ++i) {
+        const int64_t k = i % 2 == 0 ? Across + i / 2 : Across - (i + 1) / 2;
+        if (!taken(k, directions)) Order[n++] = static_cast<ptrdiff_t>(k);
+    }
+}
+
 // One filter walking the image: the band of padded rows, the column window Q
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
 // y + j) and the offset table (entry k: Q row min(h(k - Across), Down),
 // column k). The band and Q share one pitch, Columns + 2 Across rounded up
-// to a whole group, so every window column is carried in whole aligned
-// groups; the columns past the image and its right border stay neutral.
+// to two whole groups, so every window column is carried in whole aligned
+// groups (a wide register's worth on 32-byte boundaries); the columns past the image and its right border stay neutral.
 template <typename Op>
 class DiscWalker {
 public:
     // Form: the kernels' form, asked once per call (RunGroupForm).
     DiscWalker(const Walk& W, int32_t Radius, GroupForm Form)
-        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 15) & ~int64_t{15}) {
+        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
         const int64_t down = W.Down;
         const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
         Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
@@ -305,10 +354,10 @@ public:
         // The kernels count columns in 32 bits; a wider pitch is scratch they
         // could not address.
         if (Pitch_ > INT32_MAX) return false;
-        band_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(Capacity_, Pitch_))));
-        window_.reset(static_cast<uint8_t*>(AllocBytes(ByteCount(int64_t{W_.Down} + 1, Pitch_))));
+        bandRows_ = AllocRows(band_, Capacity_);
+        windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
         offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
-        return band_ && window_ && offsets_;
+        return bandRows_ && windowRows_ && offsets_;
     }
 
     // The offsets and the window of walked row 0.
@@ -316,7 +365,9 @@ public:
         const int64_t across = W_.Across, down = W_.Down;
         // Half-heights of the disc in the walked orientation, limited to the
         // window rows that can differ.
-        for (int64_t k = 0; k <= 2 * across; ++k) {
+        TapOrder(across, offsets_.get());
+        for (int64_t i = 0; i <= 2 * across; ++i) {
+            const int64_t k = offsets_[i];
             const int64_t a = k < across ? across - k : k - across;
             int64_t h = 0;
             if (!W_.Transposed) {
@@ -326,10 +377,10 @@ public:
                 while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
             }
             if (h > down) h = down;
-            offsets_[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+            offsets_[i] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
-        P_.emplace(PaddedBand<Op>{W_, band_.get(), static_cast<ptrdiff_t>(Pitch_), Capacity_});
-        uint8_t* Q = window_.get();
+        P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
+        uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
         const uint8_t* top = P_->Ensure(0, down + 1);
         std::memcpy(Q, top, static_cast<std::size_t>(Pitch_));
@@ -344,7 +395,7 @@ public:
     // Columns From .. From + Count - 1 of the current walked row into Out;
     // From is a whole number of groups, and so is Count unless it ends the row.
     void Output(int32_t From, int32_t Count, uint8_t* Out) const {
-        const uint8_t* Q = window_.get();
+        const uint8_t* Q = windowRows_;
         const ptrdiff_t* offsets = offsets_.get();
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
@@ -370,7 +421,7 @@ public:
 
     // The levels of the current walked row from column From on (the window's
     // first row is that row of the padded image).
-    const uint8_t* Levels(int32_t From) const { return window_.get() + W_.Across + From; }
+    const uint8_t* Levels(int32_t From) const { return windowRows_ + W_.Across + From; }
 
     // The window moved from walked row Y to Y + 1.
     void Step(int32_t Y) {
@@ -379,16 +430,16 @@ public:
         switch (Form_) {
 #if TESSARY_HAVE_AVX2
         case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
             break;
 #endif
 #if TESSARY_HAVE_SSE2
         case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
             break;
 #endif
         default:
-            DiscWindowStepScalar<Op>(window_.get(), below, Pitch_, W_.Down, columns);
+            DiscWindowStepScalar<Op>(windowRows_, below, Pitch_, W_.Down, columns);
         }
     }
 
@@ -396,7 +447,19 @@ private:
     const Walk& W_;
     GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;
+    // Rows Pitch bytes apart from a 32-byte boundary within Block (blocks
+    // come 16-byte aligned), so a wide load of a row stays within as few
+    // cache lines as it can; null when the block cannot be had.
+    uint8_t* AllocRows(Scratch<uint8_t>& Block, int64_t Rows) {
+        const std::size_t bytes = ByteCount(Rows, Pitch_);
+        if (bytes == 0) return nullptr;
+        Block.reset(static_cast<uint8_t*>(AllocBytes(bytes + 16)));
+        if (!Block) return nullptr;
+        return Block.get() + (reinterpret_cast<uintptr_t>(Block.get()) & 16);
+    }
+
     Scratch<uint8_t> band_, window_;
+    uint8_t *bandRows_ = nullptr, *windowRows_ = nullptr;
     Scratch<ptrdiff_t> offsets_;
     std::optional<PaddedBand<Op>> P_;
 };

@@ -84,7 +84,9 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets
 
 // As the SSE2 form, N wide groups side by side: a neutral last old row
 // leaves only the last row to change; once an old row is saturated every
-// row under it already is and stays so.
+// row under it already is and stays so; a span whose old rows above it and
+// at its end are equal keeps its inner rows, its last row taking the one new
+// padded row under it.
 template <typename Op, int N, bool Settle>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
     __m256i old[N], upper[N];
@@ -102,6 +104,24 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
+        if (Settle && end - j > 1) {
+            uint8_t* w = Window + (end - 1) * Pitch;
+            __m256i last[N];
+            __m256i same = _mm256_set1_epi8(-1);
+            for (int g = 0; g < N; ++g) {
+                last[g] = Load(w + 32 * g);
+                same = _mm256_and_si256(same, _mm256_cmpeq_epi8(last[g], old[g]));
+            }
+            if (_mm256_movemask_epi8(same) == -1) {
+                const uint8_t* b = Below + (end - 1) * Pitch;
+                for (int g = 0; g < N; ++g) {
+                    upper[g] = Load(b + 32 * g);
+                    Store(w + 32 * g, PickLanes<Op>(last[g], upper[g]));
+                }
+                j = end;
+                continue;
+            }
+        }
         for (; j < end; ++j) {
             uint8_t* w = Window + j * Pitch;
             const uint8_t* b = Below + j * Pitch;
