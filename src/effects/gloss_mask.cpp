@@ -12,15 +12,21 @@ VX_Status BuildGlossMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Widt
     Size = ClampSetting(Size, 0, 100);
     Distance = ClampSetting(Distance, 1, 250);
     const std::size_t bytes = PlaneBytes(Width, Height);
-    Scratch<uint8_t> forward = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
-    Scratch<uint8_t> back = AllocScratch<uint8_t>(static_cast<int64_t>(bytes));
-    if (!forward || !back) return VX_STATUS_OUT_OF_MEMORY;
+    // The two shifted copies are made a row at a time: two rows of scratch
+    // instead of two planes.
+    Scratch<uint8_t> rows = AllocScratch<uint8_t>(2 * static_cast<int64_t>(Width));
+    if (!rows) return VX_STATUS_OUT_OF_MEMORY;
+    uint8_t* const forward = rows.get();
+    uint8_t* const back = forward + Width;
 
     // The second copy takes the exact negative offset, not one short of it.
     const MaskOffset offset = LightOffset(Angle, Distance);
-    OffsetMask(Alpha, forward.get(), Width, Height, offset.dx, offset.dy);
-    OffsetMask(Alpha, back.get(), Width, Height, -offset.dx, -offset.dy);
-    XorPlanes(forward.get(), back.get(), EffectMask, bytes);
+    for (int32_t y = 0; y < Height; ++y) {
+        OffsetMaskRow(Alpha, forward, Width, Height, offset.dx, offset.dy, y);
+        OffsetMaskRow(Alpha, back, Width, Height, -offset.dx, -offset.dy, y);
+        XorPlanes(forward, back, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width),
+                  static_cast<std::size_t>(Width));
+    }
     if (Size > 0)
         if (VX_Status s = BlurInPlace(EffectMask, Width, Height, Size)) return s;
     ApplyContour(EffectMask, bytes, CurveTable);

@@ -33,24 +33,28 @@ MaskOffset LightOffset(float Angle, int32_t Distance) {
     return {TruncateComponent(x), TruncateComponent(y)};
 }
 
-void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,
-                int32_t dy) {
+void OffsetMaskRow(const uint8_t* Alpha, uint8_t* Row, int32_t Width, int32_t Height, int32_t dx, int32_t dy,
+                   int32_t y) {
     const int64_t w = Width;
     // Columns x0 .. x1 - 1 read a column inside the plane.
     const int64_t x0 = std::clamp<int64_t>(-static_cast<int64_t>(dx), 0, w);
     const int64_t x1 = std::max<int64_t>(x0, std::clamp<int64_t>(w - dx, 0, w));
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* out = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        const int64_t sy = static_cast<int64_t>(y) + dy;
-        if (sy < 0 || sy >= Height || x1 == x0) {
-            std::memset(out, 0, static_cast<std::size_t>(w));
-            continue;
-        }
-        const uint8_t* in = Alpha + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
-        std::memset(out, 0, static_cast<std::size_t>(x0));
-        std::memcpy(out + x0, in + x0 + dx, static_cast<std::size_t>(x1 - x0));
-        std::memset(out + x1, 0, static_cast<std::size_t>(w - x1));
+    const int64_t sy = static_cast<int64_t>(y) + dy;
+    if (sy < 0 || sy >= Height || x1 == x0) {
+        std::memset(Row, 0, static_cast<std::size_t>(w));
+        return;
     }
+    const uint8_t* in = Alpha + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w);
+    std::memset(Row, 0, static_cast<std::size_t>(x0));
+    std::memcpy(Row + x0, in + x0 + dx, static_cast<std::size_t>(x1 - x0));
+    std::memset(Row + x1, 0, static_cast<std::size_t>(w - x1));
+}
+
+void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,
+                int32_t dy) {
+    for (int32_t y = 0; y < Height; ++y)
+        OffsetMaskRow(Alpha, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), Width,
+                      Height, dx, dy, y);
 }
 
 }  // namespace tessary

@@ -21,5 +21,8 @@ MaskOffset LightOffset(float Angle, int32_t Distance);
 // EffectMask is written, each row as one copied run and zero runs.
 void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,
                 int32_t dy);
+// Row y of the same: Width bytes to Row.
+void OffsetMaskRow(const uint8_t* Alpha, uint8_t* Row, int32_t Width, int32_t Height, int32_t dx, int32_t dy,
+                   int32_t y);
 
 }  // namespace tessary

@@ -238,7 +238,7 @@ TEST(EffectEntry, BlendModeOutOfRangeIsRefusedByTheCompositor) {
 }
 
 // Each effect allocates its mask, its builder's own scratch (the noise
-// table; the gloss's two shifted planes; the centred stroke's table and the
+// table; the gloss's two shifted rows; the centred stroke's table and the
 // two filters' scratch walking together, with one row chunk for the erosion) and what its stages allocate when run alone.
 TEST(EffectEntry, EachCallTakesOnlyItsOwnScratch) {
     Inputs in;
@@ -262,7 +262,7 @@ TEST(EffectEntry, EachCallTakesOnlyItsOwnScratch) {
               1 + 1 + dilate + blur + masked);
     EXPECT_EQ(AllocationsOf([&] { return VX_Gloss(s, dest.data(), a, kW, kH, kStride, 0, 80, 9, 8, 7, 30.0f, 3, 3, 0,
                                                   c); }),
-              1 + 2 + blur + masked);
+              1 + 1 + blur + masked);
     EXPECT_EQ(AllocationsOf([&] { return VX_Stroke(s, dest.data(), a, kW, kH, kStride, 0, 80, 9, 8, 7, 2, 0, 3, 0, 10,
                                                    c); }),
               1 + 1 + dilate + blur + masked);
