@@ -198,8 +198,10 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
             continue;
         }
         // The prepared levels are twelve lookups a group: the wide form
-        // computes such groups faster unless one word serves them all.
-        if (Pass.HasOpaqueLevels && (!Wide || uniform) &&
+        // computes the normal mode's groups faster unless one word serves
+        // them all; for the other modes, whose lanes take the blend of each
+        // pixel, the lookups are faster in both forms.
+        if (Pass.HasOpaqueLevels && (!Wide || uniform || BlendLanesOf(Mode) != BlendLanes::Effect) &&
             OpaqueGroup<HasClip>(Pass, stream, Src + 4 * x, Dest + 4 * x, Mask + x, clip + x)) {
             x += 4;
             continue;
