@@ -367,7 +367,10 @@ VX_API VX_Status VX_CALL VX_FillWithColor(const uint8_t* Src, uint8_t* Dest, con
  * Statuses, in order: Src or Dest null -> 3; Width or Height below 1 -> 1;
  * Stride not 4 x the width -> 1; out of memory -> 2; Alpha null -> 3;
  * HighlightBlendMode or ShadowBlendMode outside 0..22 -> 1; out of memory
- * -> 2. Dest is untouched on every failure and may be Src. */
+ * -> 2. Dest is untouched on every failure and may be Src. When Dest is not
+ * Src, the call keeps its working planes in Dest's rows (within the first
+ * 4 x Width bytes of each) until it paints the result, so Dest holds
+ * meaningful bytes only once the call has returned 0. */
 VX_API VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
                                            int32_t Width, int32_t Height, int32_t Stride,
                                            int32_t Size, int32_t Soften, float Angle, float Altitude,
