@@ -84,5 +84,21 @@ TESSARY_AVX2 uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* N
     return Group16<false>(Mask, Near, Far, Base, Out, Carry);
 }
 
+TESSARY_AVX2 bool BeyondCap16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                                  uint16_t Carry, uint16_t Cap, uint16_t* Out) {
+    if (Carry < Cap) return false;
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())) != 0) return false;
+    __m256i least = _mm256_min_epu16(_mm256_min_epu16(Load(Near - 2), Load(Near + 2)),
+                                     _mm256_min_epu16(Load(Far - 1), Load(Far + 1)));
+    if (Base) least = _mm256_min_epu16(least, Load(Base));
+    const __m256i cap = _mm256_set1_epi16(static_cast<int16_t>(Cap));
+    const __m256i below = _mm256_xor_si256(_mm256_cmpeq_epi16(_mm256_max_epu16(least, cap), least),
+                                           _mm256_set1_epi16(-1));
+    if (!_mm256_testz_si256(below, below)) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), cap);
+    return true;
+}
+
 }  // namespace tessary::chamfer
 #endif  // TESSARY_HAVE_AVX2

@@ -112,7 +112,7 @@ inline bool NoShape(const uint8_t* Mask) {
 
 template <GroupForm Form, bool Forward>
 void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
-             std::size_t Width) {
+             std::size_t Width, [[maybe_unused]] uint16_t Cap) {
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
         if (NoShape(Mask + x)) {  // background only: nothing to compute
@@ -141,6 +141,8 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
         }
 #if TESSARY_HAVE_AVX2
         const uint16_t* base = Base ? Base + x : nullptr;
+        if (Cap != 0 && BeyondCap16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, carry, Cap, Out + 2 + x))
+            return Cap;
         if constexpr (Forward)
             return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
@@ -166,23 +168,23 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
 }  // namespace
 
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width, Cap);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width, Cap);
     else
-        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width, Cap);
 }
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                 const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+                 const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width, Cap);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width, Cap);
     else
-        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width, Cap);
 }
 
 }  // namespace tessary::chamfer

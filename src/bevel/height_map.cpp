@@ -195,10 +195,14 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
+    // Only min(distance, 32 x Size) reaches the heights, so the passes may
+    // give that limit wherever the distance lies beyond it.
+    const int32_t cap = 32 * Size;
+    const uint16_t limit = static_cast<uint16_t>(cap);
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = h; y-- > 0;) {
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, limit);
         std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
     }
 
@@ -208,7 +212,6 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // stretched as needed and blurred whole at the end.
     PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
                    Blocks.BlurRows.get(), Blocks.BlurState.get());
-    const int32_t cap = 32 * Size;
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     std::memset(HeightPlane, 0, stride);
     int32_t band = 0;  // the first framed row not yet blurred
@@ -216,7 +219,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     for (std::size_t y = 0; y < h; ++y) {
         const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w);
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, limit);
         farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;

@@ -106,9 +106,15 @@ void FadeGroupSse2(uint8_t* Plane, const uint8_t* Heights) {
 void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t Width) {
     const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
     std::size_t x = 0;
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) {
+        x = Width / 32 * 32;
+        FadeGroupsAvx2(Plane, Heights, x);
+    }
+#endif
     for (; x < grouped; x += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)
             FadeGroupSse2(Plane + x, Heights + x);
         else
 #endif
@@ -267,6 +273,8 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }
+    // The fade runs in the widest form the processor has.
+    const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
     // Upward, each row of both planes faded as soon as it is final.
     for (int32_t y = Height - 1; y >= 0; --y) {
         shadow.Up(y);
@@ -276,8 +284,8 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
 #if TESSARY_HAVE_SSE2
         if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
 #endif
-        FadeRow(Form, ShadowPlane + row * PlaneStride, heights, w);
-        FadeRow(Form, HighlightPlane + row * PlaneStride, heights, w);
+        FadeRow(fadeForm, ShadowPlane + row * PlaneStride, heights, w);
+        FadeRow(fadeForm, HighlightPlane + row * PlaneStride, heights, w);
     }
 }
 
