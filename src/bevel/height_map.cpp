@@ -61,8 +61,27 @@ void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(q, q));
 }
 
-// One row of distances to heights, groups of 8 and a tail.
+// Sixteen distances all 0 (height 0) or all at least Cap (height 255): their
+// heights written, else false and nothing written.
+bool SameHeightSse2(const uint16_t* D, uint8_t* Out, int32_t Cap) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 8));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(a, b), zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), zero);
+        return true;
+    }
+    // Distances stay below 32768, so signed minimums serve.
+    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_min_epi16(_mm_min_epi16(a, b), cap), cap)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
+        return true;
+    }
+    return false;
+}
 #endif  // TESSARY_HAVE_SSE2
+
+// One row of distances to heights, groups of 8 and a tail.
 
 void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
     const int32_t cap = 32 * Size;
@@ -71,6 +90,10 @@ void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, 
     std::size_t i = 0;
     for (; i < grouped; i += kWordGroup) {
 #if TESSARY_HAVE_SSE2
+        if (Form == GroupForm::Sse2 && i + 2 * kWordGroup <= grouped && SameHeightSse2(D + i, Out + i, cap)) {
+            i += kWordGroup;  // two groups done
+            continue;
+        }
         if (Form == GroupForm::Sse2)
             ScaleGroupSse2(D + i, Out + i, cap, size);
         else
@@ -220,7 +243,9 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
         const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
         uint16_t* out = rows[y % 3];
         chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, limit);
-        farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
+        // Beyond 32 x Size every distance gives the same height: the row's
+        // farthest is then of no more use.
+        if (farthest < cap) farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);
