@@ -134,19 +134,12 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     // The wide form takes sixteen pixels at a time as far as it can, then
     // eight; every grouping gives the same distances.
     [[maybe_unused]] std::size_t wide = 0;
-    auto wideGroup = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        if (NoShape(Mask + x) && NoShape(Mask + x + 8)) {
-            std::memset(Out + 2 + x, 0, 16 * sizeof(uint16_t));
-            return 0;
-        }
+    auto wideRun = [&](uint16_t carry) -> uint16_t {
 #if TESSARY_HAVE_AVX2
-        const uint16_t* base = Base ? Base + x : nullptr;
-        if (Cap != 0 && BeyondCap16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, carry, Cap, Out + 2 + x))
-            return Cap;
         if constexpr (Forward)
-            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
         else
-            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return BackwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
 #else
         return carry;
 #endif
@@ -155,13 +148,13 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     // The first pixel's neighbour is the padding just outside the row.
     uint16_t carry = Forward ? Out[1] : Out[Width + 2];
     if constexpr (Forward) {
-        for (std::size_t x = 0; x < wide; x += 16) carry = wideGroup(x, carry);
+        if (wide > 0) carry = wideRun(carry);
         for (std::size_t x = wide; x < grouped; x += kWordGroup) carry = group(x, carry);
         for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
     } else {
         for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
         for (std::size_t x = grouped; x > wide; x -= kWordGroup) carry = group(x - kWordGroup, carry);
-        for (std::size_t x = wide; x > 0; x -= 16) carry = wideGroup(x - 16, carry);
+        if (wide > 0) carry = wideRun(carry);
     }
 }
 

@@ -54,20 +54,15 @@ void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0);
 
-// Sixteen pixels of a pass (the AVX2 form, where the processor runs it):
-// Near, Far, Base and Out point at the group's first pixel; returns the
-// carry for the next group in the pass's order.
+// The first Wide pixels of a pass row (a multiple of 16) in groups of
+// sixteen, the AVX2 form, where the processor runs it: Near, Far, Base and
+// Out point at pixel 0, Carry enters the first group in the pass's order (the
+// last group for a backward pass); returns the carry after the run.
 #if TESSARY_HAVE_AVX2
-uint16_t ForwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                            uint16_t* Out, uint16_t Carry);
-uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                             uint16_t* Out, uint16_t Carry);
-// Whether the sixteen pixels are all shape and every value they read (Base
-// unless null, Near from two before to two past the group, Far from one
-// before to one past, and Carry) is at least Cap: each of them then lies at
-// Cap or beyond, and Out gets Cap for all sixteen.
-bool BeyondCap16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                     uint16_t Carry, uint16_t Cap, uint16_t* Out);
+uint16_t ForwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                          uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
+uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                           uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
 #endif
 
 }  // namespace tessary::chamfer

@@ -241,6 +241,10 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     uint16_t farthest = 0;
     for (std::size_t y = 0; y < h; ++y) {
         const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
+#if TESSARY_HAVE_SSE2
+        // The stored rows lie apart in memory: ask for the next one ahead.
+        if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(2 * w));
+#endif
         uint16_t* out = rows[y % 3];
         chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, limit);
         // Beyond 32 x Size every distance gives the same height: the row's
