@@ -1,5 +1,6 @@
-// The chamfer passes' AVX2 group: sixteen pixels of a row, run only where
-// RunGroupForm chose the AVX2 form. The same arithmetic as the eight-pixel
+// The chamfer passes' AVX2 groups: a row's pixels sixteen at a time, run
+// only where RunGroupForm chose the AVX2 form; groups without shape are 0,
+// and under a limit, groups that read nothing below it take the limit. The same arithmetic as the eight-pixel
 // SSE2 group: candidates in lanes, the run of "neighbour + 32" minimums
 // inside the group as a prefix scan in four doubling steps, the previous
 // group's carry entering last.
@@ -45,7 +46,7 @@ TESSARY_AVX2 inline __m256i Shifted(__m256i t) {
 }
 
 template <bool Forward>
-TESSARY_AVX2 uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+TESSARY_AVX2 inline uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
                               uint16_t* Out, uint16_t Carry) {
     const __m256i edge = _mm256_set1_epi16(kEdge);
     __m256i t = Base ? Load(Base) : _mm256_set1_epi16(static_cast<int16_t>(kChamferFar));
@@ -72,16 +73,58 @@ TESSARY_AVX2 uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, const u
     return std::min<uint16_t>(last, static_cast<uint16_t>(Carry + 16 * kEdge));
 }
 
-}  // namespace
-
-TESSARY_AVX2 uint16_t ForwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                                         const uint16_t* Base, uint16_t* Out, uint16_t Carry) {
-    return Group16<true>(Mask, Near, Far, Base, Out, Carry);
+// Whether the sixteen pixels are all shape and every value they read (Base
+// unless null, Near from two before to two past the group, Far from one
+// before to one past, and Carry) is at least Cap: each of them then lies at
+// Cap or beyond, and Out gets Cap for all sixteen.
+TESSARY_AVX2 inline bool BeyondCap16(__m128i Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                                     uint16_t Carry, uint16_t Cap, uint16_t* Out) {
+    if (Carry < Cap) return false;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Mask, _mm_setzero_si128())) != 0) return false;
+    __m256i least = _mm256_min_epu16(_mm256_min_epu16(Load(Near - 2), Load(Near + 2)),
+                                     _mm256_min_epu16(Load(Far - 1), Load(Far + 1)));
+    if (Base) least = _mm256_min_epu16(least, Load(Base));
+    const __m256i cap = _mm256_set1_epi16(static_cast<int16_t>(Cap));
+    const __m256i below = _mm256_xor_si256(_mm256_cmpeq_epi16(_mm256_max_epu16(least, cap), least),
+                                           _mm256_set1_epi16(-1));
+    if (!_mm256_testz_si256(below, below)) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), cap);
+    return true;
 }
 
-TESSARY_AVX2 uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                                          const uint16_t* Base, uint16_t* Out, uint16_t Carry) {
-    return Group16<false>(Mask, Near, Far, Base, Out, Carry);
+template <bool Forward>
+TESSARY_AVX2 uint16_t Run16(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                            uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap) {
+    for (std::size_t k = 0; k < Wide; k += 16) {
+        const std::size_t x = Forward ? k : Wide - 16 - k;
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x));
+        if (_mm_testz_si128(m, m)) {  // background only: nothing to compute
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + x), _mm256_setzero_si256());
+            Carry = 0;
+            continue;
+        }
+        const uint16_t* base = Base ? Base + x : nullptr;
+        if (Cap != 0 && BeyondCap16(m, Near + x, Far + x, base, Carry, Cap, Out + x)) {
+            Carry = Cap;
+            continue;
+        }
+        Carry = Group16<Forward>(Mask + x, Near + x, Far + x, base, Out + x, Carry);
+    }
+    return Carry;
+}
+
+}  // namespace
+
+TESSARY_AVX2 uint16_t ForwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                                       const uint16_t* Base, uint16_t* Out, std::size_t Wide, uint16_t Carry,
+                                       uint16_t Cap) {
+    return Run16<true>(Mask, Near, Far, Base, Out, Wide, Carry, Cap);
+}
+
+TESSARY_AVX2 uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
+                                        const uint16_t* Base, uint16_t* Out, std::size_t Wide, uint16_t Carry,
+                                        uint16_t Cap) {
+    return Run16<false>(Mask, Near, Far, Base, Out, Wide, Carry, Cap);
 }
 
 }  // namespace tessary::chamfer

@@ -112,7 +112,7 @@ inline bool NoShape(const uint8_t* Mask) {
 
 template <GroupForm Form, bool Forward>
 void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
-             std::size_t Width) {
+             std::size_t Width, [[maybe_unused]] uint16_t Cap) {
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
         if (NoShape(Mask + x)) {  // background only: nothing to compute
@@ -134,17 +134,12 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     // The wide form takes sixteen pixels at a time as far as it can, then
     // eight; every grouping gives the same distances.
     [[maybe_unused]] std::size_t wide = 0;
-    auto wideGroup = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        if (NoShape(Mask + x) && NoShape(Mask + x + 8)) {
-            std::memset(Out + 2 + x, 0, 16 * sizeof(uint16_t));
-            return 0;
-        }
+    auto wideRun = [&](uint16_t carry) -> uint16_t {
 #if TESSARY_HAVE_AVX2
-        const uint16_t* base = Base ? Base + x : nullptr;
         if constexpr (Forward)
-            return ForwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
         else
-            return BackwardGroup16Avx2(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return BackwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
 #else
         return carry;
 #endif
@@ -153,36 +148,36 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     // The first pixel's neighbour is the padding just outside the row.
     uint16_t carry = Forward ? Out[1] : Out[Width + 2];
     if constexpr (Forward) {
-        for (std::size_t x = 0; x < wide; x += 16) carry = wideGroup(x, carry);
+        if (wide > 0) carry = wideRun(carry);
         for (std::size_t x = wide; x < grouped; x += kWordGroup) carry = group(x, carry);
         for (std::size_t x = grouped; x < Width; ++x) carry = pixel(x, carry);
     } else {
         for (std::size_t x = Width; x > grouped; --x) carry = pixel(x - 1, carry);
         for (std::size_t x = grouped; x > wide; x -= kWordGroup) carry = group(x - kWordGroup, carry);
-        for (std::size_t x = wide; x > 0; x -= 16) carry = wideGroup(x - 16, carry);
+        if (wide > 0) carry = wideRun(carry);
     }
 }
 
 }  // namespace
 
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width, Cap);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width, Cap);
     else
-        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width, Cap);
 }
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                 const uint16_t* Base, uint16_t* Out, std::size_t Width) {
+                 const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width, Cap);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width, Cap);
     else
-        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width);
+        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width, Cap);
 }
 
 }  // namespace tessary::chamfer

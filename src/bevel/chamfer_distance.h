@@ -45,19 +45,24 @@ namespace tessary::chamfer {
 // the distance is the same.
 // Forward passes run left to right, backward ones right to left; groups of 8
 // from the left (of 16 in the AVX2 form, then 8), the rest one at a time.
+// Cap (0: none, else below kChamferFar) is for callers that only use
+// min(distance, Cap): a group may then give Cap for distances beyond it
+// (the AVX2 form does where a group reads nothing below Cap), which in every
+// later step gives the same values once they are limited to Cap.
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                const uint16_t* Base, uint16_t* Out, std::size_t Width);
+                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0);
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                 const uint16_t* Base, uint16_t* Out, std::size_t Width);
+                 const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0);
 
-// Sixteen pixels of a pass (the AVX2 form, where the processor runs it):
-// Near, Far, Base and Out point at the group's first pixel; returns the
-// carry for the next group in the pass's order.
+// The first Wide pixels of a pass row (a multiple of 16) in groups of
+// sixteen, the AVX2 form, where the processor runs it: Near, Far, Base and
+// Out point at pixel 0, Carry enters the first group in the pass's order (the
+// last group for a backward pass); returns the carry after the run.
 #if TESSARY_HAVE_AVX2
-uint16_t ForwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                            uint16_t* Out, uint16_t Carry);
-uint16_t BackwardGroup16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                             uint16_t* Out, uint16_t Carry);
+uint16_t ForwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                          uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
+uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+                           uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
 #endif
 
 }  // namespace tessary::chamfer

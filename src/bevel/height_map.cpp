@@ -61,8 +61,27 @@ void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(q, q));
 }
 
-// One row of distances to heights, groups of 8 and a tail.
+// Sixteen distances all 0 (height 0) or all at least Cap (height 255): their
+// heights written, else false and nothing written.
+bool SameHeightSse2(const uint16_t* D, uint8_t* Out, int32_t Cap) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 8));
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(a, b), zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), zero);
+        return true;
+    }
+    // Distances stay below 32768, so signed minimums serve.
+    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_min_epi16(_mm_min_epi16(a, b), cap), cap)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
+        return true;
+    }
+    return false;
+}
 #endif  // TESSARY_HAVE_SSE2
+
+// One row of distances to heights, groups of 8 and a tail.
 
 void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
     const int32_t cap = 32 * Size;
@@ -71,6 +90,10 @@ void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, 
     std::size_t i = 0;
     for (; i < grouped; i += kWordGroup) {
 #if TESSARY_HAVE_SSE2
+        if (Form == GroupForm::Sse2 && i + 2 * kWordGroup <= grouped && SameHeightSse2(D + i, Out + i, cap)) {
+            i += kWordGroup;  // two groups done
+            continue;
+        }
         if (Form == GroupForm::Sse2)
             ScaleGroupSse2(D + i, Out + i, cap, size);
         else
@@ -195,10 +218,14 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     };
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
+    // Only min(distance, 32 x Size) reaches the heights, so the passes may
+    // give that limit wherever the distance lies beyond it.
+    const int32_t cap = 32 * Size;
+    const uint16_t limit = static_cast<uint16_t>(cap);
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = h; y-- > 0;) {
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, limit);
         std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
     }
 
@@ -208,16 +235,21 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // stretched as needed and blurred whole at the end.
     PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
                    Blocks.BlurRows.get(), Blocks.BlurState.get());
-    const int32_t cap = 32 * Size;
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     std::memset(HeightPlane, 0, stride);
     int32_t band = 0;  // the first framed row not yet blurred
     uint16_t farthest = 0;
     for (std::size_t y = 0; y < h; ++y) {
         const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
+#if TESSARY_HAVE_SSE2
+        // The stored rows lie apart in memory: ask for the next one ahead.
+        if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(2 * w));
+#endif
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w);
-        farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, limit);
+        // Beyond 32 x Size every distance gives the same height: the row's
+        // farthest is then of no more use.
+        if (farthest < cap) farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
         row[0] = 0;
         ScaleRow(Form, out + 2, row + 1, w, Size);

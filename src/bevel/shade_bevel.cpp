@@ -106,9 +106,15 @@ void FadeGroupSse2(uint8_t* Plane, const uint8_t* Heights) {
 void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t Width) {
     const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
     std::size_t x = 0;
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) {
+        x = Width / 32 * 32;
+        FadeGroupsAvx2(Plane, Heights, x);
+    }
+#endif
     for (; x < grouped; x += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)
             FadeGroupSse2(Plane + x, Heights + x);
         else
 #endif
@@ -195,6 +201,27 @@ void ShadeLanesSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
 }
 #endif  // TESSARY_HAVE_SSE2
 
+#if TESSARY_HAVE_SSE2
+// Two groups whose three height rows (18 samples each from Top) hold one
+// level: no slope anywhere, so both take the flat levels, or nothing when the
+// level is 0 or 255. False, with nothing written, otherwise.
+inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels& Flat, uint8_t* Highlight,
+                        uint8_t* Shadow) {
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i level = _mm_set1_epi8(static_cast<char>(Top[0]));
+    __m128i same = _mm_set1_epi8(-1);
+    for (int r = 0; r < 3; ++r) {
+        const uint8_t* row = Top + r * Stride;
+        same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi8(load(row), level), _mm_cmpeq_epi8(load(row + 2), level)));
+    }
+    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+    const bool flat = IsFlat(Top[0]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Highlight), _mm_set1_epi8(static_cast<char>(flat ? 0 : Flat.Highlight)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Shadow), _mm_set1_epi8(static_cast<char>(flat ? 0 : Flat.Shadow)));
+    return true;
+}
+#endif  // TESSARY_HAVE_SSE2
+
 template <GroupForm Form>
 void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
                std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L) {
@@ -216,6 +243,14 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
         for (; x < grouped; x += kWordGroup) {
+#if TESSARY_HAVE_SSE2
+            if constexpr (Form == GroupForm::Sse2) {
+                if (x + 2 * kWordGroup <= grouped && LevelSpan16(top + x, stride, flat, hi + x, sh + x)) {
+                    x += kWordGroup;  // two groups done
+                    continue;
+                }
+            }
+#endif
             if (GroupIsFlat<Form>(top + x, stride)) {
                 std::memset(hi + x, 0, 8);
                 std::memset(sh + x, 0, 8);
@@ -267,6 +302,8 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }
+    // The fade runs in the widest form the processor has.
+    const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
     // Upward, each row of both planes faded as soon as it is final.
     for (int32_t y = Height - 1; y >= 0; --y) {
         shadow.Up(y);
@@ -276,8 +313,8 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
 #if TESSARY_HAVE_SSE2
         if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
 #endif
-        FadeRow(Form, ShadowPlane + row * PlaneStride, heights, w);
-        FadeRow(Form, HighlightPlane + row * PlaneStride, heights, w);
+        FadeRow(fadeForm, ShadowPlane + row * PlaneStride, heights, w);
+        FadeRow(fadeForm, HighlightPlane + row * PlaneStride, heights, w);
     }
 }
 

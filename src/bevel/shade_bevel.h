@@ -50,6 +50,11 @@ BevelLight MakeBevelLight(float Angle, float Altitude);
 void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                     uint8_t* Shadow);
 #endif
+#if TESSARY_HAVE_AVX2
+// The fade p x (255 - h) / 255 (floored) of Count bytes, a multiple of 32, by
+// the heights under them; only where the processor runs AVX2.
+void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
+#endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);
 

@@ -187,8 +187,9 @@ Bytes Heights(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Siz
     return plane.copy();
 }
 
-// Random blobs with soft edges: rectangles of random levels over 0.
-Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
+// Random blobs with soft edges: rectangles of random levels over 0, with
+// scattered holes or solid (broad insides far beyond the slope).
+Bytes Blobs(int Width, int Height, std::mt19937& Rng, bool Holes = true) {
     Bytes alpha(static_cast<std::size_t>(Width) * Height, 0);
     for (int k = 0; k < 4; ++k) {
         const int x0 = Rng() % Width, y0 = Rng() % Height;
@@ -197,7 +198,7 @@ Bytes Blobs(int Width, int Height, std::mt19937& Rng) {
             for (int x = x0; x < x1; ++x) alpha[y * Width + x] = static_cast<uint8_t>(1 + Rng() % 255);
     }
     for (auto& a : alpha)
-        if (Rng() % 16 == 0) a = 0;
+        if (Holes && Rng() % 16 == 0) a = 0;
     return alpha;
 }
 
@@ -208,7 +209,7 @@ TEST(BevelHeightMap, FollowsTheModel) {
     for (int width : {1, 7, 14, 30, 45, 100}) {
         for (int height : {1, 5, 33, 70}) {
             for (int size : {1, 2, 3, 5, 10, 16, 32, 250}) {
-                const Bytes alpha = Blobs(width, height, rng);
+                const Bytes alpha = Blobs(width, height, rng, size % 2 == 0);
                 const Bytes expected = ModelHeights(alpha, width, height, size);
                 ASSERT_EQ(Heights(GroupForm::Sse2, alpha, width, height, size), expected)
                     << width << "x" << height << " size " << size;

@@ -99,7 +99,7 @@ TEST(BevelLight, DegreesClampAndTruncate) {
 TEST(ShadeBevel, FollowsTheModel) {
     std::mt19937 rng(21);
     const struct { float angle, altitude; } lights[] = {{120, 30}, {0, 0}, {-45, 65}, {200, 10}};
-    for (int width : {7, 8, 9, 16, 23, 40}) {
+    for (int width : {7, 8, 9, 16, 23, 40, 87}) {
         for (int height : {1, 6, 31}) {
             for (int size : {1, 3, 7}) {
                 for (int soften : {0, 4}) {
