@@ -188,11 +188,6 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, bool Stream, const uint8_t* 
     return true;
 }
 
-// The grouped pixels of one row. Runs of groups without mask (or clip) are
-// copied in one piece (a pixel without coverage comes out as it went in:
-// N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
-// covered opaque groups take the prepared levels; the other groups go two at
-// a time, or alone before a run or at the end.
 // The coverage bytes of four groups (mask, or mask and clip), 16 at x.
 template <bool HasClip>
 inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t x) {
@@ -221,6 +216,12 @@ inline bool FourCoveredGroupsKnown(const uint8_t* Src, bool UniformOpaque, __m12
     return _mm_movemask_epi8(known) == 0xFFFF;
 }
 
+// The grouped pixels of one row. Runs of groups without mask (or clip) are
+// copied in one piece (a pixel without coverage comes out as it went in);
+// fully covered groups of transparent pixels take the colour, and fully
+// covered opaque groups the prepared levels, sixteen pixels at a time where
+// they can; the other groups go two at a time (settled pairs without the
+// division), or alone before a run or at the end.
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                 const uint8_t* Clip, int32_t GroupEnd) {
