@@ -71,6 +71,23 @@ inline void CopyGroup(const uint8_t* Src, uint8_t* Dest) {
     if (Src != Dest) std::memcpy(Dest, Src, 16);
 }
 
+#if TESSARY_HAVE_SSE2
+// Any four pixels in a row of pixels, grouped or not: written and true when
+// all four are settled (see SettledPairSse2), whose results are the same in
+// both roundings; else left alone and false. Clip nullptr: no clip plane.
+bool SettledFourSse2(const SolidColorPass& Pass, const GroupConstants& K, const uint8_t* Src, uint8_t* Dest,
+                     const uint8_t* Mask, const uint8_t* Clip) {
+    __m128i level = LoadLevelPairSse2(Mask, Mask);
+    if (Clip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip, Clip)));
+    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
+    const __m128i src[2] = {px, px};
+    const __m128i as32 = _mm_srli_epi32(px, 24), as16 = _mm_packs_epi32(as32, as32);
+    return Pass.GrowAlpha ? SettledPairSse2<true>(K, false, src, as16, cov16, Dest, Dest)
+                          : SettledPairSse2<false>(K, false, src, as16, cov16, Dest, Dest);
+}
+#endif  // TESSARY_HAVE_SSE2
+
 
 
 }  // namespace
@@ -201,10 +218,22 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
     };
 
     if (groupEnd == 0 && Target.Stride == 4 * Target.Width) {
-        // Rows narrower than a group, without padding: all pixels are tail
-        // pixels, one run through the image.
-        tail(Target.Src, Target.Dest, Target.Mask, pass.HasClip ? Target.Clip : nullptr, 0,
-             static_cast<std::size_t>(Target.Width) * static_cast<std::size_t>(Target.Height));
+        // Rows narrower than a group, without padding (never streamed): all
+        // pixels are tail pixels, one run through the image, four settled
+        // ones at a time where the form has vectors.
+        const std::size_t count = static_cast<std::size_t>(Target.Width) * static_cast<std::size_t>(Target.Height);
+        const uint8_t* clip = pass.HasClip ? Target.Clip : nullptr;
+        std::size_t i = 0;
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar) {
+            const GroupConstants k(pass);
+            for (; i + 4 <= count; i += 4)
+                if (!SettledFourSse2(pass, k, Target.Src + 4 * i, Target.Dest + 4 * i, Target.Mask + i,
+                                     clip ? clip + i : nullptr))
+                    tail(Target.Src, Target.Dest, Target.Mask, clip, i, i + 4);
+        }
+#endif
+        tail(Target.Src, Target.Dest, Target.Mask, clip, i, count);
     } else {
         for (int32_t y = 0; y < Target.Height; ++y) {
             const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);

@@ -305,7 +305,7 @@ TEST(SolidColorCompositor, FillAndMaskedColourFollowTheModel) {
 
 // Every pair of image alpha and mask level (pixel i: alpha i / 256, level
 // i % 256) in every form against the model: all of them grouped (Width 256),
-// all of them alone (Width 1, and Width 3 with padded rows). Transparent and
+// all of them alone (Widths 1 and 2, and 3 with padded rows). Transparent and
 // uncovered pixels take their results without a division, in every mode;
 // the normal mode is also run at partial opacities, and with a clip plane.
 TEST(SolidColorCompositor, EveryAlphaAndCoverageFollowTheModel) {
@@ -317,7 +317,7 @@ TEST(SolidColorCompositor, EveryAlphaAndCoverageFollowTheModel) {
             if (mode != kBlendNormal && opacity != 100) continue;
             for (int variant = 0; variant < 3; ++variant) {  // fill; grown alpha; clip plane
                 const bool grow = variant == 1, clipped = variant == 2;
-                for (int w : {256, 1, 3}) {
+                for (int w : {256, 1, 2, 3}) {
                     const int h = (kPairs + w - 1) / w, stride = w == 3 ? 16 : 4 * w, n = w * h;
                     std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, ++seed);
                     std::vector<uint8_t> mask(n), clip = test::RandomBytes(n, ++seed);
