@@ -99,12 +99,12 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
         const __m256i px = JoinGroupsAvx2(src[0], src[1]);
         const __m256i as = _mm256_srli_epi32(px, 24);
-        {  // settled pairs (see SettledPairSse2)
+        if constexpr (GrowAlpha) {  // settled pairs (see SettledPairSse2 and below)
             const __m256i zero = _mm256_setzero_si256();
             const __m256i clear = _mm256_cmpeq_epi32(as, zero), bare = _mm256_cmpeq_epi32(cov, zero);
             if (_mm256_movemask_epi8(_mm256_or_si256(clear, bare)) == -1) {
-                const __m256i alpha = GrowAlpha ? _mm256_slli_epi32(Div255Avx2(cov), 24) : zero;
-                const __m256i colour = _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), alpha);
+                const __m256i colour =
+                    _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), _mm256_slli_epi32(Div255Avx2(cov), 24));
                 const __m256i out = _mm256_blendv_epi8(px, colour, _mm256_andnot_si256(bare, clear));
                 StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
                 StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
@@ -144,7 +144,11 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
     const uint8_t* srcBytes[2] = {Src0, Src1};
     const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
     const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    if (SettledPairSse2<GrowAlpha>(K, Stream, src, as16, cov16, Dest0, Dest1)) return;
+    // Settled pairs are looked for where the colour grows the alpha (an effect
+    // painting outside the image, over its transparent pixels); elsewhere they
+    // are rare enough that the test would cost more than it saves.
+    if constexpr (GrowAlpha)
+        if (SettledPairSse2<GrowAlpha>(K, Stream, src, as16, cov16, Dest0, Dest1)) return;
     WeightLanes weights[2];
     __m128i covs[2];
     WeightLanePairSse2(as32, as16, cov16, weights, covs);
@@ -198,22 +202,23 @@ inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t
     return _mm_min_epu8(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Clip + x)));
 }
 
-// Four fully covered groups at Src whose pixels are all transparent, or all
-// transparent or opaque where an opaque pixel's result is one word (Opaque,
-// UniformOpaque): their results, transparent pixels taking Clear, to Out and
-// true; else false.
+// Four fully covered groups at Src: the word all sixteen results are, when
+// every pixel is opaque and UniformOpaque (Opaque), or every pixel is
+// transparent (Clear), to Out and true; else false.
 inline bool FourCoveredGroupsKnown(const uint8_t* Src, bool UniformOpaque, __m128i Clear, __m128i Opaque,
-                                   __m128i Out[4]) {
+                                   __m128i& Out) {
     const __m128i* p = reinterpret_cast<const __m128i*>(Src);
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
-    __m128i known = _mm_set1_epi8(-1);
-    for (int i = 0; i < 4; ++i) {
-        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(p + i), 24);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
-        known = _mm_and_si128(known, UniformOpaque ? _mm_or_si128(clear, _mm_cmpeq_epi32(a, full)) : clear);
-        Out[i] = _mm_or_si128(_mm_and_si128(clear, Clear), _mm_andnot_si128(clear, Opaque));
+    const __m128i v[4] = {_mm_loadu_si128(p), _mm_loadu_si128(p + 1), _mm_loadu_si128(p + 2),
+                          _mm_loadu_si128(p + 3)};
+    const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
+    if (UniformOpaque &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(all, 24), _mm_set1_epi32(255))) == 0xFFFF) {
+        Out = Opaque;
+        return true;
     }
-    return _mm_movemask_epi8(known) == 0xFFFF;
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    Out = Clear;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The grouped pixels of one row. Runs of groups without mask (or clip) are
@@ -221,7 +226,7 @@ inline bool FourCoveredGroupsKnown(const uint8_t* Src, bool UniformOpaque, __m12
 // fully covered groups of transparent pixels take the colour, and fully
 // covered opaque groups the prepared levels, sixteen pixels at a time where
 // they can; the other groups go two at a time (settled pairs without the
-// division), or alone before a run or at the end.
+// division where the alpha grows), or alone before a run or at the end.
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                 const uint8_t* Clip, int32_t GroupEnd) {
@@ -239,14 +244,14 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
         k.Colour, _mm_set1_epi32(static_cast<int32_t>(GrowAlpha ? static_cast<uint32_t>(Div255(fullCov)) << 24 : 0u)));
     const bool painted = Pass.Op > 0;
     for (int32_t x = 0; x < GroupEnd;) {
-        // Four fully covered groups at a time, of transparent pixels or of
-        // opaque pixels with a uniform result.
+        // Four fully covered groups at a time, all of transparent pixels or
+        // all of opaque pixels with a uniform result.
         if (painted && (uniform || Src[4 * x + 3] == 0)) {
-            __m128i out[4];
+            __m128i out;
             while (x + 16 <= GroupEnd &&
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
                    FourCoveredGroupsKnown(Src + 4 * x, uniform, clearWord, word, out)) {
-                for (int i = 0; i < 4; ++i) StoreGroupSse2(Dest + 4 * (x + 4 * i), out[i], stream);
+                for (int i = 0; i < 4; ++i) StoreGroupSse2(Dest + 4 * (x + 4 * i), out, stream);
                 x += 16;
             }
             if (x >= GroupEnd) break;
