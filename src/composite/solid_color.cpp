@@ -37,10 +37,21 @@ inline void BlendPixel(const SolidColorPass& Pass, const int32_t Cs[3], bool Gro
 }
 
 // Writes one pixel of coverage Cov; Grouped picks the blend form and rounding.
+// Pixels without coverage, and transparent ones, need no division in either
+// rounding: without coverage N / D = Cs exactly and the covered alpha of
+// D = 255 As is As (a copy); a transparent pixel under coverage w > 0 has
+// P = 0, so N = w Ce over D = w gives the colour, with the covered alpha of w.
 inline void PaintPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, int32_t Cov, bool Grouped) {
     const int32_t As = Src[3];
-    if (Cov == 0 && As == 0) {
+    if (Cov == 0) {
         std::memmove(Dest, Src, 4);
+        return;
+    }
+    if (As == 0) {
+        const uint8_t out[4] = {static_cast<uint8_t>(Pass.Ce[0]), static_cast<uint8_t>(Pass.Ce[1]),
+                                static_cast<uint8_t>(Pass.Ce[2]),
+                                static_cast<uint8_t>(Pass.GrowAlpha ? CoveredAlpha(Cov) : 0)};
+        std::memcpy(Dest, out, 4);
         return;
     }
     const int32_t Cs[3] = {Src[0], Src[1], Src[2]};
@@ -59,6 +70,23 @@ inline void PaintPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* 
 inline void CopyGroup(const uint8_t* Src, uint8_t* Dest) {
     if (Src != Dest) std::memcpy(Dest, Src, 16);
 }
+
+#if TESSARY_HAVE_SSE2
+// Any four pixels in a row of pixels, grouped or not: written and true when
+// all four are settled (see SettledPairSse2), whose results are the same in
+// both roundings; else left alone and false. Clip nullptr: no clip plane.
+bool SettledFourSse2(const SolidColorPass& Pass, const GroupConstants& K, const uint8_t* Src, uint8_t* Dest,
+                     const uint8_t* Mask, const uint8_t* Clip) {
+    __m128i level = LoadLevelPairSse2(Mask, Mask);
+    if (Clip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip, Clip)));
+    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
+    const __m128i src[2] = {px, px};
+    const __m128i as32 = _mm_srli_epi32(px, 24), as16 = _mm_packs_epi32(as32, as32);
+    return Pass.GrowAlpha ? SettledPairSse2<true>(K, false, src, as16, cov16, Dest, Dest)
+                          : SettledPairSse2<false>(K, false, src, as16, cov16, Dest, Dest);
+}
+#endif  // TESSARY_HAVE_SSE2
 
 
 
@@ -99,16 +127,21 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
         SolidColorGroupScalar(Pass, Src + 4 * x, Dest + 4 * x, Mask + x, Pass.HasClip ? Clip + x : nullptr);
 }
 
-void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
-                      const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd) {
+SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return SolidColorGroupsAvx2(Pass, Src, Dest, Mask, Clip, GroupEnd);
+    if (Form == GroupForm::Avx2) return SolidColorRowAvx2(Pass);
 #endif
 #if TESSARY_HAVE_SSE2
-    if (Form != GroupForm::Scalar) return SolidColorGroupsSse2(Pass, Src, Dest, Mask, Clip, GroupEnd);
+    if (Form != GroupForm::Scalar) return GroupedRowFor<false>(Pass);
 #endif
     (void)Form;
-    SolidColorGroupsScalar(Pass, Src, Dest, Mask, Clip, GroupEnd);
+    (void)Pass;
+    return &SolidColorGroupsScalar;
+}
+
+void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
+                      const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd) {
+    SolidColorRowFor(Form, Pass)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, GroupEnd);
 }
 
 void PrepareUniformLevels(const SolidColorPass& Pass, uint8_t Level, uint32_t (&Levels)[3][256]) {
@@ -174,19 +207,43 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
 #endif
 
     const int32_t groupEnd = GroupedEnd(Target.Width, kPixelGroup);
-
-    for (int32_t y = 0; y < Target.Height; ++y) {
-        const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
-        const std::size_t maskRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Width);
-        const uint8_t* src = Target.Src + imageRow;
-        uint8_t* dest = Target.Dest + imageRow;
-        const uint8_t* mask = Target.Mask + maskRow;
-        const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
-        SolidColorGroups(Form, pass, src, dest, mask, clip, groupEnd);
-        for (int32_t x = groupEnd; x < Target.Width; ++x) {
+    const SolidColorRowFn groups = SolidColorRowFor(Form, pass);
+    const auto tail = [&](const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, const uint8_t* Clip,
+                          std::size_t Begin, std::size_t End) {
+        for (std::size_t x = Begin; x < End; ++x) {
             uint8_t out[4];
-            SolidColorPixel(pass, src + 4 * x, out, mask[x], clip ? clip[x] : 0);
-            StorePixel(dest + 4 * x, out, pass.StreamDest);  // streamed like the rest of the row
+            SolidColorPixel(pass, Src + 4 * x, out, Mask[x], Clip ? Clip[x] : 0);
+            StorePixel(Dest + 4 * x, out, pass.StreamDest);  // streamed like the rest of the row
+        }
+    };
+
+    if (groupEnd == 0 && Target.Stride == 4 * Target.Width) {
+        // Rows narrower than a group, without padding (never streamed): all
+        // pixels are tail pixels, one run through the image, four settled
+        // ones at a time where the form has vectors.
+        const std::size_t count = static_cast<std::size_t>(Target.Width) * static_cast<std::size_t>(Target.Height);
+        const uint8_t* clip = pass.HasClip ? Target.Clip : nullptr;
+        std::size_t i = 0;
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar) {
+            const GroupConstants k(pass);
+            for (; i + 4 <= count; i += 4)
+                if (!SettledFourSse2(pass, k, Target.Src + 4 * i, Target.Dest + 4 * i, Target.Mask + i,
+                                     clip ? clip + i : nullptr))
+                    tail(Target.Src, Target.Dest, Target.Mask, clip, i, i + 4);
+        }
+#endif
+        tail(Target.Src, Target.Dest, Target.Mask, clip, i, count);
+    } else {
+        for (int32_t y = 0; y < Target.Height; ++y) {
+            const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
+            const std::size_t maskRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Width);
+            const uint8_t* src = Target.Src + imageRow;
+            uint8_t* dest = Target.Dest + imageRow;
+            const uint8_t* mask = Target.Mask + maskRow;
+            const uint8_t* clip = pass.HasClip ? Target.Clip + maskRow : nullptr;
+            if (groupEnd > 0) groups(pass, src, dest, mask, clip, groupEnd);
+            tail(src, dest, mask, clip, static_cast<std::size_t>(groupEnd), static_cast<std::size_t>(Target.Width));
         }
     }
 #if TESSARY_HAVE_SSE2

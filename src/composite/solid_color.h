@@ -96,6 +96,14 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
 void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd);
 #endif
+// The grouped pixels of a row in a form, chosen once for a pass (Clip
+// nullptr unless HasClip).
+using SolidColorRowFn = void (*)(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
+                                 const uint8_t* Clip, int32_t GroupEnd);
+SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass);
+#if TESSARY_HAVE_AVX2
+SolidColorRowFn SolidColorRowAvx2(const SolidColorPass& Pass);
+#endif
 // The grouped pixels of a row in the given form.
 void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
                       const uint8_t* Mask, const uint8_t* Clip, int32_t GroupEnd);

@@ -16,6 +16,8 @@ void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_
     GroupedRowFor<true>(Pass)(Pass, Src, Dest, Mask, Pass.HasClip ? Clip : nullptr, GroupEnd);
 }
 
+SolidColorRowFn SolidColorRowAvx2(const SolidColorPass& Pass) { return GroupedRowFor<true>(Pass); }
+
 }  // namespace tessary
 TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

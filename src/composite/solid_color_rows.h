@@ -36,18 +36,50 @@ inline bool WordIsZero(const uint8_t* p) {
     return v == 0;
 }
 
+// The colour levels in bytes 0..2 of a pixel word, alpha 0.
+inline int32_t ColourWordOf(const SolidColorPass& Pass) { return Pass.Ce[0] | Pass.Ce[1] << 8 | Pass.Ce[2] << 16; }
+
 // Per-call lanes of the grouped kernel.
 struct GroupConstants {
     __m128i Op16;    // opacity level in eight 16-bit lanes
     __m128i Ce[3];   // colour levels, 32-bit lanes
     __m128 CeF[3];   // the same in single precision
-    explicit GroupConstants(const SolidColorPass& Pass) : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))) {
+    __m128i Colour;  // the colour levels in bytes 0..2 of every pixel, alpha 0
+    explicit GroupConstants(const SolidColorPass& Pass)
+        : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))), Colour(_mm_set1_epi32(ColourWordOf(Pass))) {
         for (int c = 0; c < 3; ++c) {
             Ce[c] = _mm_set1_epi32(Pass.Ce[c]);
             CeF[c] = _mm_set1_ps(static_cast<float>(Pass.Ce[c]));
         }
     }
 };
+
+// Pixels that need no division, in every mode and at every opacity: without
+// coverage N / D = Cs exactly and the covered alpha of D = 255 As is As (the
+// pixel is copied); a transparent pixel (As 0) under coverage w > 0 has P = 0,
+// so N = w Ce over D = w is the colour exactly, with the covered alpha of w,
+// (w + (w >> 8) + 1) >> 8, or the image's 0. A group of such pixels is
+// "settled".
+//
+// Two settled groups from their pixels, their alphas and coverages in eight
+// 16-bit lanes (group 0 low): written and true, or left alone and false.
+template <bool GrowAlpha>
+inline bool SettledPairSse2(const GroupConstants& K, bool Stream, const __m128i Src[2], __m128i As16, __m128i Cov16,
+                            uint8_t* Dest0, uint8_t* Dest1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i clear = _mm_cmpeq_epi16(As16, zero), bare = _mm_cmpeq_epi16(Cov16, zero);
+    if (_mm_movemask_epi8(_mm_or_si128(clear, bare)) != 0xFFFF) return false;
+    const __m128i paint = _mm_andnot_si128(bare, clear);
+    const __m128i alpha = GrowAlpha ? Div255x16Sse2(Cov16) : zero;
+    uint8_t* dest[2] = {Dest0, Dest1};
+    for (int g = 0; g < 2; ++g) {
+        const __m128i p = g == 0 ? _mm_unpacklo_epi16(paint, paint) : _mm_unpackhi_epi16(paint, paint);
+        const __m128i a = g == 0 ? _mm_unpacklo_epi16(alpha, zero) : _mm_unpackhi_epi16(alpha, zero);
+        const __m128i colour = _mm_or_si128(K.Colour, _mm_slli_epi32(a, 24));
+        StoreGroupSse2(dest[g], _mm_or_si128(_mm_and_si128(p, colour), _mm_andnot_si128(p, Src[g])), Stream);
+    }
+    return true;
+}
 
 // Two groups of four pixels (they may be the same group, which is then
 // written twice with the same bytes). Every pixel is read before any is
@@ -67,6 +99,18 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
         const __m256i px = JoinGroupsAvx2(src[0], src[1]);
         const __m256i as = _mm256_srli_epi32(px, 24);
+        if constexpr (GrowAlpha) {  // settled pairs (see SettledPairSse2 and below)
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i clear = _mm256_cmpeq_epi32(as, zero), bare = _mm256_cmpeq_epi32(cov, zero);
+            if (_mm256_movemask_epi8(_mm256_or_si256(clear, bare)) == -1) {
+                const __m256i colour =
+                    _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), _mm256_slli_epi32(Div255Avx2(cov), 24));
+                const __m256i out = _mm256_blendv_epi8(px, colour, _mm256_andnot_si256(bare, clear));
+                StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
+                StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
+                return;
+            }
+        }
         const WideWeightLanes w = WeightLanesAvx2(as, cov);
         __m256i cs[3];
         SplitPixelsAvx2(px, cs);
@@ -100,6 +144,11 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
     const uint8_t* srcBytes[2] = {Src0, Src1};
     const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
     const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
+    // Settled pairs are looked for where the colour grows the alpha (an effect
+    // painting outside the image, over its transparent pixels); elsewhere they
+    // are rare enough that the test would cost more than it saves.
+    if constexpr (GrowAlpha)
+        if (SettledPairSse2<GrowAlpha>(K, Stream, src, as16, cov16, Dest0, Dest1)) return;
     WeightLanes weights[2];
     __m128i covs[2];
     WeightLanePairSse2(as32, as16, cov16, weights, covs);
@@ -143,11 +192,6 @@ inline bool OpaqueGroup(const SolidColorPass& Pass, bool Stream, const uint8_t* 
     return true;
 }
 
-// The grouped pixels of one row. Runs of groups without mask (or clip) are
-// copied in one piece (a pixel without coverage comes out as it went in:
-// N / D = Cs exactly, and the covered alpha of D = 255 As is As); fully
-// covered opaque groups take the prepared levels; the other groups go two at
-// a time, or alone before a run or at the end.
 // The coverage bytes of four groups (mask, or mask and clip), 16 at x.
 template <bool HasClip>
 inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t x) {
@@ -158,14 +202,31 @@ inline __m128i FourGroupLevels(const uint8_t* Mask, const uint8_t* Clip, int32_t
     return _mm_min_epu8(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Clip + x)));
 }
 
-// Whether the 16 pixels at Src are all opaque.
-inline bool FourGroupsOpaque(const uint8_t* Src) {
+// Four fully covered groups at Src: the word all sixteen results are, when
+// every pixel is opaque and UniformOpaque (Opaque), or every pixel is
+// transparent (Clear), to Out and true; else false.
+inline bool FourCoveredGroupsKnown(const uint8_t* Src, bool UniformOpaque, __m128i Clear, __m128i Opaque,
+                                   __m128i& Out) {
     const __m128i* p = reinterpret_cast<const __m128i*>(Src);
-    const __m128i a = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                    _mm_and_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(a, 24), _mm_set1_epi32(255))) == 0xFFFF;
+    const __m128i v[4] = {_mm_loadu_si128(p), _mm_loadu_si128(p + 1), _mm_loadu_si128(p + 2),
+                          _mm_loadu_si128(p + 3)};
+    const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
+    if (UniformOpaque &&
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(all, 24), _mm_set1_epi32(255))) == 0xFFFF) {
+        Out = Opaque;
+        return true;
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    Out = Clear;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The grouped pixels of one row. Runs of groups without mask (or clip) are
+// copied in one piece (a pixel without coverage comes out as it went in);
+// fully covered groups of transparent pixels take the colour, and fully
+// covered opaque groups the prepared levels, sixteen pixels at a time where
+// they can; the other groups go two at a time (settled pairs without the
+// division where the alpha grows), or alone before a run or at the end.
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
 void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                 const uint8_t* Clip, int32_t GroupEnd) {
@@ -176,13 +237,21 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
     const bool stream = Pass.StreamDest;  // kept apart from Pass, which the stores may alias
     const __m128i word = _mm_set1_epi32(static_cast<int32_t>(Pass.OpaqueWord));
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+    // A fully covered transparent pixel: the colour with the covered alpha of
+    // 255 Op (see SettledPairSse2). Without opacity nothing is covered.
+    const int32_t fullCov = 255 * Pass.Op;
+    const __m128i clearWord = _mm_or_si128(
+        k.Colour, _mm_set1_epi32(static_cast<int32_t>(GrowAlpha ? static_cast<uint32_t>(Div255(fullCov)) << 24 : 0u)));
+    const bool painted = Pass.Op > 0;
     for (int32_t x = 0; x < GroupEnd;) {
-        // Four fully covered opaque groups of a uniform result at a time.
-        if (uniform) {
+        // Four fully covered groups at a time, all of transparent pixels or
+        // all of opaque pixels with a uniform result.
+        if (painted && (uniform || Src[4 * x + 3] == 0)) {
+            __m128i out;
             while (x + 16 <= GroupEnd &&
                    _mm_movemask_epi8(_mm_cmpeq_epi8(FourGroupLevels<HasClip>(Mask, Clip, x), full)) == 0xFFFF &&
-                   FourGroupsOpaque(Src + 4 * x)) {
-                for (int i = 0; i < 4; ++i) StoreGroupSse2(Dest + 4 * (x + 4 * i), word, stream);
+                   FourCoveredGroupsKnown(Src + 4 * x, uniform, clearWord, word, out)) {
+                for (int i = 0; i < 4; ++i) StoreGroupSse2(Dest + 4 * (x + 4 * i), out, stream);
                 x += 16;
             }
             if (x >= GroupEnd) break;

@@ -302,3 +302,46 @@ TEST(SolidColorCompositor, FillAndMaskedColourFollowTheModel) {
         }
     }
 }
+
+// Every pair of image alpha and mask level (pixel i: alpha i / 256, level
+// i % 256) in every form against the model: all of them grouped (Width 256),
+// all of them alone (Widths 1 and 2, and 3 with padded rows). Transparent and
+// uncovered pixels take their results without a division, in every mode;
+// the normal mode is also run at partial opacities, and with a clip plane.
+TEST(SolidColorCompositor, EveryAlphaAndCoverageFollowTheModel) {
+    constexpr int kPairs = 256 * 256;
+    uint32_t seed = 9100;
+    for (int mode = 0; mode < kBlendModeCount; ++mode) {
+        if (mode == kBlendDissolve) continue;
+        for (int opacity : {100, 60, 1}) {
+            if (mode != kBlendNormal && opacity != 100) continue;
+            for (int variant = 0; variant < 3; ++variant) {  // fill; grown alpha; clip plane
+                const bool grow = variant == 1, clipped = variant == 2;
+                for (int w : {256, 1, 2, 3}) {
+                    const int h = (kPairs + w - 1) / w, stride = w == 3 ? 16 : 4 * w, n = w * h;
+                    std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, ++seed);
+                    std::vector<uint8_t> mask(n), clip = test::RandomBytes(n, ++seed);
+                    for (int i = 0; i < n; ++i) {
+                        src[(i / w) * stride + 4 * (i % w) + 3] = static_cast<uint8_t>((i % kPairs) >> 8);
+                        mask[i] = static_cast<uint8_t>(i);
+                        if (!clipped) clip[i] = 255;
+                    }
+                    const std::vector<uint8_t> colour = test::RandomBytes(3, ++seed);
+                    const reference::SolidColorCase k{w, h, stride, mode, opacity, {colour[0], colour[1], colour[2]}, clipped,
+                                           grow};
+                    const std::vector<uint8_t> want = reference::ModelSolidColor(k, src, mask, clip);
+                    for (const GroupForm form : kGroupForms) {
+                        if (!ProcessorRuns(form)) continue;
+                        std::vector<uint8_t> dest = src;
+                        const SolidColorTarget target{src.data(), dest.data(), mask.data(),
+                                                      clipped ? clip.data() : nullptr, w, h, stride, grow};
+                        ASSERT_EQ(CompositeSolidColorIn(form, target, mode, opacity, k.ce[0], k.ce[1], k.ce[2]),
+                                  VX_STATUS_OK);
+                        ASSERT_EQ(dest, want) << "form " << static_cast<int>(form) << " mode " << mode
+                                              << " opacity " << opacity << " variant " << variant << " width " << w;
+                    }
+                }
+            }
+        }
+    }
+}
