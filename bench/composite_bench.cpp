@@ -82,27 +82,10 @@ void BM_PixmanSolidThroughA8(benchmark::State& state) {
 
 constexpr int kSide = 4096;
 
-std::vector<uint8_t> CirclesMask(int N, uint32_t Seed) {
-    std::vector<uint8_t> mask(static_cast<std::size_t>(N) * N, 0);
-    std::mt19937 rng(Seed);
-    for (int k = 0; k < 48; ++k) {
-        const double cx = rng() % N, cy = rng() % N, r = N * (0.045 + (rng() % 1000) * 0.00006);
-        const int y0 = std::max(0, static_cast<int>(cy - r - 1)), y1 = std::min(N - 1, static_cast<int>(cy + r + 1));
-        const int x0 = std::max(0, static_cast<int>(cx - r - 1)), x1 = std::min(N - 1, static_cast<int>(cx + r + 1));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const double v = std::clamp(r - std::hypot(x + 0.5 - cx, y + 0.5 - cy) + 0.5, 0.0, 1.0);
-                uint8_t& m = mask[static_cast<std::size_t>(y) * N + x];
-                m = std::max(m, static_cast<uint8_t>(std::lround(v * 255)));
-            }
-    }
-    return mask;
-}
-
 struct FormInputs {
-    std::vector<uint8_t> mask = CirclesMask(kSide, 48);
+    std::vector<uint8_t> mask = tessary::bench::CirclesMask(kSide, kSide, 48, 0.45, 48);
     std::vector<uint8_t> partial = Mask(kSide, kPartial);
-    std::vector<uint8_t> shadow = CirclesMask(kSide, 49);  // the shadow's own shape
+    std::vector<uint8_t> shadow = tessary::bench::CirclesMask(kSide, kSide, 48, 0.45, 49);  // the shadow's own shape
     std::vector<uint8_t> layer, opaque, dest;
     FormInputs() : layer(static_cast<std::size_t>(kSide) * kSide * 4), dest(layer.size()) {
         std::mt19937 rng(7);
