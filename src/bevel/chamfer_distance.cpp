@@ -112,7 +112,7 @@ inline bool NoShape(const uint8_t* Mask) {
 
 template <GroupForm Form, bool Forward>
 void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base, uint16_t* Out,
-             std::size_t Width, [[maybe_unused]] uint16_t Cap) {
+             std::size_t Width, [[maybe_unused]] uint16_t Cap, [[maybe_unused]] RowHeights* Heights) {
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
         if (NoShape(Mask + x)) {  // background only: nothing to compute
@@ -137,7 +137,7 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     auto wideRun = [&](uint16_t carry) -> uint16_t {
 #if TESSARY_HAVE_AVX2
         if constexpr (Forward)
-            return ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
+            return ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap, Heights);
         else
             return BackwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
 #else
@@ -161,23 +161,23 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
 }  // namespace
 
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
+                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap, RowHeights* Heights) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Avx2, true>(Mask, Near, Far, Base, Out, Width, Cap, Heights);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Sse2, true>(Mask, Near, Far, Base, Out, Width, Cap, Heights);
     else
-        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Scalar, true>(Mask, Near, Far, Base, Out, Width, Cap, Heights);
 }
 
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap) {
     if (kHaveAvx2 && Form == GroupForm::Avx2)
-        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Avx2, false>(Mask, Near, Far, Base, Out, Width, Cap, nullptr);
     else if (Form == GroupForm::Sse2)
-        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Sse2, false>(Mask, Near, Far, Base, Out, Width, Cap, nullptr);
     else
-        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width, Cap);
+        PassRow<GroupForm::Scalar, false>(Mask, Near, Far, Base, Out, Width, Cap, nullptr);
 }
 
 }  // namespace tessary::chamfer

@@ -34,7 +34,22 @@ inline constexpr uint16_t kChamferFar = 16352;
 // map. A pass row finishes every pixel of one row from the two finished rows
 // it reads (one and two rows away, in the direction the pass comes from),
 // padded by two samples on each side, and the value the pixel already has.
+namespace tessary {
+struct HeightScale;  // bevel/height_map.h
+}
+
 namespace tessary::chamfer {
+
+// The heights of a second-pass row, for the pixels the AVX2 form finishes:
+// it writes those of pixels 0 .. Done - 1 (the distances limited to Cap, as
+// Scale says) to Out and raises Farthest to the largest min(D, Cap) among
+// them; the caller scales the rest.
+struct RowHeights {
+    const HeightScale* Scale;
+    uint8_t* Out;
+    std::size_t Done = 0;
+    uint16_t Farthest = 0;
+};
 
 // Mask: the row's mask bytes, non-zero where the pixel is shape. Near, Far,
 // Out: padded rows (Width + 4 values, the pixel x at index x + 2). Base: the
@@ -49,8 +64,11 @@ namespace tessary::chamfer {
 // min(distance, Cap): a group may then give Cap for distances beyond it
 // (the AVX2 form does where a group reads nothing below Cap), which in every
 // later step gives the same values once they are limited to Cap.
+// Heights: where given, the AVX2 form also writes the heights of the pixels
+// it runs (see RowHeights).
 void ForwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
-                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0);
+                const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0,
+                RowHeights* Heights = nullptr);
 void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far,
                  const uint16_t* Base, uint16_t* Out, std::size_t Width, uint16_t Cap = 0);
 
@@ -60,7 +78,7 @@ void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, cons
 // last group for a backward pass); returns the carry after the run.
 #if TESSARY_HAVE_AVX2
 uint16_t ForwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
-                          uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
+                          uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap, RowHeights* Heights);
 uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
                            uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
 #endif

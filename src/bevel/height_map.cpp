@@ -17,91 +17,42 @@ namespace tessary {
 
 namespace {
 
-// Height of one distance, the quotient 8 x D / Size rounded half to even and
-// limited to 255. Cap = 32 x Size: every distance from there on is 255.
-inline uint8_t ScaleOne(uint16_t D, int32_t Size, int32_t Cap) {
-    const int32_t n = 8 * std::min<int32_t>(D, Cap);
-    int32_t q = n / Size;
-    const int32_t twiceRest = 2 * (n - q * Size);
-    if (twiceRest > Size || (twiceRest == Size && (q & 1))) ++q;
-    return static_cast<uint8_t>(std::min(q, 255));
-}
-
-// Eight heights. The single-precision quotient of 8 x D (at most 256 x Size)
-// by Size lies far closer to the true one than any halfway point it is not
-// exactly on, so rounding it half to even gives the same height.
-void ScaleGroupScalar(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
-    for (int i = 0; i < kWordGroup; ++i) {
-        const float n = static_cast<float>(std::min<int32_t>(D[i], Cap)) * 8.0f;
-        const int32_t q = RoundToInt(n / Size);
-        Out[i] = static_cast<uint8_t>(ClampLevel(q));
-    }
+// Height of one distance (HeightScale gives the arithmetic); the groups
+// compute the same in lanes.
+inline uint8_t ScaleOne(uint16_t D, const HeightScale& Scale) {
+    const uint32_t n = 8u * std::min(D, Scale.Cap) + Scale.Half;
+    uint32_t q = Divide16(Scale.Div, static_cast<uint16_t>(n));
+    if (q * Scale.Size == n) q -= q & Scale.EvenOne;
+    return static_cast<uint8_t>(std::min(q, 255u));
 }
 
 #if TESSARY_HAVE_SSE2
-// Groups wholly outside the shape or wholly beyond the slope skip the
-// division; their heights are 0 and 255 either way.
-void ScaleGroupSse2(const uint16_t* D, uint8_t* Out, int32_t Cap, float Size) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
-    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
-    const __m128i d = _mm_min_epi16(raw, cap);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, zero)) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), zero);
-        return;
+// Eight heights; returns the lanes' min(D, Cap). Distances stay below 32768,
+// so signed minimums serve. Groups wholly outside the shape or wholly at the
+// limit skip the division: their heights are 0 and 255 either way.
+inline __m128i ScaleGroupSse2(const uint16_t* D, uint8_t* Out, const HeightScale& Scale) {
+    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Scale.Cap));
+    const __m128i d = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(D)), cap);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_setzero_si128());
+        return d;
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(d, cap)) == 0xFFFF) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
-        return;
+        return d;
     }
-    const __m128 eight = _mm_set1_ps(8.0f), size = _mm_set1_ps(Size);
-    const __m128 lo = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(d, zero)), eight), size);
-    const __m128 hi = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(d, zero)), eight), size);
-    const __m128i q = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
+    const __m128i n = _mm_add_epi16(_mm_slli_epi16(d, 3), _mm_set1_epi16(static_cast<int16_t>(Scale.Half)));
+    const __m128i t = _mm_mulhi_epu16(n, _mm_set1_epi16(static_cast<int16_t>(Scale.Div.Multiplier)));
+    const __m128i s1 = _mm_cvtsi32_si128(static_cast<int>(Scale.Div.Shift1));
+    const __m128i s2 = _mm_cvtsi32_si128(static_cast<int>(Scale.Div.Shift2));
+    __m128i q = _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(n, t), s1)), s2);
+    const __m128i exact = _mm_cmpeq_epi16(_mm_mullo_epi16(q, _mm_set1_epi16(static_cast<int16_t>(Scale.Size))), n);
+    q = _mm_sub_epi16(q, _mm_and_si128(exact, _mm_and_si128(q, _mm_set1_epi16(static_cast<int16_t>(Scale.EvenOne)))));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(q, q));
-}
-
-// Sixteen distances all 0 (height 0) or all at least Cap (height 255): their
-// heights written, else false and nothing written.
-bool SameHeightSse2(const uint16_t* D, uint8_t* Out, int32_t Cap) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 8));
-    const __m128i zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(a, b), zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), zero);
-        return true;
-    }
-    // Distances stay below 32768, so signed minimums serve.
-    const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_min_epi16(_mm_min_epi16(a, b), cap), cap)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_set1_epi8(-1));
-        return true;
-    }
-    return false;
+    return d;
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// One row of distances to heights, groups of 8 and a tail.
-
-void ScaleRow([[maybe_unused]] GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count, int32_t Size) {
-    const int32_t cap = 32 * Size;
-    const float size = static_cast<float>(Size);
-    const std::size_t grouped = GroupedEnd(Count, kWordGroup);
-    std::size_t i = 0;
-    for (; i < grouped; i += kWordGroup) {
-#if TESSARY_HAVE_SSE2
-        if (Form == GroupForm::Sse2 && i + 2 * kWordGroup <= grouped && SameHeightSse2(D + i, Out + i, cap)) {
-            i += kWordGroup;  // two groups done
-            continue;
-        }
-        if (Form == GroupForm::Sse2)
-            ScaleGroupSse2(D + i, Out + i, cap, size);
-        else
-#endif
-            ScaleGroupScalar(D + i, Out + i, cap, size);
-    }
-    for (; i < Count; ++i) Out[i] = ScaleOne(D[i], Size, cap);
-}
 
 // Sixteen heights h -> floor((255 h + Half) / Top) through the divider.
 void StretchGroupScalar(uint8_t* H, const Divider16& Div, uint16_t Half) {
@@ -143,31 +94,29 @@ void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
-#if TESSARY_HAVE_SSE2
-// Values stay below 32768, so signed maximums serve.
-uint16_t RowMaximumSse2(const uint16_t* D, std::size_t Count) {
-    __m128i peak = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 8 <= Count; i += 8) peak = _mm_max_epi16(peak, _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i)));
-    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 8));
-    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 4));
-    peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 2));
-    uint16_t top = static_cast<uint16_t>(_mm_extract_epi16(peak, 0));
-    for (; i < Count; ++i) top = std::max(top, D[i]);
-    return top;
-}
-#endif  // TESSARY_HAVE_SSE2
-
-uint16_t RowMaximum(GroupForm Form, const uint16_t* D, std::size_t Count) {
-#if !TESSARY_HAVE_SSE2
-    (void)Form;
-#else
-    if (Form == GroupForm::Sse2) return RowMaximumSse2(D, Count);
-#endif
-    return *std::max_element(D, D + Count);
-}
-
 }  // namespace
+
+uint16_t ScaleDistances(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count,
+                        const HeightScale& Scale) {
+    const std::size_t grouped = GroupedEnd(Count, kWordGroup);
+    std::size_t i = 0;
+    uint16_t farthest = 0;
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) {  // the SSE2 groups serve the AVX2 form too
+        __m128i peak = _mm_setzero_si128();
+        for (; i < grouped; i += kWordGroup) peak = _mm_max_epi16(peak, ScaleGroupSse2(D + i, Out + i, Scale));
+        peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 8));
+        peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 4));
+        peak = _mm_max_epi16(peak, _mm_srli_si128(peak, 2));
+        farthest = std::max(farthest, static_cast<uint16_t>(_mm_extract_epi16(peak, 0)));
+    }
+#endif
+    for (; i < Count; ++i) {
+        Out[i] = ScaleOne(D[i], Scale);
+        farthest = std::max(farthest, std::min(D[i], Scale.Cap));
+    }
+    return farthest;
+}
 
 Divider16 MakeDivider16(uint32_t d) {
     d &= 0xFFFFu;
@@ -220,25 +169,25 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // distance 0, which is what the padding supplies.
     // Only min(distance, 32 x Size) reaches the heights, so the passes may
     // give that limit wherever the distance lies beyond it.
-    const int32_t cap = 32 * Size;
-    const uint16_t limit = static_cast<uint16_t>(cap);
+    const HeightScale scale(Size);
+    const uint16_t cap = scale.Cap;
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = h; y-- > 0;) {
         uint16_t* out = rows[y % 3];
-        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, limit);
+        chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, cap);
         std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
     }
 
     // The height plane's blur takes each band of rows as soon as the second
     // pass has finished it, once some distance has reached 32 x Size: the
-    // heights then reach 255 and need no stretch. Otherwise the plane is
-    // stretched as needed and blurred whole at the end.
+    // heights then reach 255 and need no stretch. Otherwise the bands are
+    // stretched as needed and blurred one after the other at the end.
     PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
                    Blocks.BlurRows.get(), Blocks.BlurState.get());
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     std::memset(HeightPlane, 0, stride);
     int32_t band = 0;  // the first framed row not yet blurred
-    uint16_t farthest = 0;
+    uint16_t farthest = 0;  // the largest min(distance, 32 x Size) so far
     for (std::size_t y = 0; y < h; ++y) {
         const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
 #if TESSARY_HAVE_SSE2
@@ -246,21 +195,27 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
         if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(2 * w));
 #endif
         uint16_t* out = rows[y % 3];
-        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, limit);
-        // Beyond 32 x Size every distance gives the same height: the row's
-        // farthest is then of no more use.
-        if (farthest < cap) farthest = std::max(farthest, RowMaximum(Form, out + 2, w));
         uint8_t* row = HeightPlane + (y + 1) * stride;
+        chamfer::RowHeights heights{&scale, row + 1};
+        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, cap,
+                            &heights);
         row[0] = 0;
-        ScaleRow(Form, out + 2, row + 1, w, Size);
+        const std::size_t done = heights.Done;
+        farthest = std::max({farthest, heights.Farthest, ScaleDistances(rowForm, out + 2 + done, row + 1 + done, w - done, scale)});
         row[w + 1] = 0;
         if (farthest >= cap)  // framed rows 0 .. y + 1 are done
             for (; blur.BandEnd(band) <= static_cast<int32_t>(y) + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
     }
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
-    const uint8_t top = ScaleOne(farthest, Size, cap);
-    if (top != 0 && top != 255) StretchPlane(Form, HeightPlane, stride * (h + 2), top);
-    for (; band < Height + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
+    const uint8_t top = ScaleOne(farthest, scale);
+    const bool stretch = top != 0 && top != 255;
+    for (; band < Height + 2; band = blur.BandEnd(band)) {
+        if (stretch) {
+            const std::size_t y0 = static_cast<std::size_t>(band), y1 = static_cast<std::size_t>(blur.BandEnd(band));
+            StretchPlane(Form, HeightPlane + y0 * stride, (y1 - y0) * stride, top);
+        }
+        blur.RowsAndDown(band);
+    }
     for (int32_t y = Height + 1; y >= 0; --y) blur.Up(y);
 }
 

@@ -30,6 +30,30 @@ inline uint16_t Divide16(const Divider16& Div, uint16_t n) {
     return static_cast<uint16_t>((t + ((n - t) >> Div.Shift1)) >> Div.Shift2);
 }
 
+// The scale from distance to height for one Size: h = 8 x min(D, Cap) /
+// Size rounded half to even, at most 255, computed as floor((8 x min(D, Cap)
+// + Half) / Size) through Div, less one where that quotient is odd and the
+// division exact for an even Size (the halfway cases). Every value stays
+// within 16 bits: 8 x Cap + Half <= 256 x 250 + 125.
+struct HeightScale {
+    uint16_t Cap;      // 32 x Size: every distance from there on is height 255
+    uint16_t Half;     // Size / 2
+    uint16_t Size;
+    uint16_t EvenOne;  // 1 for an even Size, else 0
+    Divider16 Div;
+    explicit HeightScale(int32_t SizeIn)
+        : Cap(static_cast<uint16_t>(32 * SizeIn)),
+          Half(static_cast<uint16_t>(SizeIn / 2)),
+          Size(static_cast<uint16_t>(SizeIn)),
+          EvenOne(static_cast<uint16_t>(SizeIn % 2 == 0)),
+          Div(MakeDivider16(static_cast<uint32_t>(SizeIn))) {}
+};
+
+// The heights of Count distances in groups of 8 and a tail; returns the
+// largest min(D, Cap) among them.
+uint16_t ScaleDistances(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count,
+                        const HeightScale& Scale);
+
 // Writes every byte of HeightPlane, (Width + 2) x (Height + 2) bytes with a
 // frame of one sample around the image. Size is taken within 1..250. Returns
 // 3 for a null pointer, 1 for sizes below 1, 2 when scratch cannot be had

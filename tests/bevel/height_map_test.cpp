@@ -176,6 +176,26 @@ TEST(MakeDivider16, DividesExactly) {
     }
 }
 
+TEST(BevelHeightMap, EveryDistanceRoundsHalfToEvenAtEverySize) {
+    // Distances 0 .. 16384 in one row (groups and a tail), against the
+    // quotient 8 x D / Size rounded in double, limited to 255.
+    Values d(16385 + 5);
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint16_t>(std::min<std::size_t>(i, 16384));
+    for (int size = 1; size <= 250; ++size) {
+        Bytes expected(d.size());
+        int farthest = 0;
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            expected[i] = static_cast<uint8_t>(std::min(std::nearbyint(8.0 * d[i] / size), 255.0));
+            farthest = std::max(farthest, std::min<int>(d[i], 32 * size));
+        }
+        for (GroupForm form : kGroupForms) {
+            Bytes out(d.size(), 0xEE);
+            ASSERT_EQ(ScaleDistances(form, d.data(), out.data(), d.size(), HeightScale(size)), farthest) << size;
+            ASSERT_EQ(out, expected) << "size " << size << " form " << static_cast<int>(form);
+        }
+    }
+}
+
 namespace {
 
 Bytes Heights(GroupForm Form, const Bytes& Alpha, int Width, int Height, int Size) {
