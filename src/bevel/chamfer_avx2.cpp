@@ -58,7 +58,7 @@ TESSARY_AVX2 inline uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, 
     const __m256i knight = _mm256_min_epi16(_mm256_min_epi16(Load(Far - 1), Load(Far + 1)),
                                             _mm256_min_epi16(Load(Near - 2), Load(Near + 2)));
     t = _mm256_min_epi16(t, _mm256_adds_epu16(knight, _mm256_set1_epi16(kKnight)));
-    const __m256i m = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask)));
+    const __m256i m = Mask ? _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask))) : Load(Base);
     t = _mm256_andnot_si256(_mm256_cmpeq_epi16(m, _mm256_setzero_si256()), t);
     const __m256i ramp = Forward ? _mm256_setr_epi16(0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384,
                                                      416, 448, 480)
@@ -81,10 +81,13 @@ TESSARY_AVX2 inline uint16_t Group16(const uint8_t* Mask, const uint16_t* Near, 
 // unless null, Near from two before to two past the group, Far from one
 // before to one past, and Carry) is at least Cap: each of them then lies at
 // Cap or beyond, and Out gets Cap for all sixteen.
-TESSARY_AVX2 inline bool BeyondCap16(__m128i Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
+TESSARY_AVX2 inline bool BeyondCap16(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
                                      uint16_t Carry, uint16_t Cap, uint16_t* Out) {
     if (Carry < Cap) return false;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Mask, _mm_setzero_si128())) != 0) return false;
+    if (Mask) {  // without a mask, Base at Cap or beyond says the pixels are shape
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())) != 0) return false;
+    }
     __m256i least = _mm256_min_epu16(_mm256_min_epu16(Load(Near - 2), Load(Near + 2)),
                                      _mm256_min_epu16(Load(Far - 1), Load(Far + 1)));
     if (Base) least = _mm256_min_epu16(least, Load(Base));
@@ -140,15 +143,23 @@ TESSARY_AVX2 uint16_t Run16(const uint8_t* Mask, const uint16_t* Near, const uin
     [[maybe_unused]] uint8_t* heights = WithHeights ? Heights->Out : nullptr;
     for (std::size_t k = 0; k < Wide; k += 16) {
         const std::size_t x = Forward ? k : Wide - 16 - k;
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x));
-        if (_mm_testz_si128(m, m)) {  // background only: nothing to compute
+        const uint8_t* mask = Mask ? Mask + x : nullptr;
+        bool background;
+        if (mask) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+            background = _mm_testz_si128(m, m);
+        } else {
+            const __m256i b = Load(Base + x);
+            background = _mm256_testz_si256(b, b);
+        }
+        if (background) {  // nothing to compute
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + x), _mm256_setzero_si256());
             if constexpr (WithHeights) StoreHeights(heights + x, _mm_setzero_si128());
             Carry = 0;
             continue;
         }
         const uint16_t* base = Base ? Base + x : nullptr;
-        if (Cap != 0 && BeyondCap16(m, Near + x, Far + x, base, Carry, Cap, Out + x)) {
+        if (Cap != 0 && BeyondCap16(mask, Near + x, Far + x, base, Carry, Cap, Out + x)) {
             if constexpr (WithHeights) {
                 StoreHeights(heights + x, _mm_set1_epi8(-1));
                 farthest = Lanes->Cap;
@@ -156,7 +167,7 @@ TESSARY_AVX2 uint16_t Run16(const uint8_t* Mask, const uint16_t* Near, const uin
             Carry = Cap;
             continue;
         }
-        Carry = Group16<Forward>(Mask + x, Near + x, Far + x, base, Out + x, Carry);
+        Carry = Group16<Forward>(mask, Near + x, Far + x, base, Out + x, Carry);
         if constexpr (WithHeights) {
             const __m256i d = _mm256_min_epu16(Load(Out + x), Lanes->Cap);
             farthest = _mm256_max_epu16(farthest, d);

@@ -40,6 +40,12 @@ inline uint16_t Candidate(const uint16_t* Near, const uint16_t* Far, uint16_t Ba
     return std::min(t, Add(knight, kKnight));
 }
 
+// Whether pixel i is shape: its mask byte is non-zero, or without a mask, its
+// first-pass value is (a shape pixel's is at least 32).
+inline bool IsShape(const uint8_t* Mask, const uint16_t* Base, std::size_t i) {
+    return Mask ? Mask[i] != 0 : BaseAt(Base, i) != 0;
+}
+
 // One pixel finished in the order of the pass: Carry is the neighbour
 // finished just before it.
 inline uint16_t FinishPixel(bool Shape, const uint16_t* Near, const uint16_t* Far, uint16_t Base, uint16_t Carry) {
@@ -54,7 +60,7 @@ uint16_t GroupScalar(const uint8_t* Mask, const uint16_t* Near, const uint16_t* 
                      uint16_t* Out, uint16_t Carry) {
     for (int k = 0; k < 8; ++k) {
         const int i = Forward ? k : 7 - k;
-        Out[i] = FinishPixel(Mask[i] != 0, Near + i, Far + i, Base ? BaseAt(Base, i) : kChamferFar, Carry);
+        Out[i] = FinishPixel(IsShape(Mask, Base, i), Near + i, Far + i, Base ? BaseAt(Base, i) : kChamferFar, Carry);
         Carry = Out[i];
     }
     return Carry;
@@ -76,8 +82,13 @@ uint16_t GroupSse2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Fa
     const __m128i knight = _mm_min_epi16(_mm_min_epi16(load(Far - 1), load(Far + 1)),
                                          _mm_min_epi16(load(Near - 2), load(Near + 2)));
     t = _mm_min_epi16(t, _mm_adds_epu16(knight, _mm_set1_epi16(kKnight)));
-    const __m128i m8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask));
-    const __m128i background = _mm_cmpeq_epi16(_mm_unpacklo_epi8(m8, m8), _mm_setzero_si128());
+    __m128i background;
+    if (Mask) {
+        const __m128i m8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Mask));
+        background = _mm_cmpeq_epi16(_mm_unpacklo_epi8(m8, m8), _mm_setzero_si128());
+    } else {
+        background = _mm_cmpeq_epi16(load(Base), _mm_setzero_si128());
+    }
     t = _mm_andnot_si128(background, t);
     const int16_t n = kNeutral;
     __m128i steps;
@@ -104,10 +115,13 @@ uint16_t GroupSse2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Fa
 }
 #endif  // TESSARY_HAVE_SSE2
 
-inline bool NoShape(const uint8_t* Mask) {
-    uint64_t v;
-    std::memcpy(&v, Mask, 8);
-    return v == 0;
+inline bool NoShape(const uint8_t* Mask, const uint16_t* Base) {
+    uint64_t v[2] = {0, 0};
+    if (Mask)
+        std::memcpy(v, Mask, 8);
+    else
+        std::memcpy(v, Base, 16);
+    return (v[0] | v[1]) == 0;
 }
 
 template <GroupForm Form, bool Forward>
@@ -115,21 +129,22 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
              std::size_t Width, [[maybe_unused]] uint16_t Cap, [[maybe_unused]] RowHeights* Heights) {
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        if (NoShape(Mask + x)) {  // background only: nothing to compute
+        if (NoShape(Mask ? Mask + x : nullptr, Base + x)) {  // background only: nothing to compute
             std::memset(Out + 2 + x, 0, 8 * sizeof(uint16_t));
             return 0;
         }
         const uint16_t* base = Base ? Base + x : nullptr;
+        const uint8_t* mask = Mask ? Mask + x : nullptr;
 #if TESSARY_HAVE_SSE2
         if constexpr (Form != GroupForm::Scalar)
-            return GroupSse2<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return GroupSse2<Forward>(mask, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
         else
 #endif
-            return GroupScalar<Forward>(Mask + x, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
+            return GroupScalar<Forward>(mask, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
     };
     auto pixel = [&](std::size_t x, uint16_t carry) -> uint16_t {
         const uint16_t base = Base ? BaseAt(Base, x) : kChamferFar;
-        return Out[2 + x] = FinishPixel(Mask[x] != 0, Near + 2 + x, Far + 2 + x, base, carry);
+        return Out[2 + x] = FinishPixel(IsShape(Mask, Base, x), Near + 2 + x, Far + 2 + x, base, carry);
     };
     // The wide form takes sixteen pixels at a time as far as it can, then
     // eight; every grouping gives the same distances.

@@ -51,7 +51,9 @@ struct RowHeights {
     uint16_t Farthest = 0;
 };
 
-// Mask: the row's mask bytes, non-zero where the pixel is shape. Near, Far,
+// Mask: the row's mask bytes, non-zero where the pixel is shape; or null
+// with a Base, whose values are then non-zero exactly where the pixel is
+// shape (a first pass's are). Near, Far,
 // Out: padded rows (Width + 4 values, the pixel x at index x + 2). Base: the
 // row's values from the first pass (second pass) or null (first pass, no
 // bound). The padding of Out supplies the neighbour left of (left to right)

@@ -77,6 +77,59 @@ void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
+// Copies Bytes bytes of a first-pass row to its slot, past the caches where
+// the processor can (the second pass reads it back long after).
+inline void StoreAside(uint8_t* To, const uint16_t* From, std::size_t Bytes) {
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(From);
+#if TESSARY_HAVE_SSE2
+    std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(To) % 16) % 16;
+    if (head > Bytes) head = Bytes;
+    std::memcpy(To, from, head);
+    std::size_t i = head;
+    for (; i + 16 <= Bytes; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(To + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    std::memcpy(To + i, from + i, Bytes - i);
+#else
+    std::memcpy(To, from, Bytes);
+#endif
+}
+
+// A first-pass row limited to Cap (at most 255), a byte a value.
+void NarrowRow([[maybe_unused]] GroupForm Form, uint8_t* To, const uint16_t* From, std::size_t Count, uint16_t Cap) {
+    std::size_t i = 0;
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) {
+        const __m128i cap = _mm_set1_epi16(static_cast<int16_t>(Cap));
+        const bool aligned = reinterpret_cast<std::uintptr_t>(To) % 16 == 0;
+        for (; i + 16 <= Count; i += 16) {
+            const __m128i a = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i)), cap);
+            const __m128i b = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i + 8)), cap);
+            if (aligned)  // past the caches: the second pass reads it back long after
+                _mm_stream_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
+        }
+    }
+#endif
+    for (; i < Count; ++i) To[i] = static_cast<uint8_t>(std::min(From[i], Cap));
+}
+
+// The bytes of NarrowRow back in 16-bit values.
+void WidenRow([[maybe_unused]] GroupForm Form, uint16_t* To, const uint8_t* From, std::size_t Count) {
+    std::size_t i = 0;
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= Count; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(To + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(To + i + 8), _mm_unpackhi_epi8(v, zero));
+        }
+    }
+#endif
+    for (; i < Count; ++i) To[i] = From[i];
+}
+
 // Raises the heights so that Top becomes 255.
 void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count, uint8_t Top) {
     const Divider16 div = MakeDivider16(Top);
@@ -169,14 +222,28 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // distance 0, which is what the padding supplies.
     // Only min(distance, 32 x Size) reaches the heights, so the passes may
     // give that limit wherever the distance lies beyond it.
+    // The stored rows need only min(distance, 32 x Size) as well, since the
+    // second pass keeps "every value limited to 32 x Size is the same" (the
+    // steps only add). Up to Size 7 that limit fits a byte, and the rows are
+    // kept a byte a value.
     const HeightScale scale(Size);
     const uint16_t cap = scale.Cap;
+    const bool narrow = cap <= 255;
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = h; y-- > 0;) {
         uint16_t* out = rows[y % 3];
         chamfer::BackwardRow(rowForm, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, cap);
-        std::memcpy(y > 0 ? static_cast<void*>(slot(y - 1)) : first, out + 2, 2 * w);
+        if (y == 0)
+            std::memcpy(first, out + 2, 2 * w);
+        else if (narrow)
+            NarrowRow(Form, slot(y - 1), out + 2, w, cap);
+        else
+            StoreAside(slot(y - 1), out + 2, 2 * w);
     }
+
+#if TESSARY_HAVE_SSE2
+    _mm_sfence();
+#endif
 
     // The height plane's blur takes each band of rows as soon as the second
     // pass has finished it, once some distance has reached 32 x Size: the
@@ -188,17 +255,23 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     std::memset(HeightPlane, 0, stride);
     int32_t band = 0;  // the first framed row not yet blurred
     uint16_t farthest = 0;  // the largest min(distance, 32 x Size) so far
+    const std::size_t rowBytes = narrow ? w : 2 * w;
     for (std::size_t y = 0; y < h; ++y) {
-        const uint16_t* base = y > 0 ? reinterpret_cast<const uint16_t*>(slot(y - 1)) : first;
+        // Row 0 waits in its own row, which then takes each narrow row widened.
+        const uint16_t* base = first;
+        if (y > 0 && narrow)
+            WidenRow(Form, first, slot(y - 1), w);
+        else if (y > 0)
+            base = reinterpret_cast<const uint16_t*>(slot(y - 1));
 #if TESSARY_HAVE_SSE2
         // The stored rows lie apart in memory: ask for the next one ahead.
-        if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(2 * w));
+        if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(rowBytes));
 #endif
         uint16_t* out = rows[y % 3];
         uint8_t* row = HeightPlane + (y + 1) * stride;
         chamfer::RowHeights heights{&scale, row + 1};
-        chamfer::ForwardRow(rowForm, Alpha + y * w, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, cap,
-                            &heights);
+        // The first-pass values say which pixels are shape (theirs are not 0).
+        chamfer::ForwardRow(rowForm, nullptr, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, cap, &heights);
         row[0] = 0;
         const std::size_t done = heights.Done;
         farthest = std::max({farthest, heights.Farthest, ScaleDistances(rowForm, out + 2 + done, row + 1 + done, w - done, scale)});

@@ -235,6 +235,11 @@ TEST(BevelHeightMap, FollowsTheModel) {
                     << width << "x" << height << " size " << size;
                 ASSERT_EQ(Heights(GroupForm::Scalar, alpha, width, height, size), expected)
                     << width << "x" << height << " size " << size;
+                // The rows of the distance passes in SSE2 where the processor would run AVX2.
+                tessary::testing::CapGroupForm(GroupForm::Sse2);
+                const Bytes sse2Rows = Heights(GroupForm::Sse2, alpha, width, height, size);
+                tessary::testing::CapGroupForm(GroupForm::Avx2);
+                ASSERT_EQ(sse2Rows, expected) << width << "x" << height << " size " << size;
             }
         }
     }
