@@ -1,9 +1,10 @@
 // The chamfer passes' AVX2 groups: a row's pixels sixteen at a time, run
 // only where RunGroupForm chose the AVX2 form; groups without shape are 0,
-// and under a limit, groups that read nothing below it take the limit. The same arithmetic as the eight-pixel
-// SSE2 group: candidates in lanes, the run of "neighbour + 32" minimums
-// inside the group as a prefix scan in four doubling steps, the previous
-// group's carry entering last.
+// and under a limit, groups that read nothing below it take the limit. The
+// same distances as the eight-pixel SSE2 group: candidates in lanes, the run
+// of "neighbour + 32" minimums inside the group as a prefix scan in four
+// doubling steps, the previous group's carry entering last. A second-pass
+// row may also leave the heights of its groups as it finishes them.
 #include "bevel/chamfer_distance.h"
 #include "bevel/height_map.h"
 

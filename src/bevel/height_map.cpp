@@ -221,11 +221,11 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // The image is framed by background: rows and columns outside it hold
     // distance 0, which is what the padding supplies.
     // Only min(distance, 32 x Size) reaches the heights, so the passes may
-    // give that limit wherever the distance lies beyond it.
-    // The stored rows need only min(distance, 32 x Size) as well, since the
-    // second pass keeps "every value limited to 32 x Size is the same" (the
-    // steps only add). Up to Size 7 that limit fits a byte, and the rows are
-    // kept a byte a value.
+    // give that limit wherever the distance lies beyond it, and the stored
+    // rows may hold their values limited to it: the steps only add, so values
+    // that agree once limited give second-pass values that agree once
+    // limited. Up to Size 7 the limit fits a byte, and the rows are kept a
+    // byte a value.
     const HeightScale scale(Size);
     const uint16_t cap = scale.Cap;
     const bool narrow = cap <= 255;
