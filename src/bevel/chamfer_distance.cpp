@@ -129,12 +129,12 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
              std::size_t Width, [[maybe_unused]] uint16_t Cap, [[maybe_unused]] RowHeights* Heights) {
     const std::size_t grouped = GroupedEnd(Width, kWordGroup);
     auto group = [&](std::size_t x, uint16_t carry) -> uint16_t {
-        if (NoShape(Mask ? Mask + x : nullptr, Base + x)) {  // background only: nothing to compute
+        const uint16_t* base = Base ? Base + x : nullptr;
+        const uint8_t* mask = Mask ? Mask + x : nullptr;
+        if (NoShape(mask, base)) {  // background only: nothing to compute
             std::memset(Out + 2 + x, 0, 8 * sizeof(uint16_t));
             return 0;
         }
-        const uint16_t* base = Base ? Base + x : nullptr;
-        const uint8_t* mask = Mask ? Mask + x : nullptr;
 #if TESSARY_HAVE_SSE2
         if constexpr (Form != GroupForm::Scalar)
             return GroupSse2<Forward>(mask, Near + 2 + x, Far + 2 + x, base, Out + 2 + x, carry);
