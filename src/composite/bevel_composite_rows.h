@@ -73,13 +73,27 @@ TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i 
 // pixels.
 // The planes are asked for this many pixels ahead, a line at a time: they
 // are read only beside sloped heights, a pattern the hardware does not follow.
+// Lines whose Span heights there are all flat are not asked for: the planes
+// and the mask are not read beside them.
 constexpr int32_t kPlanesAhead = 512;
 
+inline bool FlatBytes16(const uint8_t* H) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(H));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, _mm_cmpeq_epi8(zero, zero)));
+    return _mm_movemask_epi8(flat) == 0xFFFF;
+}
+
+template <int32_t Span>
 inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
-    if (X + kPlanesAhead >= RowEnd) return;
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + X + kPlanesAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + X + kPlanesAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + X + kPlanesAhead), _MM_HINT_T0);
+    const int32_t ahead = X + kPlanesAhead;
+    if (ahead + Span > RowEnd) return;
+    bool flat = FlatBytes16(Row.Heights + ahead);
+    if constexpr (Span == 32) flat = flat && FlatBytes16(Row.Heights + ahead + 16);
+    if (flat) return;
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + ahead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + ahead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + ahead), _MM_HINT_T0);
 }
 
 template <bool Wide>
@@ -96,7 +110,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
         for (; g + 32 <= Count; g += 32) {
             const int32_t x = X + g;
-            AskForPlanes(Row, x, RowEnd);
+            AskForPlanes<32>(Row, x, RowEnd);
             const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
             const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
             if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
@@ -131,7 +145,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
     const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
     for (; g + 16 <= Count; g += 16) {
         const int32_t x = X + g;
-        AskForPlanes(Row, x, RowEnd);
+        AskForPlanes<16>(Row, x, RowEnd);
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
         const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
         if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
@@ -357,30 +371,107 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
     fill(pending, N);
 }
 
+// Whether any of the N bytes at K (N a multiple of 4) is non-zero.
+inline bool AnyBytes(const uint8_t* K, int32_t N) {
+    int32_t x = 0;
+    __m128i any = _mm_setzero_si128();
+    for (; x + 16 <= N; x += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + x)));
+    uint32_t tail = 0;
+    for (; x < N; x += 4) tail |= Word(K + x);
+    return tail != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// The two layers over N grouped pixels from their strengths K[0] (shadow)
+// and K[1], Src to Out (a buffer, or Dest). A layer without coverage in the
+// stretch is skipped (the next layer then reads Src); within a layer, groups
+// without coverage are left alone in place and copied otherwise. Returns
+// where the result lies (Src when neither layer painted).
+template <bool Wide>
+const uint8_t* LayersVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Out,
+                            const uint8_t* const (&K)[2], int32_t N, const bool (&Any)[2]) {
+    const uint8_t* in = Src;
+    for (int i = 0; i < 2; ++i) {
+        if (LayerOf(Layers, i).Op == 0 || !Any[i]) continue;
+        LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, Out, K[i], N);
+        in = Out;
+    }
+    return in;
+}
+
+// N grouped pixels (at most kChunk) painted from their strengths. Without
+// StreamDest the layers write Dest itself. With it, every line of Dest from
+// pixel StreamFrom on (a multiple of 4 at a line's start, or 0) is written
+// once and never read: stretches without coverage in either layer go from
+// Src to Dest past the caches, the rest is painted into Painted and then sent
+// on past the caches. The pixels before StreamFrom, whose lines the inputs
+// read just before, are written as the stretch is without StreamDest.
+template <bool Wide>
+void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                       const uint8_t* const (&K)[2], int32_t N, uint8_t* Painted, int32_t StreamFrom = 0) {
+    // The next stretch of the image is asked for while this one is painted.
+    for (int32_t x = 0; x < N; x += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_T0);
+    const int32_t stored = Layers.StreamDest ? std::clamp(StreamFrom, 0, N) : N;
+    if (stored > 0) {
+        const bool any[2] = {AnyBytes(K[0], stored), AnyBytes(K[1], stored)};
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src, Dest, K, stored, any);
+        if (in != Dest) CopyGroups(in, Dest, stored, false);
+    }
+    if (stored == N) return;
+    const auto paint = [&](int32_t From, int32_t To) {
+        if (From >= To) return;
+        const uint8_t* const k[2] = {K[0] + From, K[1] + From};
+        const bool any[2] = {AnyBytes(k[0], To - From), AnyBytes(k[1], To - From)};
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src + 4 * From, Painted + 4 * From, k, To - From, any);
+        CopyGroups(in, Dest + 4 * From, To - From, true);
+    };
+    const auto bare = [&](int32_t X) { return (Word(K[0] + X) | Word(K[1] + X)) == 0; };
+    int32_t pending = stored;  // first pixel not yet written
+    for (int32_t x = stored; x < N;) {
+        if (!bare(x)) {
+            x += 4;
+            continue;
+        }
+        int32_t end = x + 4;
+        while (end + 16 <= N && ZeroBytes16(K[0] + end) && ZeroBytes16(K[1] + end)) end += 16;
+        while (end < N && bare(end)) end += 4;
+        if (end - x >= kZeroRun) {
+            paint(pending, x);
+            CopyGroups(Src + 4 * x, Dest + 4 * x, end - x, true);
+            pending = end;
+        }
+        x = end;
+    }
+    paint(pending, N);
+}
+
 // The grouped pixels of a row: strengths prepared a stretch at a time, then
-// each layer over the stretch. With StreamDest the layers paint the stretch
-// into a buffer that then goes to Dest past the caches, so that every line of
-// Dest is written once and never read.
+// the stretch painted. With Strengths (room for 2 x GroupEnd bytes) the
+// strengths of the whole row are worked out first, so that the row's inputs
+// may lie in the row of Dest that is painted; StreamFrom as above, for the row.
 template <bool Wide>
 void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                       const BevelRow& Row, int32_t GroupEnd) {
+                       const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths, int32_t StreamFrom) {
     alignas(32) uint8_t k[2][kChunk];
     alignas(32) uint8_t painted[4 * kChunk];
+    bool any[2];
+    if (Strengths != nullptr) {
+        uint8_t* const rows[2] = {Strengths, Strengths + GroupEnd};
+        for (int32_t x = 0; x < GroupEnd; x += kChunk)
+            GroupStrengthsVector<Wide>(Row, Layers.Depth, x, std::min(kChunk, GroupEnd - x), GroupEnd, rows[0] + x,
+                                       rows[1] + x, any);
+        for (int32_t x = 0; x < GroupEnd; x += kChunk) {
+            const uint8_t* const chunk[2] = {rows[0] + x, rows[1] + x};
+            PaintGroupsVector<Wide>(Layers, Cache, Src + 4 * x, Dest + 4 * x, chunk, std::min(kChunk, GroupEnd - x),
+                                    painted, StreamFrom - x);
+        }
+        return;
+    }
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        bool any[2];
         GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
-        const uint8_t* in = Src + 4 * x;
-        uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
-        // A layer without coverage in the stretch is skipped (the next layer
-        // then reads Src); within a layer, groups without coverage are left
-        // alone in place and copied otherwise.
-        for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0 || !any[i]) continue;
-            LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
-            in = out;
-        }
-        if (Layers.StreamDest || in != out) CopyGroups(in, Dest + 4 * x, n, Layers.StreamDest);
+        const uint8_t* const chunk[2] = {k[0], k[1]};
+        PaintGroupsVector<Wide>(Layers, Cache, Src + 4 * x, Dest + 4 * x, chunk, n, painted);
     }
 }
 #endif  // TESSARY_HAVE_SSE2
