@@ -87,10 +87,12 @@ void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cac
                  uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths,
                  int32_t StreamFrom) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
+    if (Form == GroupForm::Avx2)
+        return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
 #if TESSARY_HAVE_SSE2
-    if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
+    if (Form != GroupForm::Scalar)
+        return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
     (void)Form;
     (void)Cache;
@@ -115,6 +117,9 @@ void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, co
 }
 
 namespace {
+
+// How many rows ahead the heights are asked for.
+constexpr int32_t kRowsAhead = 2;
 
 // Whether the Bytes bytes at Block meet Dest's span (addresses compared as
 // numbers: the blocks may belong to different objects).
@@ -230,6 +235,16 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
                               rowOf(Alpha_ + row * w, StageAlpha_)};
         const uint8_t* src = Src_ + row * static_cast<std::size_t>(Stride_);
         uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
+#if TESSARY_HAVE_SSE2
+        // The heights of a row a little further down are asked for now:
+        // every pixel reads its height (the mask and the planes only beside
+        // sloped heights, asked for along the row).
+        if (Form != GroupForm::Scalar && y + kRowsAhead < FirstRow + Rows) {
+            const uint8_t* heights = Planes_.Heights + (row + kRowsAhead + 1) * Planes_.HeightStride + 1;
+            for (std::size_t x = 0; x < w; x += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(heights + x), _MM_HINT_T0);
+        }
+#endif
         if (!inPlace) {
             BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd);
             for (int32_t x = groupEnd; x < Width_; ++x) BevelPixel(Layers_, src, dest, planes, x);

@@ -410,7 +410,7 @@ void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
                        const uint8_t* const (&K)[2], int32_t N, uint8_t* Painted, int32_t StreamFrom = 0) {
     // The next stretch of the image is asked for while this one is painted.
     for (int32_t x = 0; x < N; x += 16)
-        _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_NTA);
     const int32_t stored = Layers.StreamDest ? std::clamp(StreamFrom, 0, N) : N;
     if (stored > 0) {
         const bool any[2] = {AnyBytes(K[0], stored), AnyBytes(K[1], stored)};
