@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -418,12 +419,42 @@ void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
         if (in != Dest) CopyGroups(in, Dest, stored, false);
     }
     if (stored == N) return;
-    const auto paint = [&](int32_t From, int32_t To) {
+    const auto piece = [&](int32_t From, int32_t To) {
         if (From >= To) return;
         const uint8_t* const k[2] = {K[0] + From, K[1] + From};
         const bool any[2] = {AnyBytes(k[0], To - From), AnyBytes(k[1], To - From)};
         const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src + 4 * From, Painted + 4 * From, k, To - From, any);
         CopyGroups(in, Dest + 4 * From, To - From, true);
+    };
+    // Long stretches without shadow (a bevel's top) are painted apart, so
+    // that the highlight reads them from Src itself.
+    const auto paint = [&](int32_t From, int32_t To) {
+        int32_t pending = From;
+        for (int32_t x = From; x < To;) {
+            if (x + 16 <= To) {  // four groups at a time up to the first without shadow
+                const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(K[0] + x));
+                const unsigned bare =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_setzero_si128())));
+                if (bare == 0) {
+                    x += 16;
+                    continue;
+                }
+                x += std::countr_zero(bare);  // a strength byte per pixel
+            } else if (Word(K[0] + x) != 0) {
+                x += 4;
+                continue;
+            }
+            int32_t end = x + 4;
+            while (end + 16 <= To && ZeroBytes16(K[0] + end)) end += 16;
+            while (end < To && Word(K[0] + end) == 0) end += 4;
+            if (end - x >= kZeroRun) {
+                piece(pending, x);
+                piece(x, end);
+                pending = end;
+            }
+            x = end;
+        }
+        piece(pending, To);
     };
     const auto bare = [&](int32_t X) { return (Word(K[0] + X) | Word(K[1] + X)) == 0; };
     int32_t pending = stored;  // first pixel not yet written
