@@ -236,10 +236,10 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
         const uint8_t* src = Src_ + row * static_cast<std::size_t>(Stride_);
         uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
 #if TESSARY_HAVE_SSE2
-        // The heights of a row a little further down are asked for now:
-        // every pixel reads its height (the mask and the planes only beside
-        // sloped heights, asked for along the row).
-        if (Form != GroupForm::Scalar && y + kRowsAhead < FirstRow + Rows) {
+        // Reading in place, the heights of a row a little further down are
+        // asked for now: every pixel reads its height (the mask and the planes
+        // only beside sloped heights, asked for along the row).
+        if (inPlace && y + kRowsAhead < FirstRow + Rows) {
             const uint8_t* heights = Planes_.Heights + (row + kRowsAhead + 1) * Planes_.HeightStride + 1;
             for (std::size_t x = 0; x < w; x += 64)
                 _mm_prefetch(reinterpret_cast<const char*>(heights + x), _MM_HINT_T0);

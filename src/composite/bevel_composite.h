@@ -83,10 +83,12 @@ struct BevelLayers {
 // paints and cannot fail.
 //
 // A plane row (and the Alpha row) may lie in Dest: Run reads row y of every
-// plane (and of Alpha) before it writes any byte of Dest row y, copying the
-// rows that lie within Dest's span to a row buffer first. So the row y of a
-// plane may lie inside the first 4 x Width bytes of Dest row y, or in Dest
-// rows below y; never in Dest rows above y, which are written earlier.
+// plane (and of Alpha) before it writes any byte of Dest row y: the vector
+// forms with two or more such inputs work out the row's strengths into the
+// row buffers first; otherwise the rows that lie within Dest's span are
+// copied there. So the row y of a plane may lie inside the first 4 x Width
+// bytes of Dest row y, or in Dest rows below y; never in Dest rows above y,
+// which are written earlier.
 class BevelCompositor {
 public:
     VX_Status Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes, const uint8_t* Alpha,
@@ -109,7 +111,7 @@ private:
     const uint8_t* Alpha_ = nullptr;
     int32_t Width_ = 0, Height_ = 0, Stride_ = 0;
     Scratch<uint8_t> Rows_[6];  // the colour rows, shadow first
-    Scratch<uint8_t> Staged_;   // row buffers of the inputs that lie within Dest
+    Scratch<uint8_t> Staged_;   // row buffers for the inputs that lie within Dest
     bool StageHighlight_ = false, StageShadow_ = false, StageHeights_ = false, StageAlpha_ = false;
     BevelLayers Layers_{};
 };

@@ -74,27 +74,13 @@ TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i 
 // pixels.
 // The planes are asked for this many pixels ahead, a line at a time: they
 // are read only beside sloped heights, a pattern the hardware does not follow.
-// Lines whose Span heights there are all flat are not asked for: the planes
-// and the mask are not read beside them.
 constexpr int32_t kPlanesAhead = 512;
 
-inline bool FlatBytes16(const uint8_t* H) {
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(H));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, _mm_cmpeq_epi8(zero, zero)));
-    return _mm_movemask_epi8(flat) == 0xFFFF;
-}
-
-template <int32_t Span>
 inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
-    const int32_t ahead = X + kPlanesAhead;
-    if (ahead + Span > RowEnd) return;
-    bool flat = FlatBytes16(Row.Heights + ahead);
-    if constexpr (Span == 32) flat = flat && FlatBytes16(Row.Heights + ahead + 16);
-    if (flat) return;
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + ahead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + ahead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + ahead), _MM_HINT_T0);
+    if (X + kPlanesAhead >= RowEnd) return;
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + X + kPlanesAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + X + kPlanesAhead), _MM_HINT_T0);
 }
 
 template <bool Wide>
@@ -111,7 +97,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
         const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
         for (; g + 32 <= Count; g += 32) {
             const int32_t x = X + g;
-            AskForPlanes<32>(Row, x, RowEnd);
+            AskForPlanes(Row, x, RowEnd);
             const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
             const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
             if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
@@ -146,7 +132,7 @@ void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
     const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
     for (; g + 16 <= Count; g += 16) {
         const int32_t x = X + g;
-        AskForPlanes<16>(Row, x, RowEnd);
+        AskForPlanes(Row, x, RowEnd);
         const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
         const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
         if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
@@ -265,14 +251,18 @@ int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In
 #endif
     const __m128i base = pattern(Cache.Base[Layer]), flip = _mm_set1_epi8(-128);
     const __m128i full = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    __m128i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
+    for (int32_t j = 0; j < steps; ++j) {
+        above[j] = pattern(Cache.Above[Layer][j]);
+        step[j] = pattern(Cache.Step[Layer][j]);
+    }
     for (; X + 4 <= End; X += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * X));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, full), full)) != 0xFFFF) break;
         const __m128i signedV = _mm_xor_si128(v, flip);
         __m128i out = _mm_add_epi8(v, base);
         for (int32_t j = 0; j < steps; ++j)
-            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, pattern(Cache.Above[Layer][j])),
-                                                  pattern(Cache.Step[Layer][j])));
+            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, above[j]), step[j]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * X), out);
     }
     return X;
@@ -502,7 +492,11 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
         const int32_t n = std::min(kChunk, GroupEnd - x);
         GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
         const uint8_t* const chunk[2] = {k[0], k[1]};
-        PaintGroupsVector<Wide>(Layers, Cache, Src + 4 * x, Dest + 4 * x, chunk, n, painted);
+        // With StreamDest the layers paint the stretch into a buffer that then
+        // goes to Dest past the caches.
+        uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src + 4 * x, out, chunk, n, any);
+        if (Layers.StreamDest || in != out) CopyGroups(in, Dest + 4 * x, n, Layers.StreamDest);
     }
 }
 #endif  // TESSARY_HAVE_SSE2
