@@ -46,8 +46,8 @@ void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* D
 
 #if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                     const BevelRow& Row, int32_t GroupEnd) {
-    BevelGroupsVector<false>(Layers, Cache, Src, Dest, Row, GroupEnd);
+                     const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths, int32_t StreamFrom) {
+    BevelGroupsVector<false>(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -84,15 +84,20 @@ void PrepareLevelSteps(BevelLevelCache& Cache, int Layer) {
 }
 
 void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
-                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd) {
+                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths,
+                 int32_t StreamFrom) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd);
+    if (Form == GroupForm::Avx2)
+        return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
 #if TESSARY_HAVE_SSE2
-    if (Form != GroupForm::Scalar) return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd);
+    if (Form != GroupForm::Scalar)
+        return BevelGroupsSse2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
     (void)Form;
     (void)Cache;
+    (void)Strengths;
+    (void)StreamFrom;
     BevelGroupsScalar(Layers, Src, Dest, Row, GroupEnd);
 }
 
@@ -112,6 +117,9 @@ void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, co
 }
 
 namespace {
+
+// How many rows ahead the heights are asked for.
+constexpr int32_t kRowsAhead = 2;
 
 // Whether the Bytes bytes at Block meet Dest's span (addresses compared as
 // numbers: the blocks may belong to different objects).
@@ -184,7 +192,7 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
 #if TESSARY_HAVE_SSE2
     // Images larger than the caches, apart from Src and the planes: Dest is
     // written once, without reading its lines in first.
-    Layers_.StreamDest = staged == 0 && StreamsDest(Src, Dest, Height, Stride);
+    Layers_.StreamDest = StreamsDest(Src, Dest, Height, Stride);
 #endif
     Src_ = Src;
     Dest_ = Dest;
@@ -204,10 +212,15 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
     BevelLevelCache cache;
     const int32_t groupEnd = GroupedEnd(Width_, kPixelGroup);
     const std::size_t w = static_cast<std::size_t>(Width_);
-    // A row of an input within Dest is copied out before Dest's row is written.
+    // Inputs within Dest: the vector forms read them in place, working out
+    // the strengths of the whole row into the row buffers before they paint
+    // it (the few pixels alone keep copies of their inputs); the plain
+    // statement, or a single staged input, copies each row out first.
+    const int32_t staged = StageHighlight_ + StageShadow_ + StageHeights_ + StageAlpha_;
+    const bool inPlace = staged >= 2 && Form != GroupForm::Scalar;
     uint8_t* buffer = Staged_.get();
     const auto rowOf = [&](const uint8_t* Row, bool Staged) {
-        if (!Staged) return Row;
+        if (!Staged || inPlace) return Row;
         std::memcpy(buffer, Row, w);
         const uint8_t* copy = buffer;
         buffer += w;
@@ -222,8 +235,43 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
                               rowOf(Alpha_ + row * w, StageAlpha_)};
         const uint8_t* src = Src_ + row * static_cast<std::size_t>(Stride_);
         uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
-        BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd);
-        for (int32_t x = groupEnd; x < Width_; ++x) BevelPixel(Layers_, src, dest, planes, x);
+#if TESSARY_HAVE_SSE2
+        // Reading in place, the heights of a row a little further down are
+        // asked for now: every pixel reads its height (the mask and the planes
+        // only beside sloped heights, asked for along the row).
+        if (inPlace && y + kRowsAhead < FirstRow + Rows) {
+            const uint8_t* heights = Planes_.Heights + (row + kRowsAhead + 1) * Planes_.HeightStride + 1;
+            for (std::size_t x = 0; x < w; x += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(heights + x), _MM_HINT_T0);
+        }
+#endif
+        if (!inPlace) {
+            BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd);
+            for (int32_t x = groupEnd; x < Width_; ++x) BevelPixel(Layers_, src, dest, planes, x);
+            continue;
+        }
+        uint8_t alone[4][kPixelGroup];
+        const int32_t tail = std::min(Width_ - groupEnd, kPixelGroup - 1);  // below one group
+        for (int32_t t = 0; t < tail; ++t) {
+            alone[0][t] = planes.Highlight[groupEnd + t];
+            alone[1][t] = planes.Shadow[groupEnd + t];
+            alone[2][t] = planes.Heights[groupEnd + t];
+            alone[3][t] = planes.Alpha[groupEnd + t];
+        }
+        // Dest's lines that hold the row's inputs were read just now: stored
+        // as usual; the rest of the row is streamed.
+        std::uintptr_t readEnd = 0;
+        const std::uintptr_t rowStart = reinterpret_cast<std::uintptr_t>(dest), rowEnd = rowStart + 4 * w;
+        for (const uint8_t* input : {planes.Highlight, planes.Shadow, planes.Heights, planes.Alpha}) {
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(input);
+            if (at >= rowStart && at < rowEnd) readEnd = std::max(readEnd, std::min(at + w, rowEnd) - rowStart);
+        }
+        constexpr std::uintptr_t kLine = 64;
+        const std::uintptr_t lineEnd = ((rowStart + readEnd + kLine - 1) & ~(kLine - 1)) - rowStart;
+        const int32_t streamFrom = readEnd == 0 ? 0 : static_cast<int32_t>(std::min<std::uintptr_t>(lineEnd / 4, w));
+        BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd, Staged_.get(), streamFrom);
+        const BevelRow tailRow{alone[0], alone[1], alone[2], alone[3]};
+        for (int32_t t = 0; t < tail; ++t) BevelPixel(Layers_, src + 4 * groupEnd, dest + 4 * groupEnd, tailRow, t);
     }
 #if TESSARY_HAVE_SSE2
     if (Layers_.StreamDest && Form != GroupForm::Scalar) _mm_sfence();  // the streamed stores ordered before the return

@@ -67,8 +67,8 @@ inline bool IsFlatHeight(int32_t H) { return H == 0 || H == 255; }
 
 // The two layers in the order they are laid, and the common Depth (>= 0).
 // StreamDest: the vector forms write Dest past the caches (a large Dest
-// apart from Src and from the planes, its rows 16-byte aligned); the caller
-// orders those stores (a store fence) before it returns.
+// apart from Src, its rows 16-byte aligned); the caller orders those stores
+// (a store fence) before it returns.
 struct BevelLayers {
     SolidColorPass Shadow;
     SolidColorPass Highlight;
@@ -83,10 +83,12 @@ struct BevelLayers {
 // paints and cannot fail.
 //
 // A plane row (and the Alpha row) may lie in Dest: Run reads row y of every
-// plane (and of Alpha) before it writes any byte of Dest row y, copying the
-// rows that lie within Dest's span to a row buffer first. So the row y of a
-// plane may lie inside the first 4 x Width bytes of Dest row y, or in Dest
-// rows below y; never in Dest rows above y, which are written earlier.
+// plane (and of Alpha) before it writes any byte of Dest row y: the vector
+// forms with two or more such inputs work out the row's strengths into the
+// row buffers first; otherwise the rows that lie within Dest's span are
+// copied there. So the row y of a plane may lie inside the first 4 x Width
+// bytes of Dest row y, or in Dest rows below y; never in Dest rows above y,
+// which are written earlier.
 class BevelCompositor {
 public:
     VX_Status Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes, const uint8_t* Alpha,
@@ -109,7 +111,7 @@ private:
     const uint8_t* Alpha_ = nullptr;
     int32_t Width_ = 0, Height_ = 0, Stride_ = 0;
     Scratch<uint8_t> Rows_[6];  // the colour rows, shadow first
-    Scratch<uint8_t> Staged_;   // row buffers of the inputs that lie within Dest
+    Scratch<uint8_t> Staged_;   // row buffers for the inputs that lie within Dest
     bool StageHighlight_ = false, StageShadow_ = false, StageHeights_ = false, StageAlpha_ = false;
     BevelLayers Layers_{};
 };
@@ -147,22 +149,30 @@ struct BevelLevelCache {
 void PrepareLevelSteps(BevelLevelCache& Cache, int Layer);
 
 // The grouped pixels of a row, x from 0 to GroupEnd - 1 (a multiple of 4).
-// The forms give identical bytes.
+// The forms give identical bytes. The vector forms given Strengths (room for
+// 2 x GroupEnd bytes) read every input of the row before they write Dest, so
+// the row's inputs may then lie in Dest's row; with StreamDest they then
+// stream only the pixels from StreamFrom on (a multiple of 4 whose bytes
+// start a cache line), storing those before, whose lines the inputs read.
 #if TESSARY_HAVE_SSE2
 void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                     const BevelRow& Row, int32_t GroupEnd);
+                     const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths = nullptr,
+                     int32_t StreamFrom = 0);
 #endif
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
 void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                     const BevelRow& Row, int32_t GroupEnd);
+                     const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths = nullptr,
+                     int32_t StreamFrom = 0);
 #endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);
 
-// The grouped pixels of a row in the given form (one the processor runs).
+// The grouped pixels of a row in the given form (one the processor runs);
+// Strengths as above, for the vector forms only.
 void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src,
-                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd);
+                 uint8_t* Dest, const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths = nullptr,
+                     int32_t StreamFrom = 0);
 
 // Pixel X of a row processed alone.
 void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row, int32_t X);

@@ -9,8 +9,8 @@ TESSARY_AVX2_REGION_BEGIN
 namespace tessary {
 
 void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                     const BevelRow& Row, int32_t GroupEnd) {
-    BevelGroupsVector<true>(Layers, Cache, Src, Dest, Row, GroupEnd);
+                     const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths, int32_t StreamFrom) {
+    BevelGroupsVector<true>(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 }
 
 }  // namespace tessary

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -250,14 +251,18 @@ int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In
 #endif
     const __m128i base = pattern(Cache.Base[Layer]), flip = _mm_set1_epi8(-128);
     const __m128i full = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    __m128i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
+    for (int32_t j = 0; j < steps; ++j) {
+        above[j] = pattern(Cache.Above[Layer][j]);
+        step[j] = pattern(Cache.Step[Layer][j]);
+    }
     for (; X + 4 <= End; X += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * X));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, full), full)) != 0xFFFF) break;
         const __m128i signedV = _mm_xor_si128(v, flip);
         __m128i out = _mm_add_epi8(v, base);
         for (int32_t j = 0; j < steps; ++j)
-            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, pattern(Cache.Above[Layer][j])),
-                                                  pattern(Cache.Step[Layer][j])));
+            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, above[j]), step[j]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * X), out);
     }
     return X;
@@ -357,29 +362,140 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
     fill(pending, N);
 }
 
+// Whether any of the N bytes at K (N a multiple of 4) is non-zero.
+inline bool AnyBytes(const uint8_t* K, int32_t N) {
+    int32_t x = 0;
+    __m128i any = _mm_setzero_si128();
+    for (; x + 16 <= N; x += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + x)));
+    uint32_t tail = 0;
+    for (; x < N; x += 4) tail |= Word(K + x);
+    return tail != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// The two layers over N grouped pixels from their strengths K[0] (shadow)
+// and K[1], Src to Out (a buffer, or Dest). A layer without coverage in the
+// stretch is skipped (the next layer then reads Src); within a layer, groups
+// without coverage are left alone in place and copied otherwise. Returns
+// where the result lies (Src when neither layer painted).
+template <bool Wide>
+const uint8_t* LayersVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Out,
+                            const uint8_t* const (&K)[2], int32_t N, const bool (&Any)[2]) {
+    const uint8_t* in = Src;
+    for (int i = 0; i < 2; ++i) {
+        if (LayerOf(Layers, i).Op == 0 || !Any[i]) continue;
+        LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, Out, K[i], N);
+        in = Out;
+    }
+    return in;
+}
+
+// N grouped pixels (at most kChunk) painted from their strengths. Without
+// StreamDest the layers write Dest itself. With it, every line of Dest from
+// pixel StreamFrom on (a multiple of 4 at a line's start, or 0) is written
+// once and never read: stretches without coverage in either layer go from
+// Src to Dest past the caches, the rest is painted into Painted and then sent
+// on past the caches. The pixels before StreamFrom, whose lines the inputs
+// read just before, are written as the stretch is without StreamDest.
+template <bool Wide>
+void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
+                       const uint8_t* const (&K)[2], int32_t N, uint8_t* Painted, int32_t StreamFrom = 0) {
+    // The next stretch of the image is asked for while this one is painted.
+    for (int32_t x = 0; x < N; x += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_NTA);
+    const int32_t stored = Layers.StreamDest ? std::clamp(StreamFrom, 0, N) : N;
+    if (stored > 0) {
+        const bool any[2] = {AnyBytes(K[0], stored), AnyBytes(K[1], stored)};
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src, Dest, K, stored, any);
+        if (in != Dest) CopyGroups(in, Dest, stored, false);
+    }
+    if (stored == N) return;
+    const auto piece = [&](int32_t From, int32_t To) {
+        if (From >= To) return;
+        const uint8_t* const k[2] = {K[0] + From, K[1] + From};
+        const bool any[2] = {AnyBytes(k[0], To - From), AnyBytes(k[1], To - From)};
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src + 4 * From, Painted + 4 * From, k, To - From, any);
+        CopyGroups(in, Dest + 4 * From, To - From, true);
+    };
+    // Long stretches without shadow (a bevel's top) are painted apart, so
+    // that the highlight reads them from Src itself.
+    const auto paint = [&](int32_t From, int32_t To) {
+        int32_t pending = From;
+        for (int32_t x = From; x < To;) {
+            if (x + 16 <= To) {  // four groups at a time up to the first without shadow
+                const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(K[0] + x));
+                const unsigned bare =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_setzero_si128())));
+                if (bare == 0) {
+                    x += 16;
+                    continue;
+                }
+                x += std::countr_zero(bare);  // a strength byte per pixel
+            } else if (Word(K[0] + x) != 0) {
+                x += 4;
+                continue;
+            }
+            int32_t end = x + 4;
+            while (end + 16 <= To && ZeroBytes16(K[0] + end)) end += 16;
+            while (end < To && Word(K[0] + end) == 0) end += 4;
+            if (end - x >= kZeroRun) {
+                piece(pending, x);
+                piece(x, end);
+                pending = end;
+            }
+            x = end;
+        }
+        piece(pending, To);
+    };
+    const auto bare = [&](int32_t X) { return (Word(K[0] + X) | Word(K[1] + X)) == 0; };
+    int32_t pending = stored;  // first pixel not yet written
+    for (int32_t x = stored; x < N;) {
+        if (!bare(x)) {
+            x += 4;
+            continue;
+        }
+        int32_t end = x + 4;
+        while (end + 16 <= N && ZeroBytes16(K[0] + end) && ZeroBytes16(K[1] + end)) end += 16;
+        while (end < N && bare(end)) end += 4;
+        if (end - x >= kZeroRun) {
+            paint(pending, x);
+            CopyGroups(Src + 4 * x, Dest + 4 * x, end - x, true);
+            pending = end;
+        }
+        x = end;
+    }
+    paint(pending, N);
+}
+
 // The grouped pixels of a row: strengths prepared a stretch at a time, then
-// each layer over the stretch. With StreamDest the layers paint the stretch
-// into a buffer that then goes to Dest past the caches, so that every line of
-// Dest is written once and never read.
+// the stretch painted. With Strengths (room for 2 x GroupEnd bytes) the
+// strengths of the whole row are worked out first, so that the row's inputs
+// may lie in the row of Dest that is painted; StreamFrom as above, for the row.
 template <bool Wide>
 void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
-                       const BevelRow& Row, int32_t GroupEnd) {
+                       const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths, int32_t StreamFrom) {
     alignas(32) uint8_t k[2][kChunk];
     alignas(32) uint8_t painted[4 * kChunk];
+    bool any[2];
+    if (Strengths != nullptr) {
+        uint8_t* const rows[2] = {Strengths, Strengths + GroupEnd};
+        for (int32_t x = 0; x < GroupEnd; x += kChunk)
+            GroupStrengthsVector<Wide>(Row, Layers.Depth, x, std::min(kChunk, GroupEnd - x), GroupEnd, rows[0] + x,
+                                       rows[1] + x, any);
+        for (int32_t x = 0; x < GroupEnd; x += kChunk) {
+            const uint8_t* const chunk[2] = {rows[0] + x, rows[1] + x};
+            PaintGroupsVector<Wide>(Layers, Cache, Src + 4 * x, Dest + 4 * x, chunk, std::min(kChunk, GroupEnd - x),
+                                    painted, StreamFrom - x);
+        }
+        return;
+    }
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        bool any[2];
         GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
-        const uint8_t* in = Src + 4 * x;
+        const uint8_t* const chunk[2] = {k[0], k[1]};
+        // With StreamDest the layers paint the stretch into a buffer that then
+        // goes to Dest past the caches.
         uint8_t* out = Layers.StreamDest ? painted : Dest + 4 * x;
-        // A layer without coverage in the stretch is skipped (the next layer
-        // then reads Src); within a layer, groups without coverage are left
-        // alone in place and copied otherwise.
-        for (int i = 0; i < 2; ++i) {
-            if (LayerOf(Layers, i).Op == 0 || !any[i]) continue;
-            LayerRowVector<Wide>(LayerOf(Layers, i), Cache, i, in, out, k[i], n);
-            in = out;
-        }
+        const uint8_t* in = LayersVector<Wide>(Layers, Cache, Src + 4 * x, out, chunk, n, any);
         if (Layers.StreamDest || in != out) CopyGroups(in, Dest + 4 * x, n, Layers.StreamDest);
     }
 }

@@ -619,6 +619,17 @@ TEST(BevelCompositor, FormsAgreeOnLargeImages) {
         compositor.Run(form);
         const Bytes out(d, d + src.size());
         EXPECT_EQ(inPlace, out) << "in place, form " << static_cast<int>(form);
+        // The highlight and shadow rows in Dest's own rows, as the bevel lays them.
+        std::fill(dest.begin(), dest.end(), 0x11);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(d + 4 * y * w, p.highlight.data() + y * w, w);
+            std::memcpy(d + 4 * y * w + w, p.shadow.data() + y * w, w);
+        }
+        const BevelPlanes inDest{d, d + w, p.heights.data(), 4 * static_cast<std::size_t>(w),
+                                 4 * static_cast<std::size_t>(w), static_cast<std::size_t>(w + 2)};
+        ASSERT_EQ(compositor.Prepare(src.data(), d, inDest, p.alpha.data(), w, h, 4 * w, settings), 0);
+        compositor.Run(form);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), d)) << "planes in Dest, form " << static_cast<int>(form);
         if (reference.empty())
             reference = out;
         else
