@@ -122,12 +122,12 @@ void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdif
                         int16_t* Scratch, int32_t Weight);
 // Two such groups, the second 16 rows below the first, side by side; only
 // where the processor runs AVX2. Scratch holds BlurPairScratch(Width) 16-bit
-// values: 32 x Width of them, then a tile of kBlurPairTileBytes (64 columns
-// of the 32 rows), then a byte for each 16 columns (the stretches the
-// forward walk found all 0).
+// values: the forward levels as bytes (32 x Width of them), then two tiles of
+// kBlurPairTileBytes each (64 columns of the 32 rows), then a byte for each
+// 16 columns (what the forward walk found in them).
 inline constexpr int32_t kBlurPairTileBytes = 32 * 64;
 inline int64_t BlurPairScratch(int32_t Width) {
-    return int64_t{32} * Width + kBlurPairTileBytes / 2 + (static_cast<int64_t>(Width) / 16 + 2) / 2;
+    return int64_t{16} * Width + kBlurPairTileBytes + (static_cast<int64_t>(Width) / 16 + 2) / 2;
 }
 #if TESSARY_HAVE_AVX2
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
