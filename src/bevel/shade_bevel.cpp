@@ -304,12 +304,31 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     }
     // The fade runs in the widest form the processor has.
     const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
-    // Upward, each row of both planes faded as soon as it is final.
+    // Upward, each row of both planes faded as soon as it is final; in the
+    // AVX2 form the steps and the fade of both rows go together.
     for (int32_t y = Height - 1; y >= 0; --y) {
-        shadow.Up(y);
-        highlight.Up(y);
         const std::size_t row = static_cast<std::size_t>(y);
         const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
+#if TESSARY_HAVE_AVX2
+        if (fadeForm == GroupForm::Avx2) {
+            uint8_t* sh = ShadowPlane + row * PlaneStride;
+            uint8_t* hi = HighlightPlane + row * PlaneStride;
+            if (y >= kUpAhead) {
+                PrefetchRow(sh - kUpAhead * stride, Width);
+                PrefetchRow(hi - kUpAhead * stride, Width);
+                PrefetchRow(heights - kUpAhead * (w + 2), Width);
+            }
+            const std::size_t wide = w / 32 * 32;
+            UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight());
+            shadow.UpFrom(y, static_cast<int32_t>(wide));
+            highlight.UpFrom(y, static_cast<int32_t>(wide));
+            FadeRow(fadeForm, sh + wide, heights + wide, w - wide);
+            FadeRow(fadeForm, hi + wide, heights + wide, w - wide);
+            continue;
+        }
+#endif
+        shadow.Up(y);
+        highlight.Up(y);
 #if TESSARY_HAVE_SSE2
         if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
 #endif

@@ -54,6 +54,11 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& Li
 // The fade p x (255 - h) / 255 (floored) of Count bytes, a multiple of 32, by
 // the heights under them; only where the processor runs AVX2.
 void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
+// The upward column step of Count columns (a multiple of 32) of a shadow and
+// a highlight row in place, each with its states, then the fade of both by
+// the heights under them: the bytes of the blurs' step and the fade.
+void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
+                         const uint8_t* Heights, std::size_t Count, int32_t Weight);
 #endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);

@@ -64,6 +64,11 @@ public:
     void RowsAndDown(int32_t Y);
     // The upward step of row Y, after every band, from Height - 1 down to 0.
     void Up(int32_t Y);
+    // The same from column X on only, asking for no rows ahead; a caller that
+    // steps columns 0 .. X - 1 itself takes States() and StepWeight().
+    void UpFrom(int32_t Y, int32_t X);
+    int16_t* States() const { return State_; }
+    int32_t StepWeight() const { return Weight_; }
 
 private:
     uint8_t* Row(int32_t Y) const { return Plane_ + static_cast<ptrdiff_t>(Y) * Stride_; }
