@@ -222,9 +222,10 @@ inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels
 }
 #endif  // TESSARY_HAVE_SSE2
 
+// Wide: the grouped form's rows 32 pixels at a time in the AVX2 form first.
 template <GroupForm Form>
 void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
-               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L) {
+               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L, [[maybe_unused]] bool Wide) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
     [[maybe_unused]] FlatLevels flat = {0, 0};
 #if TESSARY_HAVE_SSE2
@@ -242,6 +243,14 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
+#if TESSARY_HAVE_AVX2
+        if constexpr (Form == GroupForm::Sse2) {
+            if (Wide) {
+                x = grouped / 32 * 32;
+                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x);
+            }
+        }
+#endif
         for (; x < grouped; x += kWordGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2) {
@@ -296,9 +305,11 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
         const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
         if (Form == GroupForm::Sse2)
-            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light,
+                                       blurForm == GroupForm::Avx2);
         else
-            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light,
+                                         false);
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }

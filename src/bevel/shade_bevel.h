@@ -57,6 +57,12 @@ void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
 // The upward column step of Count columns (a multiple of 32) of a shadow and
 // a highlight row in place, each with its states, then the fade of both by
 // the heights under them: the bytes of the blurs' step and the fade.
+// Count pixels (a multiple of 32) of a row lit in groups of eight, as
+// ShadeGroupSse2 lights them, a group whose pixels are all outside the shape
+// or on the full height dark, and a level neighbourhood given the flat levels
+// (those of a pixel without slope) without the arithmetic.
+void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
+                    uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count);
 void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
                          const uint8_t* Heights, std::size_t Count, int32_t Weight);
 #endif
