@@ -127,7 +127,8 @@ void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdif
                         int16_t* Scratch, int32_t Weight);
 // Two such groups, the second 16 rows below the first, side by side; only
 // where the processor runs AVX2. Scratch holds BlurPairScratch(Width) 16-bit
-// values: the forward levels as bytes (32 x Width of them), then two tiles of
+// values: the forward levels as bytes (32 x Width of them; a stretch of 16
+// columns that the forward walk found still keeps one column or none), then two tiles of
 // kBlurPairTileBytes each (64 columns of the 32 rows), then a byte for each
 // 16 columns (what the forward walk found in them).
 inline constexpr int32_t kBlurPairTileBytes = 32 * 64;

@@ -74,12 +74,15 @@ TESSARY_AVX2 inline __m256i LoadBytes(const uint8_t* F) {
 
 // A backward step over the forward results F: the column's levels, rows 0-15
 // of the first group in the low half, of the second in the high half.
-TESSARY_AVX2 inline __m256i BackwardPair(__m256i& Lo, __m256i& Hi, const uint8_t* F, __m256i Weight) {
+TESSARY_AVX2 inline __m256i BackwardPairOn(__m256i& Lo, __m256i& Hi, __m256i F, __m256i Weight) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i f = LoadBytes(F);
-    Lo = BlurStep16Avx2(Lo, _mm256_unpacklo_epi8(f, zero), Weight);
-    Hi = BlurStep16Avx2(Hi, _mm256_unpackhi_epi8(f, zero), Weight);
+    Lo = BlurStep16Avx2(Lo, _mm256_unpacklo_epi8(F, zero), Weight);
+    Hi = BlurStep16Avx2(Hi, _mm256_unpackhi_epi8(F, zero), Weight);
     return LevelBytes(Lo, Hi);
+}
+
+TESSARY_AVX2 inline __m256i BackwardPair(__m256i& Lo, __m256i& Hi, const uint8_t* F, __m256i Weight) {
+    return BackwardPairOn(Lo, Hi, LoadBytes(F), Weight);
 }
 
 // What the forward walk found in a stretch of 16 columns, for the backward walk.
@@ -175,17 +178,17 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
             }
             uint8_t* f = forward + (t + b) * 32;
             if (_mm256_testz_si256(any, any)) {
-                // States and levels all 0: every step keeps 0.
+                // States and levels all 0: every step keeps 0 (the stretch's
+                // forward levels are not kept).
                 still[(t + b) / 16] = kStillZero;
-                for (int i = 0; i < 16; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(f) + i, any);
                 continue;
             }
             Transpose16x16Pair(v);
             if (Settled(lo, hi, v, a)) {
-                // Every line keeps one level its state has settled on.
+                // Every line keeps one level its state has settled on: the
+                // stretch keeps that column once.
                 still[(t + b) / 16] = kStillLevel;
-                const __m256i level = LevelBytes(lo, hi);
-                for (int i = 0; i < 16; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(f) + i, level);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(f), LevelBytes(lo, hi));
                 continue;
             }
             still[(t + b) / 16] = kMoving;
@@ -193,6 +196,12 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         }
     }
     for (ptrdiff_t x = full; x < Width; ++x) ForwardPair(lo, hi, GatherColumnPair(Src, Stride, x), a, forward + x * 32);
+    if (full > 0 && full == Width && still[(full - 16) / 16] != kMoving) {
+        // The last column's forward levels, where the backward walk restarts.
+        const uint8_t* kept = forward + (full - 16) * 32;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(forward + (Width - 1) * 32),
+                            still[(full - 16) / 16] == kStillZero ? _mm256_setzero_si256() : LoadBytes(kept));
+    }
 
     // Backward, restarting from the last forward result.
     const __m256i last = LoadBytes(forward + (Width - 1) * 32);
@@ -212,6 +221,16 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         if (t >= 2 * kTileColumns)
             for (int r = 0; r < 32; ++r)
                 _mm_prefetch(reinterpret_cast<const char*>(Dest + r * Stride + t - 2 * kTileColumns), _MM_HINT_T1);
+        if (Src == Dest && _mm256_testz_si256(_mm256_or_si256(lo, hi), _mm256_or_si256(lo, hi))) {
+            // In place, a tile of zero levels that the zero states cross keeps its bytes.
+            bool zero = true;
+            for (int32_t b = 0; b < n; b += 16) zero = zero && still[(t + b) / 16] == kStillZero;
+            if (zero) {
+                if (done >= 0) CopyTileRows(doneTile, kTileColumns, Dest + done, Stride, 0, 32, doneWidth);
+                done = -1;
+                continue;
+            }
+        }
         for (int32_t b = n - 16; b >= 0; b -= 16) {
             if (done >= 0) {
                 int r0, r1;
@@ -227,14 +246,19 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
             }
             __m256i v[16];
             const uint8_t* f = forward + (t + b) * 32;
-            if (kind == kStillLevel && SettledOn(lo, hi, _mm256_unpacklo_epi8(LoadBytes(f), _mm256_setzero_si256()),
-                                                 _mm256_unpackhi_epi8(LoadBytes(f), _mm256_setzero_si256()), a)) {
-                // The forward levels of the stretch are one per line and the
-                // states have settled on them: every step keeps them.
-                const __m256i level = LevelBytes(lo, hi);
-                for (int i = 0; i < 16; ++i) v[i] = level;
-            } else {
+            if (kind == kMoving) {
                 for (int i = 15; i >= 0; --i) v[i] = BackwardPair(lo, hi, f + 32 * i, a);
+            } else {
+                // One column of forward levels for the whole stretch.
+                const __m256i kept = kind == kStillZero ? _mm256_setzero_si256() : LoadBytes(f);
+                if (kind == kStillLevel && SettledOn(lo, hi, _mm256_unpacklo_epi8(kept, _mm256_setzero_si256()),
+                                                     _mm256_unpackhi_epi8(kept, _mm256_setzero_si256()), a)) {
+                    // The states have settled on them: every step keeps them.
+                    const __m256i level = LevelBytes(lo, hi);
+                    for (int i = 0; i < 16; ++i) v[i] = level;
+                } else {
+                    for (int i = 15; i >= 0; --i) v[i] = BackwardPairOn(lo, hi, kept, a);
+                }
             }
             Transpose16x16Pair(v);
             for (int r = 0; r < 16; ++r) StorePair(tile + r * kTileColumns + b, tile + (16 + r) * kTileColumns + b, v[r]);
