@@ -324,13 +324,14 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
         if (fadeForm == GroupForm::Avx2) {
             uint8_t* sh = ShadowPlane + row * PlaneStride;
             uint8_t* hi = HighlightPlane + row * PlaneStride;
-            if (y >= kUpAhead) {
-                PrefetchRow(sh - kUpAhead * stride, Width);
-                PrefetchRow(hi - kUpAhead * stride, Width);
-                PrefetchRow(heights - kUpAhead * (w + 2), Width);
-            }
+            // The rows a few above, asked for along the row: the hardware
+            // does not foresee a walk up the rows, and a whole row asked for
+            // at once waits for the earlier ones.
+            UpAhead ahead = {};
+            if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
             const std::size_t wide = w / 32 * 32;
-            UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight());
+            UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                                y >= kUpAhead ? &ahead : nullptr);
             shadow.UpFrom(y, static_cast<int32_t>(wide));
             highlight.UpFrom(y, static_cast<int32_t>(wide));
             FadeRow(fadeForm, sh + wide, heights + wide, w - wide);

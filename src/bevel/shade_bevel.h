@@ -63,8 +63,13 @@ void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
 // (those of a pixel without slope) without the arithmetic.
 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
                     uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count);
+// Ahead, when given, names the rows to ask for on the way, a cache line of
+// each for every 64 columns.
+struct UpAhead {
+    const uint8_t *Shadow, *Highlight, *Heights;
+};
 void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
-                         const uint8_t* Heights, std::size_t Count, int32_t Weight);
+                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const UpAhead* Ahead);
 #endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);

@@ -62,9 +62,14 @@ TESSARY_AVX2 inline void UpAndFade32(uint8_t* Plane, int16_t* State, std::size_t
 
 TESSARY_AVX2 void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight,
                                       int16_t* HighlightState, const uint8_t* Heights, std::size_t Count,
-                                      int32_t Weight) {
+                                      int32_t Weight, const UpAhead* Ahead) {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight)), full = _mm256_set1_epi16(255);
     for (std::size_t x = 0; x < Count; x += 32) {
+        if (Ahead && x % 64 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Shadow + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Highlight + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Heights + x), _MM_HINT_T0);
+        }
         const __m128i* h = reinterpret_cast<const __m128i*>(Heights + x);
         const __m256i fadeLo = _mm256_sub_epi16(full, _mm256_cvtepu8_epi16(_mm_loadu_si128(h)));
         const __m256i fadeHi = _mm256_sub_epi16(full, _mm256_cvtepu8_epi16(_mm_loadu_si128(h + 1)));
