@@ -282,6 +282,49 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
                     uint8_t* Shadow) {
     ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
 }
+
+namespace {
+
+// One plane's 16 columns at X stepped up and faded by 255 - h (FadeLo,
+// FadeHi), or left alone where the states and levels are all 0 (they stay 0,
+// and a fade keeps 0).
+inline void UpAndFade16(uint8_t* Plane, int16_t* State, std::size_t X, __m128i FadeLo, __m128i FadeHi,
+                        __m128i Weight) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    __m128i* s = reinterpret_cast<__m128i*>(State + X);
+    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane + X));
+    const __m128i any = _mm_or_si128(levels, _mm_or_si128(_mm_load_si128(s), _mm_load_si128(s + 1)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
+    const __m128i lo = BlurStep8(_mm_load_si128(s), _mm_unpacklo_epi8(levels, zero), Weight);
+    const __m128i hi = BlurStep8(_mm_load_si128(s + 1), _mm_unpackhi_epi8(levels, zero), Weight);
+    _mm_store_si128(s, lo);
+    _mm_store_si128(s + 1, hi);
+    auto fade = [&](__m128i v, __m128i w) {
+        const __m128i x = _mm_mullo_epi16(_mm_srai_epi16(v, 7), w);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane + X), _mm_packus_epi16(fade(lo, FadeLo), fade(hi, FadeHi)));
+}
+
+}  // namespace
+
+void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
+                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const UpAhead* Ahead) {
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight)), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t x = 0; x < Count; x += 16) {
+        if (Ahead && x % 64 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Shadow + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Highlight + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Heights + x), _MM_HINT_T0);
+        }
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights + x));
+        const __m128i fadeLo = _mm_sub_epi16(full, _mm_unpacklo_epi8(h, zero));
+        const __m128i fadeHi = _mm_sub_epi16(full, _mm_unpackhi_epi8(h, zero));
+        UpAndFade16(Shadow, ShadowState, x, fadeLo, fadeHi, a);
+        UpAndFade16(Highlight, HighlightState, x, fadeLo, fadeHi, a);
+    }
+}
 #endif  // TESSARY_HAVE_SSE2
 
 void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
@@ -316,12 +359,12 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     // The fade runs in the widest form the processor has.
     const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
     // Upward, each row of both planes faded as soon as it is final; in the
-    // AVX2 form the steps and the fade of both rows go together.
+    // grouped forms the steps and the fade of both rows go together.
     for (int32_t y = Height - 1; y >= 0; --y) {
         const std::size_t row = static_cast<std::size_t>(y);
         const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
-#if TESSARY_HAVE_AVX2
-        if (fadeForm == GroupForm::Avx2) {
+#if TESSARY_HAVE_SSE2
+        if (fadeForm != GroupForm::Scalar) {
             uint8_t* sh = ShadowPlane + row * PlaneStride;
             uint8_t* hi = HighlightPlane + row * PlaneStride;
             // The rows a few above, asked for along the row: the hardware
@@ -329,9 +372,17 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
             // at once waits for the earlier ones.
             UpAhead ahead = {};
             if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
-            const std::size_t wide = w / 32 * 32;
-            UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
-                                y >= kUpAhead ? &ahead : nullptr);
+            const UpAhead* next = y >= kUpAhead ? &ahead : nullptr;
+            std::size_t wide = w / 16 * 16;
+#if TESSARY_HAVE_AVX2
+            if (fadeForm == GroupForm::Avx2) {
+                wide = w / 32 * 32;
+                UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                                    next);
+            } else
+#endif
+                UpAndFadeGroupsSse2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                                    next);
             shadow.UpFrom(y, static_cast<int32_t>(wide));
             highlight.UpFrom(y, static_cast<int32_t>(wide));
             FadeRow(fadeForm, sh + wide, heights + wide, w - wide);
