@@ -222,10 +222,15 @@ inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// Wide: the grouped form's rows 32 pixels at a time in the AVX2 form first.
+// How many rows ahead the lighting asks for the planes' rows and the heights.
+constexpr std::size_t kLightAhead = 2;
+
+// Rows Y0 .. Y1 - 1 of the Height rows. Wide: the grouped form's rows 32
+// pixels at a time in the AVX2 form first.
 template <GroupForm Form>
 void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
-               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L, [[maybe_unused]] bool Wide) {
+               std::size_t Width, std::size_t Height, std::size_t Y0, std::size_t Y1, const BevelLight& L,
+               [[maybe_unused]] bool Wide) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
     [[maybe_unused]] FlatLevels flat = {0, 0};
 #if TESSARY_HAVE_SSE2
@@ -243,17 +248,29 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
+        // The rows written and read a few rows on, asked for along the row
+        // (the planes' rows are written whole, the heights come in a row at a time).
+        [[maybe_unused]] RowsAhead ahead = {};
+        const bool asks = Form != GroupForm::Scalar && y + kLightAhead < Height;
+        if (asks) ahead = {sh + kLightAhead * PlaneStride, hi + kLightAhead * PlaneStride, top + (2 + kLightAhead) * stride};
 #if TESSARY_HAVE_AVX2
         if constexpr (Form == GroupForm::Sse2) {
             if (Wide) {
                 x = grouped / 32 * 32;
-                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x);
+                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
             }
         }
 #endif
+        [[maybe_unused]] std::size_t asked = x;  // the next column asked for
         for (; x < grouped; x += kWordGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2) {
+                if (asks && x >= asked) {
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Shadow + asked), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Highlight + asked), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Heights + asked), _MM_HINT_T0);
+                    asked += 64;
+                }
                 if (x + 2 * kWordGroup <= grouped && LevelSpan16(top + x, stride, flat, hi + x, sh + x)) {
                     x += kWordGroup;  // two groups done
                     continue;
@@ -309,7 +326,7 @@ inline void UpAndFade16(uint8_t* Plane, int16_t* State, std::size_t X, __m128i F
 }  // namespace
 
 void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
-                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const UpAhead* Ahead) {
+                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead) {
     const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight)), full = _mm_set1_epi16(255);
     const __m128i zero = _mm_setzero_si128();
     for (std::size_t x = 0; x < Count; x += 16) {
@@ -337,7 +354,7 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
 
     // Bands of rows from the top: lit, then through the row pass of both
     // blurs (shadow first) and down their columns while they are at hand.
-    const std::size_t w = static_cast<std::size_t>(Width);
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const int32_t radius = std::min(size, 1) + soften;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
     const GroupForm blurForm = RunGroupForm();
@@ -348,10 +365,10 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
         const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
         if (Form == GroupForm::Sse2)
-            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light,
+            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
                                        blurForm == GroupForm::Avx2);
         else
-            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light,
+            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
                                          false);
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
@@ -370,9 +387,9 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
             // The rows a few above, asked for along the row: the hardware
             // does not foresee a walk up the rows, and a whole row asked for
             // at once waits for the earlier ones.
-            UpAhead ahead = {};
+            RowsAhead ahead = {};
             if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
-            const UpAhead* next = y >= kUpAhead ? &ahead : nullptr;
+            const RowsAhead* next = y >= kUpAhead ? &ahead : nullptr;
             std::size_t wide = w / 16 * 16;
 #if TESSARY_HAVE_AVX2
             if (fadeForm == GroupForm::Avx2) {

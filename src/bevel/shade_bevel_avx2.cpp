@@ -62,7 +62,7 @@ TESSARY_AVX2 inline void UpAndFade32(uint8_t* Plane, int16_t* State, std::size_t
 
 TESSARY_AVX2 void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight,
                                       int16_t* HighlightState, const uint8_t* Heights, std::size_t Count,
-                                      int32_t Weight, const UpAhead* Ahead) {
+                                      int32_t Weight, const RowsAhead* Ahead) {
     const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight)), full = _mm256_set1_epi16(255);
     for (std::size_t x = 0; x < Count; x += 32) {
         if (Ahead && x % 64 == 0) {
@@ -132,8 +132,14 @@ TESSARY_AVX2 inline void ShadeSixteen(const uint8_t* Top, std::size_t Stride, co
 }  // namespace
 
 TESSARY_AVX2 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
-                                 uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count) {
+                                 uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count,
+                                 const RowsAhead* Ahead) {
     for (std::size_t x = 0; x < Count; x += 32) {
+        if (Ahead && x % 64 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Shadow + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Highlight + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Heights + x), _MM_HINT_T0);
+        }
         const uint8_t* top = Top + x;
         // The three rows of 34 samples hold one level: no slope anywhere.
         const __m256i level = _mm256_set1_epi8(static_cast<char>(top[0]));
