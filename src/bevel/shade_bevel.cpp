@@ -222,9 +222,15 @@ inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels
 }
 #endif  // TESSARY_HAVE_SSE2
 
+// How many rows ahead the lighting asks for the planes' rows and the heights.
+constexpr std::size_t kLightAhead = 2;
+
+// Rows Y0 .. Y1 - 1 of the Height rows. Wide: the grouped form's rows 32
+// pixels at a time in the AVX2 form first.
 template <GroupForm Form>
 void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std::size_t PlaneStride,
-               std::size_t Width, std::size_t Y0, std::size_t Y1, const BevelLight& L) {
+               std::size_t Width, std::size_t Height, std::size_t Y0, std::size_t Y1, const BevelLight& L,
+               [[maybe_unused]] bool Wide) {
     // The levels of a level neighbourhood, from the group arithmetic itself.
     [[maybe_unused]] FlatLevels flat = {0, 0};
 #if TESSARY_HAVE_SSE2
@@ -242,9 +248,29 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
+        // The rows written and read a few rows on, asked for along the row
+        // (the planes' rows are written whole, the heights come in a row at a time).
+        [[maybe_unused]] RowsAhead ahead = {};
+        const bool asks = Form != GroupForm::Scalar && y + kLightAhead < Height;
+        if (asks) ahead = {sh + kLightAhead * PlaneStride, hi + kLightAhead * PlaneStride, top + (2 + kLightAhead) * stride};
+#if TESSARY_HAVE_AVX2
+        if constexpr (Form == GroupForm::Sse2) {
+            if (Wide) {
+                x = grouped / 32 * 32;
+                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
+            }
+        }
+#endif
+        [[maybe_unused]] std::size_t asked = x;  // the next column asked for
         for (; x < grouped; x += kWordGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2) {
+                if (asks && x >= asked) {
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Shadow + asked), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Highlight + asked), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead.Heights + asked), _MM_HINT_T0);
+                    asked += 64;
+                }
                 if (x + 2 * kWordGroup <= grouped && LevelSpan16(top + x, stride, flat, hi + x, sh + x)) {
                     x += kWordGroup;  // two groups done
                     continue;
@@ -273,6 +299,49 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
                     uint8_t* Shadow) {
     ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
 }
+
+namespace {
+
+// One plane's 16 columns at X stepped up and faded by 255 - h (FadeLo,
+// FadeHi), or left alone where the states and levels are all 0 (they stay 0,
+// and a fade keeps 0).
+inline void UpAndFade16(uint8_t* Plane, int16_t* State, std::size_t X, __m128i FadeLo, __m128i FadeHi,
+                        __m128i Weight) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    __m128i* s = reinterpret_cast<__m128i*>(State + X);
+    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane + X));
+    const __m128i any = _mm_or_si128(levels, _mm_or_si128(_mm_load_si128(s), _mm_load_si128(s + 1)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
+    const __m128i lo = BlurStep8(_mm_load_si128(s), _mm_unpacklo_epi8(levels, zero), Weight);
+    const __m128i hi = BlurStep8(_mm_load_si128(s + 1), _mm_unpackhi_epi8(levels, zero), Weight);
+    _mm_store_si128(s, lo);
+    _mm_store_si128(s + 1, hi);
+    auto fade = [&](__m128i v, __m128i w) {
+        const __m128i x = _mm_mullo_epi16(_mm_srai_epi16(v, 7), w);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane + X), _mm_packus_epi16(fade(lo, FadeLo), fade(hi, FadeHi)));
+}
+
+}  // namespace
+
+void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
+                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead) {
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight)), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t x = 0; x < Count; x += 16) {
+        if (Ahead && x % 64 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Shadow + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Highlight + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Heights + x), _MM_HINT_T0);
+        }
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights + x));
+        const __m128i fadeLo = _mm_sub_epi16(full, _mm_unpacklo_epi8(h, zero));
+        const __m128i fadeHi = _mm_sub_epi16(full, _mm_unpackhi_epi8(h, zero));
+        UpAndFade16(Shadow, ShadowState, x, fadeLo, fadeHi, a);
+        UpAndFade16(Highlight, HighlightState, x, fadeLo, fadeHi, a);
+    }
+}
 #endif  // TESSARY_HAVE_SSE2
 
 void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
@@ -285,7 +354,7 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
 
     // Bands of rows from the top: lit, then through the row pass of both
     // blurs (shadow first) and down their columns while they are at hand.
-    const std::size_t w = static_cast<std::size_t>(Width);
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const int32_t radius = std::min(size, 1) + soften;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
     const GroupForm blurForm = RunGroupForm();
@@ -296,20 +365,50 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
         const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
         if (Form == GroupForm::Sse2)
-            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+            ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
+                                       blurForm == GroupForm::Avx2);
         else
-            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, y0, y1, light);
+            ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
+                                         false);
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }
     // The fade runs in the widest form the processor has.
     const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
-    // Upward, each row of both planes faded as soon as it is final.
+    // Upward, each row of both planes faded as soon as it is final; in the
+    // grouped forms the steps and the fade of both rows go together.
     for (int32_t y = Height - 1; y >= 0; --y) {
-        shadow.Up(y);
-        highlight.Up(y);
         const std::size_t row = static_cast<std::size_t>(y);
         const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
+#if TESSARY_HAVE_SSE2
+        if (fadeForm != GroupForm::Scalar) {
+            uint8_t* sh = ShadowPlane + row * PlaneStride;
+            uint8_t* hi = HighlightPlane + row * PlaneStride;
+            // The rows a few above, asked for along the row: the hardware
+            // does not foresee a walk up the rows, and a whole row asked for
+            // at once waits for the earlier ones.
+            RowsAhead ahead = {};
+            if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
+            const RowsAhead* next = y >= kUpAhead ? &ahead : nullptr;
+            std::size_t wide = w / 16 * 16;
+#if TESSARY_HAVE_AVX2
+            if (fadeForm == GroupForm::Avx2) {
+                wide = w / 32 * 32;
+                UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                                    next);
+            } else
+#endif
+                UpAndFadeGroupsSse2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                                    next);
+            shadow.UpFrom(y, static_cast<int32_t>(wide));
+            highlight.UpFrom(y, static_cast<int32_t>(wide));
+            FadeRow(fadeForm, sh + wide, heights + wide, w - wide);
+            FadeRow(fadeForm, hi + wide, heights + wide, w - wide);
+            continue;
+        }
+#endif
+        shadow.Up(y);
+        highlight.Up(y);
 #if TESSARY_HAVE_SSE2
         if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
 #endif

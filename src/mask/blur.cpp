@@ -223,6 +223,10 @@ void PlaneBlur::Up(int32_t Y) {
     BlurColumns(Form_, Row(Y), Row(Y), State_, Width_, Weight_);
 }
 
+void PlaneBlur::UpFrom(int32_t Y, int32_t X) {
+    BlurColumns(Form_, Row(Y) + X, Row(Y) + X, State_ + X, Width_ - X, Weight_);
+}
+
 void BlurPlaneInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, ptrdiff_t Stride,
                       int32_t Radius, int16_t* RowScratch, int16_t* State) {
     PlaneBlur blur(Form, Plane, Width, Height, Stride, Radius, RowScratch, State);

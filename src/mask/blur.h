@@ -64,6 +64,11 @@ public:
     void RowsAndDown(int32_t Y);
     // The upward step of row Y, after every band, from Height - 1 down to 0.
     void Up(int32_t Y);
+    // The same from column X on only, asking for no rows ahead; a caller that
+    // steps columns 0 .. X - 1 itself takes States() and StepWeight().
+    void UpFrom(int32_t Y, int32_t X);
+    int16_t* States() const { return State_; }
+    int32_t StepWeight() const { return Weight_; }
 
 private:
     uint8_t* Row(int32_t Y) const { return Plane_ + static_cast<ptrdiff_t>(Y) * Stride_; }
@@ -122,12 +127,13 @@ void BlurRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdif
                         int16_t* Scratch, int32_t Weight);
 // Two such groups, the second 16 rows below the first, side by side; only
 // where the processor runs AVX2. Scratch holds BlurPairScratch(Width) 16-bit
-// values: 32 x Width of them, then a tile of kBlurPairTileBytes (64 columns
-// of the 32 rows), then a byte for each 16 columns (the stretches the
-// forward walk found all 0).
+// values: the forward levels as bytes (32 x Width of them; a stretch of 16
+// columns that the forward walk found still keeps one column or none), then two tiles of
+// kBlurPairTileBytes each (64 columns of the 32 rows), then a byte for each
+// 16 columns (what the forward walk found in them).
 inline constexpr int32_t kBlurPairTileBytes = 32 * 64;
 inline int64_t BlurPairScratch(int32_t Width) {
-    return int64_t{32} * Width + kBlurPairTileBytes / 2 + (static_cast<int64_t>(Width) / 16 + 2) / 2;
+    return int64_t{16} * Width + kBlurPairTileBytes + (static_cast<int64_t>(Width) / 16 + 2) / 2;
 }
 #if TESSARY_HAVE_AVX2
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,

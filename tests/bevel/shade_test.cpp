@@ -204,6 +204,30 @@ TEST(ShadeBevel, GroupFormsAgree) {
     }
 }
 
+// The AVX2 lighting, blurs and fade against the SSE2 ones (the processor's
+// form capped) on shapes wide and tall enough for their wide paths.
+TEST(ShadeBevel, WideFormGivesTheSameBytes) {
+    if (kGroupForm != GroupForm::Sse2 || !ProcessorRuns(GroupForm::Avx2)) GTEST_SKIP() << "one form only";
+    std::mt19937 rng(29);
+    const struct { int width, height, size, soften; float angle, altitude; } cases[] = {
+        {32, 32, 3, 0, 120.0f, 30.0f}, {67, 70, 5, 10, 30.0f, 45.0f},   {100, 65, 20, 3, -60.0f, 10.0f},
+        {161, 96, 1, 0, 200.0f, 80.0f}, {250, 40, 100, 90, 90.0f, 0.0f}, {200, 80, 2, 6, 135.0f, 30.0f},
+    };
+    for (const auto& c : cases) {
+        Bytes alpha = RandomShape(c.width, c.height, rng);
+        // A broad plateau too, whose smoothed top is level.
+        for (int y = c.height / 4; y < c.height * 3 / 4; ++y)
+            for (int x = c.width / 8; x < c.width * 7 / 8; ++x) alpha[y * c.width + x] = 255;
+        const Planes wide = Shade(GroupForm::Sse2, alpha, c.width, c.height, c.size, c.soften, c.angle, c.altitude);
+        tessary::testing::CapGroupForm(GroupForm::Sse2);
+        const Planes narrow = Shade(GroupForm::Sse2, alpha, c.width, c.height, c.size, c.soften, c.angle, c.altitude);
+        tessary::testing::CapGroupForm(GroupForm::Avx2);
+        EXPECT_EQ(wide.highlight, narrow.highlight) << c.width << "x" << c.height;
+        EXPECT_EQ(wide.shadow, narrow.shadow) << c.width << "x" << c.height;
+        EXPECT_EQ(wide.height, narrow.height) << c.width << "x" << c.height;
+    }
+}
+
 TEST(ShadeBevel, RefusalsInOrderWriteNothing) {
     const int width = 5, height = 4;
     Bytes alpha(width * height, 255);

@@ -233,7 +233,11 @@ TEST(BlurKernels, RowPassFormsAgreeWithScalar) {
                 if (ch != 1 && w % 5 != 0 && h != 33) continue;  // pixel rows stay on SSE2: a sample
                 const int radius = 1 + static_cast<int>(seed % 40);
                 const int stride = ch * w + static_cast<int>(seed % 2) * (w - 1);
-                const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                // Every third source mostly 0, for the stretches the wide form steps over.
+                if (seed % 3 == 0)
+                    for (size_t i = 0; i < src.size(); ++i)
+                        if (i % stride % 150 >= 5 || i / stride % 40 >= 4) src[i] = 0;
                 const Bytes before = test::RandomBytes(src.size(), seed + 1);
                 seed += 2;
                 Bytes want = before;
@@ -313,7 +317,11 @@ TEST(ExpBlur, PassesApartFromDestFollowTheModel) {
             for (int h : {1, 2, 5, 15, 16, 17, 33}) {
                 const auto& wt = weights[seed % 4];
                 const int stride = ch * w + (w > 1 ? static_cast<int>(seed % 2) * (w - 1) : 0);
-                const Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                Bytes src = test::RandomBytes(static_cast<size_t>(stride) * h, seed);
+                // Every third source mostly 0, for the stretches the wide form steps over.
+                if (seed % 3 == 0)
+                    for (size_t i = 0; i < src.size(); ++i)
+                        if (i % stride % 150 >= 5 || i / stride % 40 >= 4) src[i] = 0;
                 const Bytes before = test::RandomBytes(src.size(), seed + 1);
                 seed += 2;
                 Bytes dest = before;
