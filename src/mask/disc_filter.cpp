@@ -52,22 +52,33 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
 
 // Four groups share each offset. A block whose last window row is neutral
 // over every column its taps reach is neutral (no row holds a more extreme
-// level than the last); a block whose four groups are saturated is final.
+// level than the last); otherwise only the taps whose columns meet the span
+// between the first and the last group of that reach holding a level other
+// than neutral can move the block, the others are passed over. A block whose
+// four groups are saturated is final.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count) {
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
     const int32_t taps = 2 * Across + 1;
     const uint8_t* widest = Window + Down * Pitch;
+    // Start of the last group of a block's reach, from the block's start.
+    const int32_t lastGroup = (64 + 2 * Across - 1) & ~15;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        __m128i reach[1] = {neutral};
-        for (int32_t c = x; c < x + 64 + 2 * Across; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
-        if (!AllAt(reach, Op::kNeutral)) {
+        int32_t lo = 0;
+        while (lo <= lastGroup && Matches(Load(widest + x + lo), Op::kNeutral) == 0xFFFF) lo += 16;
+        if (lo <= lastGroup) {
+            int32_t hi = lastGroup;
+            while (Matches(Load(widest + x + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
+            // Tap columns whose 64 levels meet the groups lo .. hi.
+            const int32_t first = lo - 63;
+            const uint32_t span = static_cast<uint32_t>(hi + 15 - first);
             for (int32_t k = 0; k < taps;) {
                 const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
                 for (; k < end; ++k) {
+                    if (static_cast<uint32_t>(Columns[k] - first) > span) continue;
                     const uint8_t* q = Window + Offsets[k] + x;
                     for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
                 }
@@ -85,8 +96,8 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Off
 #endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Across,
-                      int32_t /*Down*/, uint8_t* Out, int32_t Count) {
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets,
+                      const ptrdiff_t* /*Columns*/, int32_t Across, int32_t /*Down*/, uint8_t* Out, int32_t Count) {
     for (int32_t x = 0; x < Count; ++x) {
         uint8_t acc = Op::kNeutral;
         for (int32_t k = 0; k <= 2 * Across; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
@@ -185,16 +196,16 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                          int32_t);
-template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                          int32_t);
 template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                        int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                        int32_t);
 template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
@@ -356,7 +367,8 @@ public:
         if (Pitch_ > INT32_MAX) return false;
         bandRows_ = AllocRows(band_, Capacity_);
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
-        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
+        // The offsets, then the column of each tap.
+        offsets_ = AllocScratch<ptrdiff_t>(2 * (2 * int64_t{W_.Across} + 1));
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -368,6 +380,7 @@ public:
         TapOrder(across, offsets_.get());
         for (int64_t i = 0; i <= 2 * across; ++i) {
             const int64_t k = offsets_[i];
+            offsets_[2 * across + 1 + i] = static_cast<ptrdiff_t>(k);
             const int64_t a = k < across ? across - k : k - across;
             int64_t h = 0;
             if (!W_.Transposed) {
@@ -397,26 +410,27 @@ public:
     void Output(int32_t From, int32_t Count, uint8_t* Out) const {
         const uint8_t* Q = windowRows_;
         const ptrdiff_t* offsets = offsets_.get();
+        const ptrdiff_t* columns = offsets + 2 * W_.Across + 1;
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
             switch (Form_) {
 #if TESSARY_HAVE_AVX2
             case GroupForm::Avx2:
-                DiscOutputAvx2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputAvx2<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
                 break;
 #endif
 #if TESSARY_HAVE_SSE2
             case GroupForm::Sse2:
-                DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputSse2<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
                 break;
 #endif
             default:
-                DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputScalar<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
             }
         }
         const int32_t rest = whole > 0 ? whole : 0;
-        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
+        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, columns, W_.Across, W_.Down, Out + rest, Count - rest);
     }
 
     // The levels of the current walked row from column From on (the window's

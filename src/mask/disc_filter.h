@@ -42,24 +42,26 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // every tap and every row.
 //
 // Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x],
-// every offset reaching no lower than window row Down. The SSE2 form reads
+// every offset reaching no lower than window row Down; Columns[k] is the
+// column of tap k (Offsets[k] modulo Pitch), so the grouped forms can pass
+// over taps that only meet neutral columns of row Down. The SSE2 form reads
 // the last window row up to column Count + 2 Across rounded up to a whole
 // group.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
 #endif
 // The AVX2 form: the same bytes, 32 columns a register (only where the
 // processor runs AVX2; Count a multiple of 16 and the same reads).
 #if TESSARY_HAVE_AVX2
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
 #endif
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                      int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                      int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
 
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below

@@ -40,32 +40,55 @@ bool AllAt(const __m256i (&V)[N], uint8_t Level) {
     return _mm256_movemask_epi8(same) == -1;
 }
 
+bool Neutral(__m256i V, uint8_t Level) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(static_cast<char>(Level)))) == -1;
+}
+bool Neutral(__m128i V, uint8_t Level) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level)))) == 0xFFFF;
+}
+__m128i LoadNarrow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
 // As the SSE2 form: a block of four wide groups whose last window row is
-// neutral over every column its taps reach is neutral; a block whose groups
-// are all saturated is final.
+// neutral over every column its taps reach is neutral; otherwise only the
+// taps meeting the span from the first to the last part of that reach
+// holding a level other than neutral are taken; a block whose groups are
+// all saturated is final.
 template <typename Op>
-void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across, int32_t Down,
-                uint8_t* Out, int32_t Count) {
+void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
     const __m256i neutral = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
     const int32_t taps = 2 * Across + 1;
     const uint8_t* widest = Window + Down * Pitch;
+    // The reach of a block, 128 + 2 Across columns from its start, in wide
+    // loads (wides of them) and, where a last group of 16 is left, a narrow
+    // one at column tail, so no read passes the whole group the SSE2 form
+    // reads up to.
+    const int32_t reach = 128 + 2 * Across;
+    const int32_t wides = (reach - 16 + 31) / 32, tail = 32 * wides;
+    const bool narrow = tail < reach;
     int32_t x = 0;
     for (; x + 128 <= Count; x += 128) {
         __m256i acc[4] = {neutral, neutral, neutral, neutral};
-        // The reach in wide loads, its last group of 16 in a narrow one, so
-        // no read passes the whole group the SSE2 form reads up to.
-        const int32_t end = x + 128 + 2 * Across;
-        __m256i reach[1] = {neutral};
-        int32_t c = x;
-        for (; c + 16 < end; c += 32) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
-        if (c < end) {
-            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widest + c));
-            reach[0] = PickLanes<Op>(reach[0], _mm256_inserti128_si256(neutral, last, 0));
-        }
-        if (!AllAt(reach, Op::kNeutral)) {
+        const uint8_t* row = widest + x;
+        int32_t lo = 0;
+        while (lo < tail && Neutral(Load(row + lo), Op::kNeutral)) lo += 32;
+        const bool any = lo < tail || (narrow && !Neutral(LoadNarrow(row + tail), Op::kNeutral));
+        if (any) {
+            int32_t hiEnd = 0;
+            if (narrow && !Neutral(LoadNarrow(row + tail), Op::kNeutral)) {
+                hiEnd = tail + 16;
+            } else {
+                int32_t hi = tail - 32;
+                while (Neutral(Load(row + hi), Op::kNeutral)) hi -= 32;
+                hiEnd = hi + 32;
+            }
+            // Tap columns whose 128 levels meet the columns lo .. hiEnd - 1.
+            const int32_t first = lo - 127;
+            const uint32_t span = static_cast<uint32_t>(hiEnd - 1 - first);
             for (int32_t k = 0; k < taps;) {
                 const int32_t stop = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
                 for (; k < stop; ++k) {
+                    if (static_cast<uint32_t>(Columns[k] - first) > span) continue;
                     const uint8_t* q = Window + Offsets[k] + x;
                     for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
                 }
@@ -79,7 +102,7 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets
         for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
         Store(Out + x, acc);
     }
-    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Offsets, Across, Down, Out + x, Count - x);
+    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Offsets, Columns, Across, Down, Out + x, Count - x);
 }
 
 // As the SSE2 form, N wide groups side by side: a neutral last old row
@@ -146,9 +169,9 @@ void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t
 }  // namespace
 
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count) {
-    OutputAvx2<Op>(Window, Pitch, Offsets, Across, Down, Out, Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
+                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
+    OutputAvx2<Op>(Window, Pitch, Offsets, Columns, Across, Down, Out, Count);
 }
 
 template <typename Op>
@@ -157,9 +180,9 @@ void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, 
     else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
 }
 
-template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                        int32_t);
-template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
+template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
                                        int32_t);
 template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
