@@ -48,60 +48,92 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
     return all == 0xFFFF;
 }
 
+// The first and last groups of 16 from From over Width columns of Row that
+// hold a level other than neutral: false when there is none, else Lo the
+// start of the first and Hi the end of the last.
+template <typename Op>
+bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+    const int32_t last = From + ((Width - 1) & ~15);
+    int32_t lo = From;
+    while (lo <= last && Matches(Load(Row + lo), Op::kNeutral) == 0xFFFF) lo += 16;
+    if (lo > last) return false;
+    int32_t hi = last;
+    while (Matches(Load(Row + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
+    Lo = lo;
+    Hi = hi + 16;
+    return true;
+}
+
 }  // namespace
 
 // Four groups share each offset. A block whose last window row is neutral
 // over every column its taps reach is neutral (no row holds a more extreme
-// level than the last); otherwise only the taps whose columns meet the span
-// between the first and the last group of that reach holding a level other
-// than neutral can move the block, the others are passed over. A block whose
-// four groups are saturated is final.
+// level than the last). Otherwise the leading taps come first, then the runs
+// of taps in column order, each limited to the taps whose 64 columns meet a
+// level other than neutral in the last row and in the run's deepest row. A
+// block whose four groups are saturated is final.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Across + 1;
-    const uint8_t* widest = Window + Down * Pitch;
-    // Start of the last group of a block's reach, from the block's start.
-    const int32_t lastGroup = (64 + 2 * Across - 1) & ~15;
+    const int32_t last = 2 * Taps.Across;
+    const uint8_t* widest = Window + Taps.Down * Pitch;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        int32_t lo = 0;
-        while (lo <= lastGroup && Matches(Load(widest + x + lo), Op::kNeutral) == 0xFFFF) lo += 16;
-        if (lo <= lastGroup) {
-            int32_t hi = lastGroup;
-            while (Matches(Load(widest + x + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
-            // Tap columns whose 64 levels meet the groups lo .. hi.
-            const int32_t first = lo - 63;
-            const uint32_t span = static_cast<uint32_t>(hi + 15 - first);
-            for (int32_t k = 0; k < taps;) {
-                const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
-                for (; k < end; ++k) {
-                    if (static_cast<uint32_t>(Columns[k] - first) > span) continue;
-                    const uint8_t* q = Window + Offsets[k] + x;
-                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+        const uint8_t* base = Window + x;
+        const auto take = [&](int32_t k) {
+            const uint8_t* q = base + Taps.Offsets[k];
+            for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+        };
+        int32_t lo = 0, hi = 0;
+        if (LevelsIn<Op>(widest + x, 0, 64 + last, lo, hi)) {
+            // Taps whose 64 columns meet the columns lo .. hi - 1.
+            const int32_t from = lo > 63 ? lo - 63 : 0, to = hi - 1 < last ? hi - 1 : last;
+            for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+                const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+                if (k >= from && k <= to) take(k);
+            }
+            if (!AllAt(acc, Op::kSaturated)) {
+                for (int32_t s = from / kTapSpan; s <= to / kTapSpan; ++s) {
+                    const int32_t k0 = s * kTapSpan > from ? s * kTapSpan : from;
+                    const int32_t k1 = s * kTapSpan + kTapSpan - 1 < to ? s * kTapSpan + kTapSpan - 1 : to;
+                    const int32_t start = k0 & ~15;
+                    int32_t l = 0, h = 0;
+                    if (!LevelsIn<Op>(base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
+                    const int32_t a = l - 63 > k0 ? l - 63 : k0, b = h - 1 < k1 ? h - 1 : k1;
+                    for (int32_t k = a; k <= b; ++k) take(k);
+                    if (AllAt(acc, Op::kSaturated)) break;
                 }
-                if (AllAt(acc, Op::kSaturated)) break;
             }
         }
         for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
     }
     for (; x < Count; x += 16) {
         __m128i acc = neutral;
-        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
+        for (int32_t k = 0; k <= last; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
         Store(Out + x, acc);
     }
 }
 #endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets,
-                      const ptrdiff_t* /*Columns*/, int32_t Across, int32_t /*Down*/, uint8_t* Out, int32_t Count) {
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const DiscTaps& Taps, uint8_t* Out,
+                      int32_t Count) {
     for (int32_t x = 0; x < Count; ++x) {
         uint8_t acc = Op::kNeutral;
-        for (int32_t k = 0; k <= 2 * Across; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
+        for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = Op::Pick(acc, Window[Taps.Offsets[k] + x]);
         Out[x] = acc;
+    }
+}
+
+void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptrdiff_t* SpanRows) {
+    for (int64_t s = 0; s < TapSpans(Across); ++s) {
+        ptrdiff_t deepest = 0;
+        for (int64_t k = s * kTapSpan; k < (s + 1) * kTapSpan && k <= 2 * int64_t{Across}; ++k) {
+            const ptrdiff_t row = (Offsets[k] - static_cast<ptrdiff_t>(k)) / Pitch;
+            if (row > deepest) deepest = row;
+        }
+        SpanRows[s] = deepest * Pitch;
     }
 }
 
@@ -196,17 +228,13 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                         int32_t);
-template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                         int32_t);
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #endif
@@ -316,32 +344,25 @@ constexpr int64_t kBandSlack = 32;
 // filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
-// The taps in the order the grouped kernels take them (Order[i] the column k
-// of the i-th tap): the extreme does not depend on it, but the saturation
+// The leading taps of the grouped kernels (their columns into Order; returns
+// how many): the extreme does not depend on the order, but the saturation
 // checks fire sooner when the first taps look every way. A level near a
-// large shape is reached by the taps whose direction from the centre is
-// near the shape's, so the first taps go out at every eighth of a half turn
-// (straight down, the diagonals, across both ways, between), the rest from
-// the centre out.
-void TapOrder(int64_t Across, ptrdiff_t* Order) {
+// large shape is reached by the taps whose direction from the centre is near
+// the shape's, so they go out at every eighth of a half turn (straight down,
+// the diagonals, across both ways, between).
+int32_t LeadingTaps(int64_t Across, ptrdiff_t* Order) {
     constexpr int kDirections = 9;
     constexpr double kStep = 3.14159265358979323846 / (kDirections - 1);
-    int64_t n = 0;
-    const auto taken = [&](int64_t k, int64_t Upto) {
-        for (int64_t i = 0; i < Upto; ++i)
-            if (Order[i] == k) return true;
-        return false;
-    };
+    int32_t n = 0;
     for (const int d : {4, 0, 8, 2, 6, 1, 3, 5, 7}) {
         const int64_t k = Across + std::llround(static_cast<double>(Across) * std::cos(d * kStep));
-        if (!taken(k, n)) Order[n++] = static_cast<ptrdiff_t>(k);
+        bool taken = false;
+        for (int32_t i = 0; i < n; ++i) taken = taken || Order[i] == k;
+        if (!taken) Order[n++] = static_cast<ptrdiff_t>(k);
     }
-    const int64_t directions = n;
-    for (int64_t i = 0; i <= 2 * Across; ++i) {
-        const int64_t k = i % 2 == 0 ? Across + i / 2 : Across - (i + 1) / 2;
-        if (!taken(k, directions)) Order[n++] = static_cast<ptrdiff_t>(k);
-    }
+    return n;
 }
+constexpr int32_t kMostLeadingTaps = 9;
 
 // One filter walking the image: the band of padded rows, the column window Q
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
@@ -367,8 +388,8 @@ public:
         if (Pitch_ > INT32_MAX) return false;
         bandRows_ = AllocRows(band_, Capacity_);
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
-        // The offsets, then the column of each tap.
-        offsets_ = AllocScratch<ptrdiff_t>(2 * (2 * int64_t{W_.Across} + 1));
+        // The offsets, the runs' deepest rows, the leading taps.
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + TapSpans(W_.Across) + kMostLeadingTaps);
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -377,10 +398,8 @@ public:
         const int64_t across = W_.Across, down = W_.Down;
         // Half-heights of the disc in the walked orientation, limited to the
         // window rows that can differ.
-        TapOrder(across, offsets_.get());
-        for (int64_t i = 0; i <= 2 * across; ++i) {
-            const int64_t k = offsets_[i];
-            offsets_[2 * across + 1 + i] = static_cast<ptrdiff_t>(k);
+        ptrdiff_t* offsets = offsets_.get();
+        for (int64_t k = 0; k <= 2 * across; ++k) {
             const int64_t a = k < across ? across - k : k - across;
             int64_t h = 0;
             if (!W_.Transposed) {
@@ -390,8 +409,12 @@ public:
                 while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
             }
             if (h > down) h = down;
-            offsets_[i] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+            offsets[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
+        ptrdiff_t* spanRows = offsets + 2 * across + 1;
+        FillSpanRows(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), spanRows);
+        ptrdiff_t* leading = spanRows + TapSpans(across);
+        taps_ = DiscTaps{offsets, spanRows, leading, LeadingTaps(across, leading), W_.Across, W_.Down};
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
@@ -409,28 +432,26 @@ public:
     // From is a whole number of groups, and so is Count unless it ends the row.
     void Output(int32_t From, int32_t Count, uint8_t* Out) const {
         const uint8_t* Q = windowRows_;
-        const ptrdiff_t* offsets = offsets_.get();
-        const ptrdiff_t* columns = offsets + 2 * W_.Across + 1;
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
             switch (Form_) {
 #if TESSARY_HAVE_AVX2
             case GroupForm::Avx2:
-                DiscOutputAvx2<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
+                DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
                 break;
 #endif
 #if TESSARY_HAVE_SSE2
             case GroupForm::Sse2:
-                DiscOutputSse2<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
+                DiscOutputSse2<Op>(Q + From, Pitch_, taps_, Out, whole);
                 break;
 #endif
             default:
-                DiscOutputScalar<Op>(Q + From, Pitch_, offsets, columns, W_.Across, W_.Down, Out, whole);
+                DiscOutputScalar<Op>(Q + From, Pitch_, taps_, Out, whole);
             }
         }
         const int32_t rest = whole > 0 ? whole : 0;
-        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, columns, W_.Across, W_.Down, Out + rest, Count - rest);
+        DiscOutputScalar<Op>(Q + From + rest, Pitch_, taps_, Out + rest, Count - rest);
     }
 
     // The levels of the current walked row from column From on (the window's
@@ -475,6 +496,7 @@ private:
     Scratch<uint8_t> band_, window_;
     uint8_t *bandRows_ = nullptr, *windowRows_ = nullptr;
     Scratch<ptrdiff_t> offsets_;
+    DiscTaps taps_{};
     std::optional<PaddedBand<Op>> P_;
 };
 

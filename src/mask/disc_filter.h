@@ -41,27 +41,44 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // settled (all neutral where it matters, or saturated). The scalar forms take
 // every tap and every row.
 //
-// Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x],
-// every offset reaching no lower than window row Down; Columns[k] is the
-// column of tap k (Offsets[k] modulo Pitch), so the grouped forms can pass
-// over taps that only meet neutral columns of row Down. The SSE2 form reads
-// the last window row up to column Count + 2 Across rounded up to a whole
-// group.
+// The taps of one output row. Offsets[k] (k = 0 .. 2 Across, by column) is
+// tap k's window row times Pitch plus k, reaching no lower than row Down.
+// The grouped forms also take Leading, the columns of the first taps (they
+// look every way, so a saturated block is seen soon), and SpanRows: for the
+// taps in each run of kTapSpan columns from column 0, the deepest window row
+// among them times Pitch.
+inline constexpr int32_t kTapSpan = 16;
+struct DiscTaps {
+    const ptrdiff_t* Offsets;
+    const ptrdiff_t* SpanRows;
+    const ptrdiff_t* Leading;
+    int32_t LeadingCount;
+    int32_t Across, Down;
+};
+// Runs of kTapSpan columns in 2 Across + 1 taps.
+inline int64_t TapSpans(int64_t Across) { return (2 * Across + kTapSpan) / kTapSpan; }
+// SpanRows (TapSpans(Across) entries) from Offsets.
+void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptrdiff_t* SpanRows);
+
+// Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x].
+// A window row never holds a less extreme level than the row above it, so
+// where a block's columns of a deeper row are neutral the taps reading
+// above them see only neutral levels: the SSE2 form passes over the taps
+// that meet no level other than neutral in the last window row and then, a
+// run at a time, in their run's deepest row; it reads the last window row up
+// to column Count + 2 Across rounded up to a whole group.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 #endif
 // The AVX2 form: the same bytes, 32 columns a register (only where the
 // processor runs AVX2; Count a multiple of 16 and the same reads).
 #if TESSARY_HAVE_AVX2
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 #endif
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                      int32_t Across, int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below

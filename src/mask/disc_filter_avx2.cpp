@@ -46,63 +46,86 @@ bool Neutral(__m256i V, uint8_t Level) {
 bool Neutral(__m128i V, uint8_t Level) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level)))) == 0xFFFF;
 }
-__m128i LoadNarrow(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// As the SSE2 form: a block of four wide groups whose last window row is
-// neutral over every column its taps reach is neutral; otherwise only the
-// taps meeting the span from the first to the last part of that reach
-// holding a level other than neutral are taken; a block whose groups are
-// all saturated is final.
+// The first and last parts of Width columns of Row from From (From a whole
+// number of groups) that hold a level other than neutral: false when there
+// is none, else Lo the start of the first part and Hi the end of the last.
+// The parts are wide loads and, where a last group of 16 is left, a narrow
+// one, so no read passes the group that holds the last column.
 template <typename Op>
-void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
+bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+    const int32_t wides = (Width - 16 + 31) / 32, tail = From + 32 * wides;
+    const bool narrow = tail < From + Width;
+    const auto narrowHolds = [&] {
+        return narrow && !Neutral(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + tail)), Op::kNeutral);
+    };
+    int32_t lo = From;
+    while (lo < tail && Neutral(Load(Row + lo), Op::kNeutral)) lo += 32;
+    if (lo < tail) {
+        Lo = lo;
+    } else if (narrowHolds()) {
+        Lo = tail;
+        Hi = tail + 16;
+        return true;
+    } else {
+        return false;
+    }
+    if (narrowHolds()) {
+        Hi = tail + 16;
+    } else {
+        int32_t hi = tail - 32;
+        while (Neutral(Load(Row + hi), Op::kNeutral)) hi -= 32;
+        Hi = hi + 32;
+    }
+    return true;
+}
+
+// As the SSE2 form, four wide groups to a block: a block whose last window
+// row is neutral over every column its taps reach is neutral; otherwise the
+// leading taps, then the runs of taps limited to those whose 128 columns
+// meet a level other than neutral in the last row and in the run's deepest
+// row; a block whose groups are all saturated is final.
+template <typename Op>
+void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m256i neutral = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Across + 1;
-    const uint8_t* widest = Window + Down * Pitch;
-    // The reach of a block, 128 + 2 Across columns from its start, in wide
-    // loads (wides of them) and, where a last group of 16 is left, a narrow
-    // one at column tail, so no read passes the whole group the SSE2 form
-    // reads up to.
-    const int32_t reach = 128 + 2 * Across;
-    const int32_t wides = (reach - 16 + 31) / 32, tail = 32 * wides;
-    const bool narrow = tail < reach;
+    const int32_t last = 2 * Taps.Across;
+    const uint8_t* widest = Window + Taps.Down * Pitch;
     int32_t x = 0;
     for (; x + 128 <= Count; x += 128) {
         __m256i acc[4] = {neutral, neutral, neutral, neutral};
-        const uint8_t* row = widest + x;
-        int32_t lo = 0;
-        while (lo < tail && Neutral(Load(row + lo), Op::kNeutral)) lo += 32;
-        const bool any = lo < tail || (narrow && !Neutral(LoadNarrow(row + tail), Op::kNeutral));
-        if (any) {
-            int32_t hiEnd = 0;
-            if (narrow && !Neutral(LoadNarrow(row + tail), Op::kNeutral)) {
-                hiEnd = tail + 16;
-            } else {
-                int32_t hi = tail - 32;
-                while (Neutral(Load(row + hi), Op::kNeutral)) hi -= 32;
-                hiEnd = hi + 32;
+        const uint8_t* base = Window + x;
+        const auto take = [&](int32_t k) {
+            const uint8_t* q = base + Taps.Offsets[k];
+            for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+        };
+        int32_t lo = 0, hi = 0;
+        if (LevelsIn<Op>(widest + x, 0, 128 + last, lo, hi)) {
+            const int32_t from = lo > 127 ? lo - 127 : 0, to = hi - 1 < last ? hi - 1 : last;
+            for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+                const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+                if (k >= from && k <= to) take(k);
             }
-            // Tap columns whose 128 levels meet the columns lo .. hiEnd - 1.
-            const int32_t first = lo - 127;
-            const uint32_t span = static_cast<uint32_t>(hiEnd - 1 - first);
-            for (int32_t k = 0; k < taps;) {
-                const int32_t stop = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
-                for (; k < stop; ++k) {
-                    if (static_cast<uint32_t>(Columns[k] - first) > span) continue;
-                    const uint8_t* q = Window + Offsets[k] + x;
-                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+            if (!AllAt(acc, Op::kSaturated)) {
+                for (int32_t s = from / kTapSpan; s <= to / kTapSpan; ++s) {
+                    const int32_t k0 = s * kTapSpan > from ? s * kTapSpan : from;
+                    const int32_t k1 = s * kTapSpan + kTapSpan - 1 < to ? s * kTapSpan + kTapSpan - 1 : to;
+                    const int32_t start = k0 & ~15;
+                    int32_t l = 0, h = 0;
+                    if (!LevelsIn<Op>(base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
+                    const int32_t a = l - 127 > k0 ? l - 127 : k0, b = h - 1 < k1 ? h - 1 : k1;
+                    for (int32_t k = a; k <= b; ++k) take(k);
+                    if (AllAt(acc, Op::kSaturated)) break;
                 }
-                if (AllAt(acc, Op::kSaturated)) break;
             }
         }
         for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, acc[g]);
     }
     for (; x + 32 <= Count; x += 32) {
         __m256i acc = neutral;
-        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
+        for (int32_t k = 0; k <= last; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
         Store(Out + x, acc);
     }
-    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Offsets, Columns, Across, Down, Out + x, Count - x);
+    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Taps, Out + x, Count - x);
 }
 
 // As the SSE2 form, N wide groups side by side: a neutral last old row
@@ -169,9 +192,8 @@ void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t
 }  // namespace
 
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, const ptrdiff_t* Columns,
-                    int32_t Across, int32_t Down, uint8_t* Out, int32_t Count) {
-    OutputAvx2<Op>(Window, Pitch, Offsets, Columns, Across, Down, Out, Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
+    OutputAvx2<Op>(Window, Pitch, Taps, Out, Count);
 }
 
 template <typename Op>
@@ -180,10 +202,8 @@ void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, 
     else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
 }
 
-template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
+template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 

@@ -351,25 +351,25 @@ void CompareKernels() {
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
         Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
         std::memcpy(P.get(), blocks.data(), blocks.size());
-        std::vector<ptrdiff_t> offsets(2 * r + 1);
-        std::vector<ptrdiff_t> columns(2 * r + 1);
-        for (int k = 0; k <= 2 * r; ++k) {
-            offsets[k] = HalfHeight(r, k - r) * pitch + k;
-            columns[k] = k;
-        }
+        std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r));
+        for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
+        FillSpanRows(offsets.data(), r, pitch, spanRows.data());
+        // The centre and both ends first.
+        const std::vector<ptrdiff_t> leading = {r, 0, 2 * r};
+        const DiscTaps taps{offsets.data(), spanRows.data(), leading.data(), r == 0 ? 1 : 3, r, r};
         Bytes want(pitch * (r + 1));
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
         std::memcpy(w3.get(), w1.get(), want.size());
         for (int y = 0; y + 1 < rows; ++y) {
             const int n = std::max(0, (outputs & ~15) - 16 * (y % 9));
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), columns.data(), r, r, o1.data(), n);
-            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), columns.data(), r, r, o2.data(), n);
+            DiscOutputSse2<Level>(w1.get(), pitch, taps, o1.data(), n);
+            DiscOutputScalar<Level>(w1.get(), pitch, taps, o2.data(), n);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
 #if TESSARY_HAVE_AVX2
             if (wide) {
                 Bytes o3(outputs);
-                DiscOutputAvx2<Level>(w3.get(), pitch, offsets.data(), columns.data(), r, r, o3.data(), n);
+                DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
                 DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count);
             }
