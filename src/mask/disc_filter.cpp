@@ -64,55 +64,96 @@ bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int3
     return true;
 }
 
+// The taps that can move the 64-column block at x: false when none can
+// (the block is neutral), else the tap columns From .. To whose 64 columns
+// meet a level other than neutral in the last window row.
+template <typename Op>
+bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+                int32_t& To) {
+    const int32_t last = 2 * Taps.Across;
+    int32_t lo = 0, hi = 0;
+    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 64 + last, lo, hi)) return false;
+    From = lo > 63 ? lo - 63 : 0;
+    To = hi - 1 < last ? hi - 1 : last;
+    return true;
+}
+
+// The taps From .. To of the block at Base into Acc: the leading ones, then
+// the runs in column order, each limited to the taps whose 64 columns meet a
+// level other than neutral in the run's deepest row, until the four groups
+// are saturated.
+template <typename Op>
+void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Acc)[4]) {
+    const auto take = [&](int32_t k) {
+        const uint8_t* q = Base + Taps.Offsets[k];
+        for (int g = 0; g < 4; ++g) Acc[g] = PickLanes<Op>(Acc[g], Load(q + 16 * g));
+    };
+    for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+        const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+        if (k >= From && k <= To) take(k);
+    }
+    if (AllAt(Acc, Op::kSaturated)) return;
+    for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
+        const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
+        const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
+        const int32_t start = k0 & ~15;
+        int32_t l = 0, h = 0;
+        if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
+        const int32_t a = l - 63 > k0 ? l - 63 : k0, b = h - 1 < k1 ? h - 1 : k1;
+        for (int32_t k = a; k <= b; ++k) take(k);
+        if (AllAt(Acc, Op::kSaturated)) return;
+    }
+}
+
+// Every tap of the group of 16 at x.
+template <typename Op>
+__m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+    __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
+    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
+    return acc;
+}
+
 }  // namespace
 
 // Four groups share each offset. A block whose last window row is neutral
 // over every column its taps reach is neutral (no row holds a more extreme
-// level than the last). Otherwise the leading taps come first, then the runs
-// of taps in column order, each limited to the taps whose 64 columns meet a
-// level other than neutral in the last row and in the run's deepest row. A
-// block whose four groups are saturated is final.
+// level than the last); the others take the taps that can move them.
 template <typename Op>
 void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t last = 2 * Taps.Across;
-    const uint8_t* widest = Window + Taps.Down * Pitch;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        const uint8_t* base = Window + x;
-        const auto take = [&](int32_t k) {
-            const uint8_t* q = base + Taps.Offsets[k];
-            for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
-        };
-        int32_t lo = 0, hi = 0;
-        if (LevelsIn<Op>(widest + x, 0, 64 + last, lo, hi)) {
-            // Taps whose 64 columns meet the columns lo .. hi - 1.
-            const int32_t from = lo > 63 ? lo - 63 : 0, to = hi - 1 < last ? hi - 1 : last;
-            for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
-                const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
-                if (k >= from && k <= to) take(k);
-            }
-            if (!AllAt(acc, Op::kSaturated)) {
-                for (int32_t s = from / kTapSpan; s <= to / kTapSpan; ++s) {
-                    const int32_t k0 = s * kTapSpan > from ? s * kTapSpan : from;
-                    const int32_t k1 = s * kTapSpan + kTapSpan - 1 < to ? s * kTapSpan + kTapSpan - 1 : to;
-                    const int32_t start = k0 & ~15;
-                    int32_t l = 0, h = 0;
-                    if (!LevelsIn<Op>(base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
-                    const int32_t a = l - 63 > k0 ? l - 63 : k0, b = h - 1 < k1 ? h - 1 : k1;
-                    for (int32_t k = a; k <= b; ++k) take(k);
-                    if (AllAt(acc, Op::kSaturated)) break;
-                }
-            }
-        }
+        int32_t from = 0, to = 0;
+        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
         for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
     }
-    for (; x < Count; x += 16) {
-        __m128i acc = neutral;
-        for (int32_t k = 0; k <= last; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
-        Store(Out + x, acc);
+    for (; x < Count; x += 16) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
+}
+
+// A block whose dilation is all 0 or whose erosion is all 255 is 0 (the
+// erosion never exceeds the dilation); the others take both filters' taps.
+void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count) {
+    int32_t x = 0;
+    for (; x + 64 <= Count; x += 64) {
+        int32_t from = 0, to = 0, lo = 0, hi = 0;
+        if (!BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to) ||
+            !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi)) {
+            for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_setzero_si128());
+            continue;
+        }
+        __m128i dilated[4], eroded[4];
+        for (int g = 0; g < 4; ++g) {
+            dilated[g] = _mm_setzero_si128();
+            eroded[g] = _mm_set1_epi8(-1);
+        }
+        BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+        BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_subs_epu8(dilated[g], eroded[g]));
     }
+    for (; x < Count; x += 16)
+        Store(Out + x, _mm_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -124,6 +165,13 @@ void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const DiscTaps
         for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = Op::Pick(acc, Window[Taps.Offsets[k] + x]);
         Out[x] = acc;
     }
+}
+
+void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                          uint8_t* Out, uint8_t* Eroded, int32_t Count) {
+    DiscOutputScalar<MaxLevel>(Dilating, Pitch, Taps, Out, Count);
+    DiscOutputScalar<MinLevel>(Eroding, Pitch, Taps, Eroded, Count);
+    for (int32_t i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(Out[i] > Eroded[i] ? Out[i] - Eroded[i] : 0);
 }
 
 void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptrdiff_t* SpanRows) {
@@ -454,6 +502,32 @@ public:
         DiscOutputScalar<Op>(Q + From + rest, Pitch_, taps_, Out + rest, Count - rest);
     }
 
+    // Columns From .. From + Count - 1 of the current walked row of Dilation
+    // minus the same of this erosion (the two walk the same image), into Out.
+    // Eroded holds Count levels for the scalar form.
+    template <typename Dilating>
+    void OutputBelow(const Dilating& Dilation, int32_t From, int32_t Count, uint8_t* Out, uint8_t* Eroded) const {
+        static_assert(!Op::kMaximum);
+        const uint8_t* D = Dilation.windowRows_ + From;
+        const uint8_t* E = windowRows_ + From;
+        const DiscTaps& taps = Dilation.taps_;
+        const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
+        const int32_t whole = From + Count < grouped ? Count : grouped - From;
+        if (whole > 0) {
+            switch (Form_) {
+#if TESSARY_HAVE_AVX2
+            case GroupForm::Avx2: DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
+#endif
+#if TESSARY_HAVE_SSE2
+            case GroupForm::Sse2: DiscPairOutputSse2(D, E, Pitch_, taps, Out, whole); break;
+#endif
+            default: DiscPairOutputScalar(D, E, Pitch_, taps, Out, Eroded, whole);
+            }
+        }
+        const int32_t rest = whole > 0 ? whole : 0;
+        DiscPairOutputScalar(D + rest, E + rest, Pitch_, taps, Out + rest, Eroded, Count - rest);
+    }
+
     // The levels of the current walked row from column From on (the window's
     // first row is that row of the padded image).
     const uint8_t* Levels(int32_t From) const { return windowRows_ + W_.Across + From; }
@@ -479,6 +553,8 @@ public:
     }
 
 private:
+    template <typename>
+    friend class DiscWalker;
     const Walk& W_;
     GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;
@@ -571,12 +647,13 @@ VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                         int32_t Radius, PlaneCombine Combine) {
+                         int32_t Radius) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
     const GroupForm form = RunGroupForm();
     DiscWalker<MaxLevel> dilation(walk, Radius, form);
     DiscWalker<MinLevel> erosion(walk, Radius, form);
+    // The erosion's chunk serves the scalar form and the row's last columns.
     Scratch<uint8_t> chunk, eroded = AllocScratch<uint8_t>(kColumnChunk);
     if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
     if (!dilation.Allocate() || !erosion.Allocate() || !eroded || (walk.Transposed && !chunk))
@@ -586,9 +663,7 @@ VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32
     WalkRows(
         walk, chunk.get(),
         [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
-            dilation.Output(From, Count, Out);
-            erosion.Output(From, Count, eroded.get());
-            Combine(Out, eroded.get(), Out, static_cast<std::size_t>(Count));
+            erosion.OutputBelow(dilation, From, Count, Out, eroded.get());
         },
         [&](int32_t y) {
             dilation.Step(y);

@@ -80,6 +80,21 @@ void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 
+// The pair: Out[x] = the dilation's output minus the erosion's, from the
+// dilation's window Dilating and the erosion's Eroding (one pitch, one tap
+// table), with the same reads as the single forms.
+#if TESSARY_HAVE_SSE2
+void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count);
+#endif
+#if TESSARY_HAVE_AVX2
+void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count);
+#endif
+// The scalar form takes the erosion through Eroded (Count levels).
+void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                          uint8_t* Out, uint8_t* Eroded, int32_t Count);
+
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below
 // is the padded row right under it); then row 0 becomes Below. Window and

@@ -80,51 +80,62 @@ bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int3
     return true;
 }
 
-// As the SSE2 form, four wide groups to a block: a block whose last window
-// row is neutral over every column its taps reach is neutral; otherwise the
-// leading taps, then the runs of taps limited to those whose 128 columns
-// meet a level other than neutral in the last row and in the run's deepest
-// row; a block whose groups are all saturated is final.
+// As the SSE2 form, four wide groups to a block: the taps that can move the
+// block at x (false when none can), from the last window row.
+template <typename Op>
+bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+                int32_t& To) {
+    const int32_t last = 2 * Taps.Across;
+    int32_t lo = 0, hi = 0;
+    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 128 + last, lo, hi)) return false;
+    From = lo > 127 ? lo - 127 : 0;
+    To = hi - 1 < last ? hi - 1 : last;
+    return true;
+}
+
+// The leading taps, then the runs limited to the taps whose 128 columns meet
+// a level other than neutral in the run's deepest row, until saturated.
+template <typename Op>
+void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m256i (&Acc)[4]) {
+    const auto take = [&](int32_t k) {
+        const uint8_t* q = Base + Taps.Offsets[k];
+        for (int g = 0; g < 4; ++g) Acc[g] = PickLanes<Op>(Acc[g], Load(q + 32 * g));
+    };
+    for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+        const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+        if (k >= From && k <= To) take(k);
+    }
+    if (AllAt(Acc, Op::kSaturated)) return;
+    for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
+        const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
+        const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
+        const int32_t start = k0 & ~15;
+        int32_t l = 0, h = 0;
+        if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
+        const int32_t a = l - 127 > k0 ? l - 127 : k0, b = h - 1 < k1 ? h - 1 : k1;
+        for (int32_t k = a; k <= b; ++k) take(k);
+        if (AllAt(Acc, Op::kSaturated)) return;
+    }
+}
+
+template <typename Op>
+__m256i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+    __m256i acc = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
+    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
+    return acc;
+}
+
 template <typename Op>
 void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m256i neutral = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t last = 2 * Taps.Across;
-    const uint8_t* widest = Window + Taps.Down * Pitch;
     int32_t x = 0;
     for (; x + 128 <= Count; x += 128) {
         __m256i acc[4] = {neutral, neutral, neutral, neutral};
-        const uint8_t* base = Window + x;
-        const auto take = [&](int32_t k) {
-            const uint8_t* q = base + Taps.Offsets[k];
-            for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
-        };
-        int32_t lo = 0, hi = 0;
-        if (LevelsIn<Op>(widest + x, 0, 128 + last, lo, hi)) {
-            const int32_t from = lo > 127 ? lo - 127 : 0, to = hi - 1 < last ? hi - 1 : last;
-            for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
-                const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
-                if (k >= from && k <= to) take(k);
-            }
-            if (!AllAt(acc, Op::kSaturated)) {
-                for (int32_t s = from / kTapSpan; s <= to / kTapSpan; ++s) {
-                    const int32_t k0 = s * kTapSpan > from ? s * kTapSpan : from;
-                    const int32_t k1 = s * kTapSpan + kTapSpan - 1 < to ? s * kTapSpan + kTapSpan - 1 : to;
-                    const int32_t start = k0 & ~15;
-                    int32_t l = 0, h = 0;
-                    if (!LevelsIn<Op>(base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
-                    const int32_t a = l - 127 > k0 ? l - 127 : k0, b = h - 1 < k1 ? h - 1 : k1;
-                    for (int32_t k = a; k <= b; ++k) take(k);
-                    if (AllAt(acc, Op::kSaturated)) break;
-                }
-            }
-        }
+        int32_t from = 0, to = 0;
+        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
         for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, acc[g]);
     }
-    for (; x + 32 <= Count; x += 32) {
-        __m256i acc = neutral;
-        for (int32_t k = 0; k <= last; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
-        Store(Out + x, acc);
-    }
+    for (; x + 32 <= Count; x += 32) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
     if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Taps, Out + x, Count - x);
 }
 
@@ -200,6 +211,32 @@ template <typename Op>
 void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
     if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
     else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+}
+
+// As the SSE2 form: a block whose dilation is all 0 or whose erosion is all
+// 255 is 0; the others take both filters' taps.
+void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count) {
+    int32_t x = 0;
+    for (; x + 128 <= Count; x += 128) {
+        int32_t from = 0, to = 0, lo = 0, hi = 0;
+        if (!BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to) ||
+            !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi)) {
+            for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_setzero_si256());
+            continue;
+        }
+        __m256i dilated[4], eroded[4];
+        for (int g = 0; g < 4; ++g) {
+            dilated[g] = _mm256_setzero_si256();
+            eroded[g] = _mm256_set1_epi8(-1);
+        }
+        BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+        BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+        for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_subs_epu8(dilated[g], eroded[g]));
+    }
+    for (; x + 32 <= Count; x += 32)
+        Store(Out + x, _mm256_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
+    if (x < Count) DiscPairOutputSse2(Dilating + x, Eroding + x, Pitch, Taps, Out + x, Count - x);
 }
 
 template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);

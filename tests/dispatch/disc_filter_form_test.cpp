@@ -1,5 +1,5 @@
-// Dilation and erosion give the same bytes in every kernel form the processor
-// runs: random planes of every width residue of the wide blocks, radii small
+// Dilation, erosion and their difference give the same bytes in every kernel
+// form the processor runs: random planes of every width residue of the wide blocks, radii small
 // and large, narrow images walked along their columns, in place and not.
 #include <gtest/gtest.h>
 
@@ -55,7 +55,9 @@ TEST(DiscFilterForm, EveryFormGivesTheSameBytes) {
     for (int w : {128, 129, 160, 176, 255, 256, 272}) sizes.push_back({w, 40});
     for (auto s : {std::pair{1, 200}, std::pair{3, 260}, std::pair{6, 301}, std::pair{17, 290}}) sizes.push_back(s);
     uint32_t seed = 70;
-    for (const auto& [f, neutral] : {std::pair{Filter{DilateMask}, 0}, std::pair{Filter{ErodeMask}, 255}})
+    // The pair on both backgrounds: blocks settled for one filter and not the other.
+    for (const auto& [f, neutral] : {std::pair{Filter{DilateMask}, 0}, std::pair{Filter{ErodeMask}, 255},
+                                     std::pair{Filter{FilterDiscPair}, 0}, std::pair{Filter{FilterDiscPair}, 255}})
         for (int r : {0, 1, 2, 5, 20, 50})
             for (auto [w, h] : sizes) {
                 const int stride = w + (seed % 3 == 0 ? w - 1 : 0);

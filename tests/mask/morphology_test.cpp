@@ -241,9 +241,9 @@ void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t 
     for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
 }
 
-// The pair walk, and the dilation taken with its source, against the
-// filters alone, over rows longer than the chunks
-// it combines, narrow images both ways round, strides and in place.
+// The pair walk (dilated minus eroded), and each filter taken with its
+// source, against the filters alone, over rows longer than the chunks they
+// combine, narrow images both ways round, strides and in place.
 TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
     uint32_t seed = 7000;
     for (auto [w, h, r] : {std::tuple{23, 11, 0}, std::tuple{23, 11, 4}, std::tuple{5000, 3, 2},
@@ -256,12 +256,12 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         ASSERT_EQ(ErodeMask(src.data(), eroded.data(), w, h, stride, r), VX_STATUS_OK);
         Bytes want = src;
         for (int y = 0; y < h; ++y)
-            Blend(&dilated[y * stride], &eroded[y * stride], &want[y * stride], static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) want[y * stride + x] = dilated[y * stride + x] - eroded[y * stride + x];
         Bytes out = src;
-        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r), VX_STATUS_OK);
         EXPECT_EQ(out, want) << w << "x" << h << " r " << r;
         Bytes inPlace = src;
-        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r), VX_STATUS_OK);
         EXPECT_EQ(inPlace, want) << w << "x" << h << " r " << r << " in place";
         // The dilation against the levels it grew from, the same way.
         Bytes withSource = src;
@@ -282,16 +282,16 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
     }
     // The filters' checks, then every failed allocation freed.
     uint8_t plane[64] = {};
-    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1, Blend), VX_STATUS_NULL_REFERENCE);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1, Blend), VX_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1, Blend), VX_STATUS_NOT_SINGLE_CHANNEL);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1, Blend), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1), VX_STATUS_NOT_SINGLE_CHANNEL);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1), VX_STATUS_INVALID_PARAMETER);
     const Bytes src = Mask(23 * 11, 9), before(src.size(), 0x5A);
     Bytes dest;
     EXPECT_EQ(test::SweepAllocationFailures(
                   [&] {
                       dest = before;
-                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4, Blend);
+                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4);
                   },
                   [&] { EXPECT_EQ(dest, before); }),
               7);
@@ -317,7 +317,7 @@ TEST(DiscFilter, ScratchStaysNearTheBand) {
             if (!f.max) continue;
             // The pair walk holds two filters' scratch and no plane.
             tessary::testing::ResetPeakBytes();
-            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r, Blend), VX_STATUS_OK);
+            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r), VX_STATUS_OK);
             EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), 2 * c.limit + 4096)
                 << "pair " << c.w << "x" << c.h << " r " << c.r;
         }
