@@ -199,13 +199,27 @@ namespace {
 // inside that last row's reach, so they keep their levels and only the last
 // row takes the one new padded row under it.
 // Settle false takes every row.
+// Clear (Settle only) counts the window's first rows known to be neutral in
+// every column of the groups (0 knows nothing). Each new row j lies within
+// the reach of old row j + 1, so the new window's first Clear - 1 rows are
+// neutral and keep their levels: the rows are taken from there on, and
+// Clear is then found again from the first row so known, looking down while
+// the rows are neutral.
 template <typename Op, int N, bool Settle>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m128i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
-    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    int32_t first = 1;
+    bool fromTop = true, look = true;
+    if (Settle && AllAt(old, Op::kNeutral)) {
+        first = Radius;
+        fromTop = look = false;
+    } else if (Settle && Clear >= 2) {
+        first = static_cast<int32_t>(Clear) - 1;
+        fromTop = false;
+    }
     for (int g = 0; g < N; ++g) {
-        if (first == 0) {
+        if (fromTop) {
             old[g] = LoadAligned(Window + 16 * g);
             upper[g] = LoadAligned(Below + 16 * g);
             StoreAligned(Window + 16 * g, upper[g]);
@@ -213,7 +227,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             old[g] = upper[g] = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
         }
     }
-    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+    for (int32_t j = first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
         if (Settle && end - j > 1) {
@@ -245,21 +259,33 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
+    if (!Settle) return;
+    int32_t clear = fromTop ? 0 : first;
+    for (; look && clear <= Radius; ++clear) {
+        __m128i row[N];
+        for (int g = 0; g < N; ++g) row[g] = LoadAligned(Window + clear * Pitch + 16 * g);
+        if (!AllAt(row, Op::kNeutral)) break;
+    }
+    Clear = clear;
 }
 
+// Clear holds an entry for each group of 16 columns; a run of groups stepped
+// together keeps its count in the entry of its first group.
 template <typename Op, bool Settle>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                 ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
-    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
 }
 
 }  // namespace
 
 template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -283,8 +309,8 @@ template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t
 #if TESSARY_HAVE_SSE2
 template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
+template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 #endif
 
 namespace {
@@ -436,8 +462,10 @@ public:
         if (Pitch_ > INT32_MAX) return false;
         bandRows_ = AllocRows(band_, Capacity_);
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
-        // The offsets, the runs' deepest rows, the leading taps.
-        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + TapSpans(W_.Across) + kMostLeadingTaps);
+        // The offsets, the runs' deepest rows, the leading taps, the steps'
+        // counts.
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + TapSpans(W_.Across) + kMostLeadingTaps +
+                                           Pitch_ / 16);
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -463,6 +491,8 @@ public:
         FillSpanRows(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), spanRows);
         ptrdiff_t* leading = spanRows + TapSpans(across);
         taps_ = DiscTaps{offsets, spanRows, leading, LeadingTaps(across, leading), W_.Across, W_.Down};
+        clear_ = leading + kMostLeadingTaps;
+        for (int64_t g = 0; g < Pitch_ / 16; ++g) clear_[g] = 0;
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
@@ -539,12 +569,12 @@ public:
         switch (Form_) {
 #if TESSARY_HAVE_AVX2
         case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
+            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
             break;
 #endif
 #if TESSARY_HAVE_SSE2
         case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
+            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
             break;
 #endif
         default:
@@ -573,6 +603,8 @@ private:
     uint8_t *bandRows_ = nullptr, *windowRows_ = nullptr;
     Scratch<ptrdiff_t> offsets_;
     DiscTaps taps_{};
+    // The window steps' counts of neutral first rows.
+    ptrdiff_t* clear_ = nullptr;
     std::optional<PaddedBand<Op>> P_;
 };
 

@@ -99,14 +99,18 @@ void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdi
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below
 // is the padded row right under it); then row 0 becomes Below. Window and
 // padded rows are Pitch bytes apart; the SSE2 form wants Window and Below on
-// 16-byte boundaries and Pitch a whole number of groups.
+// 16-byte boundaries and Pitch a whole number of groups, and keeps in Clear
+// (Count / 16 entries, all 0 for the first step, kept from step to step of
+// one window) what it has learned of the window's neutral rows.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear);
 #endif
 #if TESSARY_HAVE_AVX2
 template <typename Op>
-void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear);
 #endif
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,

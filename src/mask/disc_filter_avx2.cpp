@@ -144,13 +144,23 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, ui
 // row under it already is and stays so; a span whose old rows above it and
 // at its end are equal keeps its inner rows, its last row taking the one new
 // padded row under it.
+// Clear as in the SSE2 form: the new window's first Clear - 1 rows are
+// neutral and kept; the count is found again from there, looking down.
 template <typename Op, int N, bool Settle>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m256i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = Load(Window + Radius * Pitch + 32 * g);
-    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    int32_t first = 1;
+    bool fromTop = true, look = true;
+    if (Settle && AllAt(old, Op::kNeutral)) {
+        first = Radius;
+        fromTop = look = false;
+    } else if (Settle && Clear >= 2) {
+        first = static_cast<int32_t>(Clear) - 1;
+        fromTop = false;
+    }
     for (int g = 0; g < N; ++g) {
-        if (first == 0) {
+        if (fromTop) {
             old[g] = Load(Window + 32 * g);
             upper[g] = Load(Below + 32 * g);
             Store(Window + 32 * g, upper[g]);
@@ -158,7 +168,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             old[g] = upper[g] = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
         }
     }
-    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+    for (int32_t j = first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
         if (Settle && end - j > 1) {
@@ -190,14 +200,23 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
+    if (!Settle) return;
+    int32_t clear = fromTop ? 0 : first;
+    for (; look && clear <= Radius; ++clear) {
+        __m256i row[N];
+        for (int g = 0; g < N; ++g) row[g] = Load(Window + clear * Pitch + 32 * g);
+        if (!AllAt(row, Op::kNeutral)) break;
+    }
+    Clear = clear;
 }
 
 template <typename Op, bool Settle>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                 ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
-    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c);
+    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c, Clear + c / 16);
 }
 
 }  // namespace
@@ -208,9 +227,10 @@ void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
 }
 
 template <typename Op>
-void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 
 // As the SSE2 form: a block whose dilation is all 0 or whose erosion is all
@@ -241,8 +261,8 @@ void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff
 
 template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
+template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 
 }  // namespace tessary
 TESSARY_AVX2_REGION_END

@@ -350,6 +350,8 @@ void CompareKernels() {
         Scratch<uint8_t> P = AllocScratch<uint8_t>(pitch * (rows + r + 1));
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
         Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
+        // Each grouped form's counts of neutral rows, kept from row to row.
+        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear3(pitch / 16, 0);
         std::memcpy(P.get(), blocks.data(), blocks.size());
         std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r));
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
@@ -371,11 +373,11 @@ void CompareKernels() {
                 Bytes o3(outputs);
                 DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
-                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
             }
 #endif
             std::memcpy(w2.get(), w1.get(), want.size());
-            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear1.data());
             DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
             WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
             ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
