@@ -83,16 +83,21 @@ bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, in
 // level other than neutral in the run's deepest row, until the four groups
 // are saturated.
 template <typename Op>
-void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Acc)[4]) {
+void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Out)[4]) {
+    // Taken in a local copy, which no load can alias, so it stays in registers.
+    __m128i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
     const auto take = [&](int32_t k) {
         const uint8_t* q = Base + Taps.Offsets[k];
-        for (int g = 0; g < 4; ++g) Acc[g] = PickLanes<Op>(Acc[g], Load(q + 16 * g));
+        for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+    };
+    const auto done = [&] {
+        for (int g = 0; g < 4; ++g) Out[g] = acc[g];
     };
     for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
         const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
         if (k >= From && k <= To) take(k);
     }
-    if (AllAt(Acc, Op::kSaturated)) return;
+    if (AllAt(acc, Op::kSaturated)) return done();
     for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
         const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
         const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
@@ -101,8 +106,9 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
         if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
         const int32_t a = l - 63 > k0 ? l - 63 : k0, b = h - 1 < k1 ? h - 1 : k1;
         for (int32_t k = a; k <= b; ++k) take(k);
-        if (AllAt(Acc, Op::kSaturated)) return;
+        if (AllAt(acc, Op::kSaturated)) return done();
     }
+    done();
 }
 
 // Every tap of the group of 16 at x.
@@ -132,24 +138,31 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
 }
 
 // A block whose dilation is all 0 or whose erosion is all 255 is 0 (the
-// erosion never exceeds the dilation); the others take both filters' taps.
+// erosion never exceeds the dilation); the others take both filters' taps,
+// but for a dilation that the block's own levels already saturate or an
+// erosion they already bring to 0.
 void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
                         uint8_t* Out, int32_t Count) {
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
+        // The block's own levels: all 255 make its dilation 255, all 0 its
+        // erosion 0, without their taps.
+        __m128i own[4];
+        for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + 16 * g);
+        const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
         int32_t from = 0, to = 0, lo = 0, hi = 0;
-        if (!BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to) ||
-            !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi)) {
+        if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
+            (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
             for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_setzero_si128());
             continue;
         }
         __m128i dilated[4], eroded[4];
         for (int g = 0; g < 4; ++g) {
-            dilated[g] = _mm_setzero_si128();
-            eroded[g] = _mm_set1_epi8(-1);
+            dilated[g] = opaque ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+            eroded[g] = clear ? _mm_setzero_si128() : _mm_set1_epi8(-1);
         }
-        BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
-        BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+        if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+        if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
         for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_subs_epu8(dilated[g], eroded[g]));
     }
     for (; x < Count; x += 16)

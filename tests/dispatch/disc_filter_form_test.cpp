@@ -58,7 +58,7 @@ TEST(DiscFilterForm, EveryFormGivesTheSameBytes) {
     // The pair on both backgrounds: blocks settled for one filter and not the other.
     for (const auto& [f, neutral] : {std::pair{Filter{DilateMask}, 0}, std::pair{Filter{ErodeMask}, 255},
                                      std::pair{Filter{FilterDiscPair}, 0}, std::pair{Filter{FilterDiscPair}, 255}})
-        for (int r : {0, 1, 2, 5, 20, 50})
+        for (int r : {0, 1, 2, 5, 20, 50, 120})
             for (auto [w, h] : sizes) {
                 const int stride = w + (seed % 3 == 0 ? w - 1 : 0);
                 const Bytes src = Plane(static_cast<size_t>(stride) * h, seed++, static_cast<uint8_t>(neutral));
