@@ -52,7 +52,7 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
 // hold a level other than neutral: false when there is none, else Lo the
 // start of the first and Hi the end of the last.
 template <typename Op>
-bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
     const int32_t last = From + ((Width - 1) & ~15);
     int32_t lo = From;
     while (lo <= last && Matches(Load(Row + lo), Op::kNeutral) == 0xFFFF) lo += 16;
@@ -68,9 +68,18 @@ bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int3
 // (the block is neutral), else the tap columns From .. To whose 64 columns
 // meet a level other than neutral in the last window row.
 template <typename Op>
-bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
                 int32_t& To) {
     const int32_t last = 2 * Taps.Across;
+    if (Taps.Across < kNarrowFromAcross) {
+        // Few taps: one test of the whole reach.
+        const uint8_t* row = Window + Taps.Down * Pitch + x;
+        __m128i any[1] = {_mm_set1_epi8(static_cast<char>(Op::kNeutral))};
+        for (int32_t c = 0; c < 64 + last; c += 16) any[0] = PickLanes<Op>(any[0], Load(row + c));
+        From = 0;
+        To = last;
+        return !AllAt(any, Op::kNeutral);
+    }
     int32_t lo = 0, hi = 0;
     if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 64 + last, lo, hi)) return false;
     From = lo > 63 ? lo - 63 : 0;
@@ -83,7 +92,7 @@ bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, in
 // level other than neutral in the run's deepest row, until the four groups
 // are saturated.
 template <typename Op>
-void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Out)[4]) {
+[[gnu::always_inline]] inline void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Out)[4]) {
     // Taken in a local copy, which no load can alias, so it stays in registers.
     __m128i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
     const auto take = [&](int32_t k) {
@@ -93,6 +102,19 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
     const auto done = [&] {
         for (int g = 0; g < 4; ++g) Out[g] = acc[g];
     };
+    if (Taps.Across < kNarrowFromAcross) {
+        // Every tap, a look at saturation after each span of them.
+        const int32_t taps = 2 * Taps.Across + 1;
+        for (int32_t i = 0; i < taps;) {
+            const int32_t end = taps - i > kSaturationCheckSpan ? i + kSaturationCheckSpan : taps;
+            for (; i < end; ++i) {
+                const uint8_t* q = Base + Taps.Ordered[i];
+                for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+            }
+            if (AllAt(acc, Op::kSaturated)) break;
+        }
+        return done();
+    }
     for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
         const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
         if (k >= From && k <= To) take(k);
@@ -101,11 +123,19 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
     for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
         const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
         const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
-        const int32_t start = k0 & ~15;
-        int32_t l = 0, h = 0;
-        if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
-        const int32_t a = l - 63 > k0 ? l - 63 : k0, b = h - 1 < k1 ? h - 1 : k1;
-        for (int32_t k = a; k <= b; ++k) take(k);
+        int32_t a = k0, b = k1;
+        // A run reaching the last row has its columns limited already.
+        if (Taps.SpanRows[s] != Taps.Widest) {
+            const int32_t start = k0 & ~15;
+            int32_t l = 0, h = 0;
+            if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
+            a = l - 63 > k0 ? l - 63 : k0;
+            b = h - 1 < k1 ? h - 1 : k1;
+        }
+        // The run's taps a .. b but for the leading ones, already taken.
+        uint32_t left = ((uint32_t{2} << (b - a)) - 1) << (a - s * kTapSpan);
+        left &= ~static_cast<uint32_t>(Taps.RunLeading[s]);
+        for (; left != 0; left &= left - 1) take(s * kTapSpan + __builtin_ctz(left));
         if (AllAt(acc, Op::kSaturated)) return done();
     }
     done();
@@ -113,7 +143,7 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
 
 // Every tap of the group of 16 at x.
 template <typename Op>
-__m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+[[gnu::always_inline]] inline __m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
     __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
     for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
     return acc;
@@ -187,7 +217,8 @@ void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdi
     for (int32_t i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(Out[i] > Eroded[i] ? Out[i] - Eroded[i] : 0);
 }
 
-void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptrdiff_t* SpanRows) {
+void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, const ptrdiff_t* Leading,
+                 int32_t LeadingCount, ptrdiff_t* SpanRows, ptrdiff_t* RunLeading) {
     for (int64_t s = 0; s < TapSpans(Across); ++s) {
         ptrdiff_t deepest = 0;
         for (int64_t k = s * kTapSpan; k < (s + 1) * kTapSpan && k <= 2 * int64_t{Across}; ++k) {
@@ -195,7 +226,10 @@ void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptr
             if (row > deepest) deepest = row;
         }
         SpanRows[s] = deepest * Pitch;
+        RunLeading[s] = 0;
     }
+    for (int32_t i = 0; i < LeadingCount; ++i)
+        RunLeading[Leading[i] / kTapSpan] |= ptrdiff_t{1} << (Leading[i] % kTapSpan);
 }
 
 #if TESSARY_HAVE_SSE2
@@ -218,7 +252,7 @@ namespace {
 // neutral and keep their levels: the rows are taken from there on, and
 // Clear is then found again from the first row so known, looking down while
 // the rows are neutral.
-template <typename Op, int N, bool Settle>
+template <typename Op, int N, bool Settle, bool Track>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m128i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
@@ -227,7 +261,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     if (Settle && AllAt(old, Op::kNeutral)) {
         first = Radius;
         fromTop = look = false;
-    } else if (Settle && Clear >= 2) {
+    } else if (Track && Clear >= 2) {
         first = static_cast<int32_t>(Clear) - 1;
         fromTop = false;
     }
@@ -272,7 +306,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
-    if (!Settle) return;
+    if constexpr (!Track) return;
     int32_t clear = fromTop ? 0 : first;
     for (; look && clear <= Radius; ++clear) {
         __m128i row[N];
@@ -284,12 +318,12 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
 
 // Clear holds an entry for each group of 16 columns; a run of groups stepped
 // together keeps its count in the entry of its first group.
-template <typename Op, bool Settle>
+template <typename Op, bool Settle, bool Track>
 void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                  ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
-    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c < Count; c += 16) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
 }
 
 }  // namespace
@@ -297,8 +331,9 @@ void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                         ptrdiff_t* Clear) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count, Clear);
+    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -477,8 +512,8 @@ public:
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
         // The offsets, the runs' deepest rows, the leading taps, the steps'
         // counts.
-        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + TapSpans(W_.Across) + kMostLeadingTaps +
-                                           Pitch_ / 16);
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + 2 * TapSpans(W_.Across) +
+                                           kMostLeadingTaps + 2 * int64_t{W_.Across} + 1 + Pitch_ / 16);
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -501,10 +536,23 @@ public:
             offsets[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
         ptrdiff_t* spanRows = offsets + 2 * across + 1;
-        FillSpanRows(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), spanRows);
-        ptrdiff_t* leading = spanRows + TapSpans(across);
-        taps_ = DiscTaps{offsets, spanRows, leading, LeadingTaps(across, leading), W_.Across, W_.Down};
-        clear_ = leading + kMostLeadingTaps;
+        ptrdiff_t* runLeading = spanRows + TapSpans(across);
+        ptrdiff_t* leading = runLeading + TapSpans(across);
+        const int32_t leadingCount = LeadingTaps(across, leading);
+        FillTapRuns(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), leading, leadingCount, spanRows, runLeading);
+        // Every offset in the leading taps' order, then from the centre out.
+        ptrdiff_t* ordered = leading + kMostLeadingTaps;
+        int64_t n = 0;
+        for (int32_t i = 0; i < leadingCount; ++i) ordered[n++] = offsets[leading[i]];
+        for (int64_t i = 0; i <= 2 * across; ++i) {
+            const int64_t k = i % 2 == 0 ? across + i / 2 : across - (i + 1) / 2;
+            bool taken = false;
+            for (int32_t l = 0; l < leadingCount; ++l) taken = taken || leading[l] == k;
+            if (!taken) ordered[n++] = offsets[k];
+        }
+        taps_ = DiscTaps{offsets, spanRows, runLeading, leading, ordered, leadingCount, W_.Across, W_.Down,
+                         static_cast<ptrdiff_t>(down * Pitch_)};
+        clear_ = ordered + 2 * across + 1;
         for (int64_t g = 0; g < Pitch_ / 16; ++g) clear_[g] = 0;
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = windowRows_;

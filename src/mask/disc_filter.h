@@ -42,23 +42,37 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // every tap and every row.
 //
 // The taps of one output row. Offsets[k] (k = 0 .. 2 Across, by column) is
-// tap k's window row times Pitch plus k, reaching no lower than row Down.
-// The grouped forms also take Leading, the columns of the first taps (they
-// look every way, so a saturated block is seen soon), and SpanRows: for the
-// taps in each run of kTapSpan columns from column 0, the deepest window row
-// among them times Pitch.
+// tap k's window row times Pitch plus k, reaching no lower than row Down
+// (Widest is Down times Pitch). The grouped forms also take Leading, the
+// columns of the first taps (they look every way, so a saturated block is
+// seen soon), and for each run of kTapSpan columns from column 0 SpanRows,
+// the deepest window row among its taps times Pitch, and RunLeading, a bit
+// for each of its columns that is a leading tap.
 inline constexpr int32_t kTapSpan = 16;
+// Windows at least this tall keep count of their neutral first rows (the
+// looks for them mispredict too often to pay on shorter ones).
+inline constexpr int32_t kClearFromRadius = 64;
+// Discs at least this wide narrow their taps to the levels in reach; narrower
+// ones take them all (the looks would cost about as much as the taps).
+inline constexpr int32_t kNarrowFromAcross = 64;
 struct DiscTaps {
     const ptrdiff_t* Offsets;
     const ptrdiff_t* SpanRows;
+    const ptrdiff_t* RunLeading;
     const ptrdiff_t* Leading;
+    // Every offset, the leading taps' first (taken in this order, with no
+    // looks at the levels in reach, by discs narrower than kNarrowFromAcross).
+    const ptrdiff_t* Ordered;
     int32_t LeadingCount;
     int32_t Across, Down;
+    ptrdiff_t Widest;
 };
 // Runs of kTapSpan columns in 2 Across + 1 taps.
 inline int64_t TapSpans(int64_t Across) { return (2 * Across + kTapSpan) / kTapSpan; }
-// SpanRows (TapSpans(Across) entries) from Offsets.
-void FillSpanRows(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, ptrdiff_t* SpanRows);
+// SpanRows and RunLeading (TapSpans(Across) entries each) from Offsets and
+// the leading taps.
+void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, const ptrdiff_t* Leading,
+                 int32_t LeadingCount, ptrdiff_t* SpanRows, ptrdiff_t* RunLeading);
 
 // Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x].
 // A window row never holds a less extreme level than the row above it, so

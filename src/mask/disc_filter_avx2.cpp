@@ -53,7 +53,7 @@ bool Neutral(__m128i V, uint8_t Level) {
 // The parts are wide loads and, where a last group of 16 is left, a narrow
 // one, so no read passes the group that holds the last column.
 template <typename Op>
-bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
     const int32_t wides = (Width - 16 + 31) / 32, tail = From + 32 * wides;
     const bool narrow = tail < From + Width;
     const auto narrowHolds = [&] {
@@ -83,9 +83,21 @@ bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int3
 // As the SSE2 form, four wide groups to a block: the taps that can move the
 // block at x (false when none can), from the last window row.
 template <typename Op>
-bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
                 int32_t& To) {
     const int32_t last = 2 * Taps.Across;
+    if (Taps.Across < kNarrowFromAcross) {
+        // Few taps: one test of the whole reach, as the SSE2 form's groups.
+        const uint8_t* row = Window + Taps.Down * Pitch + x;
+        const int32_t reach = 128 + last, wides = (reach - 16 + 31) / 32;
+        __m256i any[1] = {_mm256_set1_epi8(static_cast<char>(Op::kNeutral))};
+        for (int32_t c = 0; c < 32 * wides; c += 32) any[0] = PickLanes<Op>(any[0], Load(row + c));
+        if (32 * wides < reach)
+            any[0] = PickLanes<Op>(any[0], _mm256_inserti128_si256(any[0], _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 32 * wides)), 0));
+        From = 0;
+        To = last;
+        return !AllAt(any, Op::kNeutral);
+    }
     int32_t lo = 0, hi = 0;
     if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 128 + last, lo, hi)) return false;
     From = lo > 127 ? lo - 127 : 0;
@@ -96,7 +108,7 @@ bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, in
 // The leading taps, then the runs limited to the taps whose 128 columns meet
 // a level other than neutral in the run's deepest row, until saturated.
 template <typename Op>
-void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m256i (&Out)[4]) {
+[[gnu::always_inline]] inline void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m256i (&Out)[4]) {
     // Taken in a local copy, which no load can alias, so it stays in registers.
     __m256i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
     const auto take = [&](int32_t k) {
@@ -106,6 +118,19 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
     const auto done = [&] {
         for (int g = 0; g < 4; ++g) Out[g] = acc[g];
     };
+    if (Taps.Across < kNarrowFromAcross) {
+        // Every tap, a look at saturation after each span of them.
+        const int32_t taps = 2 * Taps.Across + 1;
+        for (int32_t i = 0; i < taps;) {
+            const int32_t end = taps - i > kSaturationCheckSpan ? i + kSaturationCheckSpan : taps;
+            for (; i < end; ++i) {
+                const uint8_t* q = Base + Taps.Ordered[i];
+                for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+            }
+            if (AllAt(acc, Op::kSaturated)) break;
+        }
+        return done();
+    }
     for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
         const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
         if (k >= From && k <= To) take(k);
@@ -114,18 +139,26 @@ void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t 
     for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
         const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
         const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
-        const int32_t start = k0 & ~15;
-        int32_t l = 0, h = 0;
-        if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
-        const int32_t a = l - 127 > k0 ? l - 127 : k0, b = h - 1 < k1 ? h - 1 : k1;
-        for (int32_t k = a; k <= b; ++k) take(k);
+        int32_t a = k0, b = k1;
+        // A run reaching the last row has its columns limited already.
+        if (Taps.SpanRows[s] != Taps.Widest) {
+            const int32_t start = k0 & ~15;
+            int32_t l = 0, h = 0;
+            if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
+            a = l - 127 > k0 ? l - 127 : k0;
+            b = h - 1 < k1 ? h - 1 : k1;
+        }
+        // The run's taps a .. b but for the leading ones, already taken.
+        uint32_t left = ((uint32_t{2} << (b - a)) - 1) << (a - s * kTapSpan);
+        left &= ~static_cast<uint32_t>(Taps.RunLeading[s]);
+        for (; left != 0; left &= left - 1) take(s * kTapSpan + __builtin_ctz(left));
         if (AllAt(acc, Op::kSaturated)) return done();
     }
     done();
 }
 
 template <typename Op>
-__m256i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+[[gnu::always_inline]] inline __m256i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
     __m256i acc = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
     for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
     return acc;
@@ -152,7 +185,7 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, ui
 // padded row under it.
 // Clear as in the SSE2 form: the new window's first Clear - 1 rows are
 // neutral and kept; the count is found again from there, looking down.
-template <typename Op, int N, bool Settle>
+template <typename Op, int N, bool Settle, bool Track>
 void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m256i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = Load(Window + Radius * Pitch + 32 * g);
@@ -161,7 +194,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     if (Settle && AllAt(old, Op::kNeutral)) {
         first = Radius;
         fromTop = look = false;
-    } else if (Settle && Clear >= 2) {
+    } else if (Track && Clear >= 2) {
         first = static_cast<int32_t>(Clear) - 1;
         fromTop = false;
     }
@@ -206,7 +239,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
-    if (!Settle) return;
+    if constexpr (!Track) return;
     int32_t clear = fromTop ? 0 : first;
     for (; look && clear <= Radius; ++clear) {
         __m256i row[N];
@@ -216,12 +249,12 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     Clear = clear;
 }
 
-template <typename Op, bool Settle>
+template <typename Op, bool Settle, bool Track>
 void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                  ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
     if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c, Clear + c / 16);
 }
 
@@ -235,8 +268,9 @@ void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
 template <typename Op>
 void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                         ptrdiff_t* Clear) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count, Clear);
+    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 
 // As the SSE2 form: a block whose dilation is all 0 or whose erosion is all

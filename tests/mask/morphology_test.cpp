@@ -353,12 +353,19 @@ void CompareKernels() {
         // Each grouped form's counts of neutral rows, kept from row to row.
         std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear3(pitch / 16, 0);
         std::memcpy(P.get(), blocks.data(), blocks.size());
-        std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r));
+        std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r)), runLeading(TapSpans(r));
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
-        FillSpanRows(offsets.data(), r, pitch, spanRows.data());
         // The centre and both ends first.
         const std::vector<ptrdiff_t> leading = {r, 0, 2 * r};
-        const DiscTaps taps{offsets.data(), spanRows.data(), leading.data(), r == 0 ? 1 : 3, r, r};
+        const int32_t leadingCount = r == 0 ? 1 : 3;
+        FillTapRuns(offsets.data(), r, pitch, leading.data(), leadingCount, spanRows.data(), runLeading.data());
+        // The ordered form: the leading taps, then the rest by column.
+        std::vector<ptrdiff_t> ordered;
+        for (int i = 0; i < leadingCount; ++i) ordered.push_back(offsets[leading[i]]);
+        for (int k = 1; k < 2 * r; ++k)
+            if (k != r) ordered.push_back(offsets[k]);
+        const DiscTaps taps{offsets.data(), spanRows.data(), runLeading.data(), leading.data(), ordered.data(),
+                            leadingCount,   r,               r,                 r * pitch};
         Bytes want(pitch * (r + 1));
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
         std::memcpy(w3.get(), w1.get(), want.size());
