@@ -50,6 +50,9 @@ void RunPlane(benchmark::State& State, Operation Op, bool Sparse = false) {
 void BM_ExpBlur(benchmark::State& State) { RunPlane(State, tessary::ExpBlur); }
 void BM_DilateMask(benchmark::State& State) { RunPlane(State, tessary::DilateMask); }
 void BM_ErodeMask(benchmark::State& State) { RunPlane(State, tessary::ErodeMask); }
+// Dilated minus eroded in one walk (the centre stroke's band): read against
+// BM_DilateMask plus BM_ErodeMask of the same radius.
+void BM_DiscPair(benchmark::State& State) { RunPlane(State, tessary::FilterDiscPair); }
 void BM_DilateMaskSparseDots(benchmark::State& State) { RunPlane(State, tessary::DilateMask, true); }
 
 // Args: form (1 SSE2, 2 AVX2), radius, side; a square shape mask, read
@@ -116,8 +119,9 @@ void Radii(benchmark::internal::Benchmark* b, std::initializer_list<int> radii) 
 }  // namespace
 
 BENCHMARK(BM_ExpBlur)->Apply([](auto* b) { Radii(b, {1, 10, 100, 250}); });
-BENCHMARK(BM_DilateMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
-BENCHMARK(BM_ErodeMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50}); });
+BENCHMARK(BM_DilateMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50, 100, 250}); });
+BENCHMARK(BM_ErodeMask)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50, 100, 250}); });
+BENCHMARK(BM_DiscPair)->Apply([](auto* b) { Radii(b, {1, 5, 20, 50, 100, 250}); });
 BENCHMARK(BM_DilateMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}, {1024, 4096}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ErodeMaskForm)->ArgsProduct({{1, 2}, {1, 5, 20, 50}, {1024, 4096}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DilateMaskSparseDots)->Apply([](auto* b) { Radii(b, {20, 50}); });

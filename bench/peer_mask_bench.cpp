@@ -115,8 +115,7 @@ BENCHMARK(BM_OursStrokeThin)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDropShadowSpread)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursStroke)
-    ->ArgsProduct({{VX_STROKE_OUTSIDE, VX_STROKE_CENTER}, {1, 3, 5, 20, 50, 100}})
-    ->Args({VX_STROKE_INSIDE, 1})
+    ->ArgsProduct({{VX_STROKE_OUTSIDE, VX_STROKE_INSIDE, VX_STROKE_CENTER}, {1, 3, 5, 20, 50, 100, 250}})
     ->Unit(benchmark::kMillisecond);
 
 #if defined(TESSARY_HAVE_OPENCV) && defined(TESSARY_HAVE_PIXMAN)

@@ -71,7 +71,7 @@ VX_Status BuildCenterStrokeMask(const uint8_t* Alpha, uint8_t* EffectMask, int32
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     // Dilated minus eroded, taken as the two filters walk the shape together.
-    if (VX_Status s = FilterDiscPair(Alpha, EffectMask, Width, Height, Width, set.Size, SubtractPlanes)) return s;
+    if (VX_Status s = FilterDiscPair(Alpha, EffectMask, Width, Height, Width, set.Size)) return s;
     return FinishStroke(EffectMask, Width, Height, set, CurveTable, noiseTable.get());
 }
 

@@ -48,50 +48,188 @@ bool AllAt(const __m128i (&V)[N], uint8_t Level) {
     return all == 0xFFFF;
 }
 
+// The first and last groups of 16 from From over Width columns of Row that
+// hold a level other than neutral: false when there is none, else Lo the
+// start of the first and Hi the end of the last.
+template <typename Op>
+[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+    const int32_t last = From + ((Width - 1) & ~15);
+    int32_t lo = From;
+    while (lo <= last && Matches(Load(Row + lo), Op::kNeutral) == 0xFFFF) lo += 16;
+    if (lo > last) return false;
+    int32_t hi = last;
+    while (Matches(Load(Row + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
+    Lo = lo;
+    Hi = hi + 16;
+    return true;
+}
+
+// The taps that can move the 64-column block at x: false when none can
+// (the block is neutral), else the tap columns From .. To whose 64 columns
+// meet a level other than neutral in the last window row.
+template <typename Op>
+[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+                int32_t& To) {
+    const int32_t last = 2 * Taps.Across;
+    if (Taps.Across < kNarrowFromAcross) {
+        // Few taps: one test of the whole reach.
+        const uint8_t* row = Window + Taps.Down * Pitch + x;
+        __m128i any[1] = {_mm_set1_epi8(static_cast<char>(Op::kNeutral))};
+        for (int32_t c = 0; c < 64 + last; c += 16) any[0] = PickLanes<Op>(any[0], Load(row + c));
+        From = 0;
+        To = last;
+        return !AllAt(any, Op::kNeutral);
+    }
+    int32_t lo = 0, hi = 0;
+    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 64 + last, lo, hi)) return false;
+    From = lo > 63 ? lo - 63 : 0;
+    To = hi - 1 < last ? hi - 1 : last;
+    return true;
+}
+
+// The taps From .. To of the block at Base into Acc: the leading ones, then
+// the runs in column order, each limited to the taps whose 64 columns meet a
+// level other than neutral in the run's deepest row, until the four groups
+// are saturated.
+template <typename Op>
+[[gnu::always_inline]] inline void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Out)[4]) {
+    // Taken in a local copy, which no load can alias, so it stays in registers.
+    __m128i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
+    const auto take = [&](int32_t k) {
+        const uint8_t* q = Base + Taps.Offsets[k];
+        for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+    };
+    const auto done = [&] {
+        for (int g = 0; g < 4; ++g) Out[g] = acc[g];
+    };
+    if (Taps.Across < kNarrowFromAcross) {
+        // Every tap, a look at saturation after each span of them.
+        const int32_t taps = 2 * Taps.Across + 1;
+        for (int32_t i = 0; i < taps;) {
+            const int32_t end = taps - i > kSaturationCheckSpan ? i + kSaturationCheckSpan : taps;
+            for (; i < end; ++i) {
+                const uint8_t* q = Base + Taps.Ordered[i];
+                for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
+            }
+            if (AllAt(acc, Op::kSaturated)) break;
+        }
+        return done();
+    }
+    for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+        const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+        if (k >= From && k <= To) take(k);
+    }
+    if (AllAt(acc, Op::kSaturated)) return done();
+    for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
+        const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
+        const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
+        int32_t a = k0, b = k1;
+        // A run reaching the last row has its columns limited already.
+        if (Taps.SpanRows[s] != Taps.Widest) {
+            const int32_t start = k0 & ~15;
+            int32_t l = 0, h = 0;
+            if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
+            a = l - 63 > k0 ? l - 63 : k0;
+            b = h - 1 < k1 ? h - 1 : k1;
+        }
+        // The run's taps a .. b but for the leading ones, already taken.
+        uint32_t left = ((uint32_t{2} << (b - a)) - 1) << (a - s * kTapSpan);
+        left &= ~static_cast<uint32_t>(Taps.RunLeading[s]);
+        for (; left != 0; left &= left - 1) take(s * kTapSpan + __builtin_ctz(left));
+        if (AllAt(acc, Op::kSaturated)) return done();
+    }
+    done();
+}
+
+// Every tap of the group of 16 at x.
+template <typename Op>
+[[gnu::always_inline]] inline __m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+    __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
+    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
+    return acc;
+}
+
 }  // namespace
 
 // Four groups share each offset. A block whose last window row is neutral
 // over every column its taps reach is neutral (no row holds a more extreme
-// level than the last); a block whose four groups are saturated is final.
+// level than the last); the others take the taps that can move them.
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count) {
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Across + 1;
-    const uint8_t* widest = Window + Down * Pitch;
     int32_t x = 0;
     for (; x + 64 <= Count; x += 64) {
         __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        __m128i reach[1] = {neutral};
-        for (int32_t c = x; c < x + 64 + 2 * Across; c += 16) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
-        if (!AllAt(reach, Op::kNeutral)) {
-            for (int32_t k = 0; k < taps;) {
-                const int32_t end = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
-                for (; k < end; ++k) {
-                    const uint8_t* q = Window + Offsets[k] + x;
-                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
-                }
-                if (AllAt(acc, Op::kSaturated)) break;
-            }
-        }
+        int32_t from = 0, to = 0;
+        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
         for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
     }
-    for (; x < Count; x += 16) {
-        __m128i acc = neutral;
-        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
-        Store(Out + x, acc);
+    for (; x < Count; x += 16) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
+}
+
+// A block whose dilation is all 0 or whose erosion is all 255 is 0 (the
+// erosion never exceeds the dilation); the others take both filters' taps,
+// but for a dilation that the block's own levels already saturate or an
+// erosion they already bring to 0.
+void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count) {
+    int32_t x = 0;
+    for (; x + 64 <= Count; x += 64) {
+        // The block's own levels: all 255 make its dilation 255, all 0 its
+        // erosion 0, without their taps.
+        __m128i own[4];
+        for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + 16 * g);
+        const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
+        int32_t from = 0, to = 0, lo = 0, hi = 0;
+        if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
+            (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
+            for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_setzero_si128());
+            continue;
+        }
+        __m128i dilated[4], eroded[4];
+        for (int g = 0; g < 4; ++g) {
+            dilated[g] = opaque ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+            eroded[g] = clear ? _mm_setzero_si128() : _mm_set1_epi8(-1);
+        }
+        if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+        if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_subs_epu8(dilated[g], eroded[g]));
     }
+    for (; x < Count; x += 16)
+        Store(Out + x, _mm_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
 }
 #endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const ptrdiff_t* Offsets, int32_t Across,
-                      int32_t /*Down*/, uint8_t* Out, int32_t Count) {
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const DiscTaps& Taps, uint8_t* Out,
+                      int32_t Count) {
     for (int32_t x = 0; x < Count; ++x) {
         uint8_t acc = Op::kNeutral;
-        for (int32_t k = 0; k <= 2 * Across; ++k) acc = Op::Pick(acc, Window[Offsets[k] + x]);
+        for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = Op::Pick(acc, Window[Taps.Offsets[k] + x]);
         Out[x] = acc;
     }
+}
+
+void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                          uint8_t* Out, uint8_t* Eroded, int32_t Count) {
+    DiscOutputScalar<MaxLevel>(Dilating, Pitch, Taps, Out, Count);
+    DiscOutputScalar<MinLevel>(Eroding, Pitch, Taps, Eroded, Count);
+    for (int32_t i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(Out[i] > Eroded[i] ? Out[i] - Eroded[i] : 0);
+}
+
+void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, const ptrdiff_t* Leading,
+                 int32_t LeadingCount, ptrdiff_t* SpanRows, ptrdiff_t* RunLeading) {
+    for (int64_t s = 0; s < TapSpans(Across); ++s) {
+        ptrdiff_t deepest = 0;
+        for (int64_t k = s * kTapSpan; k < (s + 1) * kTapSpan && k <= 2 * int64_t{Across}; ++k) {
+            const ptrdiff_t row = (Offsets[k] - static_cast<ptrdiff_t>(k)) / Pitch;
+            if (row > deepest) deepest = row;
+        }
+        SpanRows[s] = deepest * Pitch;
+        RunLeading[s] = 0;
+    }
+    for (int32_t i = 0; i < LeadingCount; ++i)
+        RunLeading[Leading[i] / kTapSpan] |= ptrdiff_t{1} << (Leading[i] % kTapSpan);
 }
 
 #if TESSARY_HAVE_SSE2
@@ -108,13 +246,27 @@ namespace {
 // inside that last row's reach, so they keep their levels and only the last
 // row takes the one new padded row under it.
 // Settle false takes every row.
-template <typename Op, int N, bool Settle>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+// Clear (Settle only) counts the window's first rows known to be neutral in
+// every column of the groups (0 knows nothing). Each new row j lies within
+// the reach of old row j + 1, so the new window's first Clear - 1 rows are
+// neutral and keep their levels: the rows are taken from there on, and
+// Clear is then found again from the first row so known, looking down while
+// the rows are neutral.
+template <typename Op, int N, bool Settle, bool Track>
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m128i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
-    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    int32_t first = 1;
+    bool fromTop = true, look = true;
+    if (Settle && AllAt(old, Op::kNeutral)) {
+        first = Radius;
+        fromTop = look = false;
+    } else if (Track && Clear >= 2) {
+        first = static_cast<int32_t>(Clear) - 1;
+        fromTop = false;
+    }
     for (int g = 0; g < N; ++g) {
-        if (first == 0) {
+        if (fromTop) {
             old[g] = LoadAligned(Window + 16 * g);
             upper[g] = LoadAligned(Below + 16 * g);
             StoreAligned(Window + 16 * g, upper[g]);
@@ -122,7 +274,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             old[g] = upper[g] = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
         }
     }
-    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+    for (int32_t j = first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
         if (Settle && end - j > 1) {
@@ -154,21 +306,34 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
+    if constexpr (!Track) return;
+    int32_t clear = fromTop ? 0 : first;
+    for (; look && clear <= Radius; ++clear) {
+        __m128i row[N];
+        for (int g = 0; g < N; ++g) row[g] = LoadAligned(Window + clear * Pitch + 16 * g);
+        if (!AllAt(row, Op::kNeutral)) break;
+    }
+    Clear = clear;
 }
 
-template <typename Op, bool Settle>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+// Clear holds an entry for each group of 16 columns; a run of groups stepped
+// together keeps its count in the entry of its first group.
+template <typename Op, bool Settle, bool Track>
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                 ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
-    for (; c < Count; c += 16) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c < Count; c += 16) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
 }
 
 }  // namespace
 
 template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -185,19 +350,15 @@ void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch
     }
 }
 
-template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                         int32_t);
-template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                         int32_t);
+template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
 #if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
+template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 #endif
 
 namespace {
@@ -305,32 +466,25 @@ constexpr int64_t kBandSlack = 32;
 // filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
-// The taps in the order the grouped kernels take them (Order[i] the column k
-// of the i-th tap): the extreme does not depend on it, but the saturation
+// The leading taps of the grouped kernels (their columns into Order; returns
+// how many): the extreme does not depend on the order, but the saturation
 // checks fire sooner when the first taps look every way. A level near a
-// large shape is reached by the taps whose direction from the centre is
-// near the shape's, so the first taps go out at every eighth of a half turn
-// (straight down, the diagonals, across both ways, between), the rest from
-// the centre out.
-void TapOrder(int64_t Across, ptrdiff_t* Order) {
+// large shape is reached by the taps whose direction from the centre is near
+// the shape's, so they go out at every eighth of a half turn (straight down,
+// the diagonals, across both ways, between).
+int32_t LeadingTaps(int64_t Across, ptrdiff_t* Order) {
     constexpr int kDirections = 9;
     constexpr double kStep = 3.14159265358979323846 / (kDirections - 1);
-    int64_t n = 0;
-    const auto taken = [&](int64_t k, int64_t Upto) {
-        for (int64_t i = 0; i < Upto; ++i)
-            if (Order[i] == k) return true;
-        return false;
-    };
+    int32_t n = 0;
     for (const int d : {4, 0, 8, 2, 6, 1, 3, 5, 7}) {
         const int64_t k = Across + std::llround(static_cast<double>(Across) * std::cos(d * kStep));
-        if (!taken(k, n)) Order[n++] = static_cast<ptrdiff_t>(k);
+        bool taken = false;
+        for (int32_t i = 0; i < n; ++i) taken = taken || Order[i] == k;
+        if (!taken) Order[n++] = static_cast<ptrdiff_t>(k);
     }
-    const int64_t directions = n;
-    for (int64_t i = 0; i <= 2 * Across; ++i) {
-        const int64_t k = i % 2 == 0 ? Across + i / 2 : Across - (i + 1) / 2;
-        if (!taken(k, directions)) Order[n++] = static_cast<ptrdiff_t>(k);
-    }
+    return n;
 }
+constexpr int32_t kMostLeadingTaps = 9;
 
 // One filter walking the image: the band of padded rows, the column window Q
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
@@ -356,7 +510,10 @@ public:
         if (Pitch_ > INT32_MAX) return false;
         bandRows_ = AllocRows(band_, Capacity_);
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
-        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1);
+        // The offsets, the runs' deepest rows, the leading taps, the steps'
+        // counts.
+        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + 2 * TapSpans(W_.Across) +
+                                           kMostLeadingTaps + 2 * int64_t{W_.Across} + 1 + Pitch_ / 16);
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -365,9 +522,8 @@ public:
         const int64_t across = W_.Across, down = W_.Down;
         // Half-heights of the disc in the walked orientation, limited to the
         // window rows that can differ.
-        TapOrder(across, offsets_.get());
-        for (int64_t i = 0; i <= 2 * across; ++i) {
-            const int64_t k = offsets_[i];
+        ptrdiff_t* offsets = offsets_.get();
+        for (int64_t k = 0; k <= 2 * across; ++k) {
             const int64_t a = k < across ? across - k : k - across;
             int64_t h = 0;
             if (!W_.Transposed) {
@@ -377,8 +533,27 @@ public:
                 while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
             }
             if (h > down) h = down;
-            offsets_[i] = static_cast<ptrdiff_t>(h * Pitch_ + k);
+            offsets[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
         }
+        ptrdiff_t* spanRows = offsets + 2 * across + 1;
+        ptrdiff_t* runLeading = spanRows + TapSpans(across);
+        ptrdiff_t* leading = runLeading + TapSpans(across);
+        const int32_t leadingCount = LeadingTaps(across, leading);
+        FillTapRuns(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), leading, leadingCount, spanRows, runLeading);
+        // Every offset in the leading taps' order, then from the centre out.
+        ptrdiff_t* ordered = leading + kMostLeadingTaps;
+        int64_t n = 0;
+        for (int32_t i = 0; i < leadingCount; ++i) ordered[n++] = offsets[leading[i]];
+        for (int64_t i = 0; i <= 2 * across; ++i) {
+            const int64_t k = i % 2 == 0 ? across + i / 2 : across - (i + 1) / 2;
+            bool taken = false;
+            for (int32_t l = 0; l < leadingCount; ++l) taken = taken || leading[l] == k;
+            if (!taken) ordered[n++] = offsets[k];
+        }
+        taps_ = DiscTaps{offsets, spanRows, runLeading, leading, ordered, leadingCount, W_.Across, W_.Down,
+                         static_cast<ptrdiff_t>(down * Pitch_)};
+        clear_ = ordered + 2 * across + 1;
+        for (int64_t g = 0; g < Pitch_ / 16; ++g) clear_[g] = 0;
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
@@ -396,27 +571,52 @@ public:
     // From is a whole number of groups, and so is Count unless it ends the row.
     void Output(int32_t From, int32_t Count, uint8_t* Out) const {
         const uint8_t* Q = windowRows_;
-        const ptrdiff_t* offsets = offsets_.get();
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
             switch (Form_) {
 #if TESSARY_HAVE_AVX2
             case GroupForm::Avx2:
-                DiscOutputAvx2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
                 break;
 #endif
 #if TESSARY_HAVE_SSE2
             case GroupForm::Sse2:
-                DiscOutputSse2<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputSse2<Op>(Q + From, Pitch_, taps_, Out, whole);
                 break;
 #endif
             default:
-                DiscOutputScalar<Op>(Q + From, Pitch_, offsets, W_.Across, W_.Down, Out, whole);
+                DiscOutputScalar<Op>(Q + From, Pitch_, taps_, Out, whole);
             }
         }
         const int32_t rest = whole > 0 ? whole : 0;
-        DiscOutputScalar<Op>(Q + From + rest, Pitch_, offsets, W_.Across, W_.Down, Out + rest, Count - rest);
+        DiscOutputScalar<Op>(Q + From + rest, Pitch_, taps_, Out + rest, Count - rest);
+    }
+
+    // Columns From .. From + Count - 1 of the current walked row of Dilation
+    // minus the same of this erosion (the two walk the same image), into Out.
+    // Eroded holds Count levels for the scalar form.
+    template <typename Dilating>
+    void OutputBelow(const Dilating& Dilation, int32_t From, int32_t Count, uint8_t* Out, uint8_t* Eroded) const {
+        static_assert(!Op::kMaximum);
+        const uint8_t* D = Dilation.windowRows_ + From;
+        const uint8_t* E = windowRows_ + From;
+        const DiscTaps& taps = Dilation.taps_;
+        const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
+        const int32_t whole = From + Count < grouped ? Count : grouped - From;
+        if (whole > 0) {
+            switch (Form_) {
+#if TESSARY_HAVE_AVX2
+            case GroupForm::Avx2: DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
+#endif
+#if TESSARY_HAVE_SSE2
+            case GroupForm::Sse2: DiscPairOutputSse2(D, E, Pitch_, taps, Out, whole); break;
+#endif
+            default: DiscPairOutputScalar(D, E, Pitch_, taps, Out, Eroded, whole);
+            }
+        }
+        const int32_t rest = whole > 0 ? whole : 0;
+        DiscPairOutputScalar(D + rest, E + rest, Pitch_, taps, Out + rest, Eroded, Count - rest);
     }
 
     // The levels of the current walked row from column From on (the window's
@@ -430,12 +630,12 @@ public:
         switch (Form_) {
 #if TESSARY_HAVE_AVX2
         case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
+            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
             break;
 #endif
 #if TESSARY_HAVE_SSE2
         case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns);
+            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
             break;
 #endif
         default:
@@ -444,6 +644,8 @@ public:
     }
 
 private:
+    template <typename>
+    friend class DiscWalker;
     const Walk& W_;
     GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;
@@ -461,6 +663,9 @@ private:
     Scratch<uint8_t> band_, window_;
     uint8_t *bandRows_ = nullptr, *windowRows_ = nullptr;
     Scratch<ptrdiff_t> offsets_;
+    DiscTaps taps_{};
+    // The window steps' counts of neutral first rows.
+    ptrdiff_t* clear_ = nullptr;
     std::optional<PaddedBand<Op>> P_;
 };
 
@@ -535,12 +740,13 @@ VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                         int32_t Radius, PlaneCombine Combine) {
+                         int32_t Radius) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
     const GroupForm form = RunGroupForm();
     DiscWalker<MaxLevel> dilation(walk, Radius, form);
     DiscWalker<MinLevel> erosion(walk, Radius, form);
+    // The erosion's chunk serves the scalar form and the row's last columns.
     Scratch<uint8_t> chunk, eroded = AllocScratch<uint8_t>(kColumnChunk);
     if (walk.Transposed) chunk = AllocScratch<uint8_t>(kColumnChunk);
     if (!dilation.Allocate() || !erosion.Allocate() || !eroded || (walk.Transposed && !chunk))
@@ -550,9 +756,7 @@ VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32
     WalkRows(
         walk, chunk.get(),
         [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
-            dilation.Output(From, Count, Out);
-            erosion.Output(From, Count, eroded.get());
-            Combine(Out, eroded.get(), Out, static_cast<std::size_t>(Count));
+            erosion.OutputBelow(dilation, From, Count, Out, eroded.get());
         },
         [&](int32_t y) {
             dilation.Step(y);

@@ -41,38 +41,90 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
 // settled (all neutral where it matters, or saturated). The scalar forms take
 // every tap and every row.
 //
-// Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x],
-// every offset reaching no lower than window row Down. The SSE2 form reads
-// the last window row up to column Count + 2 Across rounded up to a whole
-// group.
+// The taps of one output row. Offsets[k] (k = 0 .. 2 Across, by column) is
+// tap k's window row times Pitch plus k, reaching no lower than row Down
+// (Widest is Down times Pitch). The grouped forms also take Leading, the
+// columns of the first taps (they look every way, so a saturated block is
+// seen soon), and for each run of kTapSpan columns from column 0 SpanRows,
+// the deepest window row among its taps times Pitch, and RunLeading, a bit
+// for each of its columns that is a leading tap.
+inline constexpr int32_t kTapSpan = 16;
+// Windows at least this tall keep count of their neutral first rows (the
+// looks for them mispredict too often to pay on shorter ones).
+inline constexpr int32_t kClearFromRadius = 64;
+// Discs at least this wide narrow their taps to the levels in reach; narrower
+// ones take them all (the looks would cost about as much as the taps).
+inline constexpr int32_t kNarrowFromAcross = 64;
+struct DiscTaps {
+    const ptrdiff_t* Offsets;
+    const ptrdiff_t* SpanRows;
+    const ptrdiff_t* RunLeading;
+    const ptrdiff_t* Leading;
+    // Every offset, the leading taps' first (taken in this order, with no
+    // looks at the levels in reach, by discs narrower than kNarrowFromAcross).
+    const ptrdiff_t* Ordered;
+    int32_t LeadingCount;
+    int32_t Across, Down;
+    ptrdiff_t Widest;
+};
+// Runs of kTapSpan columns in 2 Across + 1 taps.
+inline int64_t TapSpans(int64_t Across) { return (2 * Across + kTapSpan) / kTapSpan; }
+// SpanRows and RunLeading (TapSpans(Across) entries each) from Offsets and
+// the leading taps.
+void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, const ptrdiff_t* Leading,
+                 int32_t LeadingCount, ptrdiff_t* SpanRows, ptrdiff_t* RunLeading);
+
+// Output row: Out[x] = extreme over k <= 2 Across of Window[Offsets[k] + x].
+// A window row never holds a less extreme level than the row above it, so
+// where a block's columns of a deeper row are neutral the taps reading
+// above them see only neutral levels: the SSE2 form passes over the taps
+// that meet no level other than neutral in the last window row and then, a
+// run at a time, in their run's deepest row; it reads the last window row up
+// to column Count + 2 Across rounded up to a whole group.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 #endif
 // The AVX2 form: the same bytes, 32 columns a register (only where the
 // processor runs AVX2; Count a multiple of 16 and the same reads).
 #if TESSARY_HAVE_AVX2
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
 #endif
 template <typename Op>
-void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                      int32_t Down, uint8_t* Out, int32_t Count);
+void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
+
+// The pair: Out[x] = the dilation's output minus the erosion's, from the
+// dilation's window Dilating and the erosion's Eroding (one pitch, one tap
+// table), with the same reads as the single forms.
+#if TESSARY_HAVE_SSE2
+void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count);
+#endif
+#if TESSARY_HAVE_AVX2
+void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count);
+#endif
+// The scalar form takes the erosion through Eroded (Count levels).
+void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                          uint8_t* Out, uint8_t* Eroded, int32_t Count);
 
 // Window moved down one row: for j = Radius .. 1, row j becomes the extreme
 // of row j - 1 and the padded rows j - 1 and j below the current one (Below
 // is the padded row right under it); then row 0 becomes Below. Window and
 // padded rows are Pitch bytes apart; the SSE2 form wants Window and Below on
-// 16-byte boundaries and Pitch a whole number of groups.
+// 16-byte boundaries and Pitch a whole number of groups, and keeps in Clear
+// (Count / 16 entries, all 0 for the first step, kept from step to step of
+// one window) what it has learned of the window's neutral rows.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear);
 #endif
 #if TESSARY_HAVE_AVX2
 template <typename Op>
-void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count);
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear);
 #endif
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,

@@ -40,46 +40,142 @@ bool AllAt(const __m256i (&V)[N], uint8_t Level) {
     return _mm256_movemask_epi8(same) == -1;
 }
 
-// As the SSE2 form: a block of four wide groups whose last window row is
-// neutral over every column its taps reach is neutral; a block whose groups
-// are all saturated is final.
+bool Neutral(__m256i V, uint8_t Level) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(static_cast<char>(Level)))) == -1;
+}
+bool Neutral(__m128i V, uint8_t Level) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level)))) == 0xFFFF;
+}
+
+// The first and last parts of Width columns of Row from From (From a whole
+// number of groups) that hold a level other than neutral: false when there
+// is none, else Lo the start of the first part and Hi the end of the last.
+// The parts are wide loads and, where a last group of 16 is left, a narrow
+// one, so no read passes the group that holds the last column.
 template <typename Op>
-void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across, int32_t Down,
-                uint8_t* Out, int32_t Count) {
+[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
+    const int32_t wides = (Width - 16 + 31) / 32, tail = From + 32 * wides;
+    const bool narrow = tail < From + Width;
+    const auto narrowHolds = [&] {
+        return narrow && !Neutral(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + tail)), Op::kNeutral);
+    };
+    int32_t lo = From;
+    while (lo < tail && Neutral(Load(Row + lo), Op::kNeutral)) lo += 32;
+    if (lo < tail) {
+        Lo = lo;
+    } else if (narrowHolds()) {
+        Lo = tail;
+        Hi = tail + 16;
+        return true;
+    } else {
+        return false;
+    }
+    if (narrowHolds()) {
+        Hi = tail + 16;
+    } else {
+        int32_t hi = tail - 32;
+        while (Neutral(Load(Row + hi), Op::kNeutral)) hi -= 32;
+        Hi = hi + 32;
+    }
+    return true;
+}
+
+// As the SSE2 form, four wide groups to a block: the taps that can move the
+// block at x (false when none can), from the last window row.
+template <typename Op>
+[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
+                int32_t& To) {
+    const int32_t last = 2 * Taps.Across;
+    if (Taps.Across < kNarrowFromAcross) {
+        // Few taps: one test of the whole reach, as the SSE2 form's groups.
+        const uint8_t* row = Window + Taps.Down * Pitch + x;
+        const int32_t reach = 128 + last, wides = (reach - 16 + 31) / 32;
+        __m256i any[1] = {_mm256_set1_epi8(static_cast<char>(Op::kNeutral))};
+        for (int32_t c = 0; c < 32 * wides; c += 32) any[0] = PickLanes<Op>(any[0], Load(row + c));
+        if (32 * wides < reach)
+            any[0] = PickLanes<Op>(any[0], _mm256_inserti128_si256(any[0], _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 32 * wides)), 0));
+        From = 0;
+        To = last;
+        return !AllAt(any, Op::kNeutral);
+    }
+    int32_t lo = 0, hi = 0;
+    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 128 + last, lo, hi)) return false;
+    From = lo > 127 ? lo - 127 : 0;
+    To = hi - 1 < last ? hi - 1 : last;
+    return true;
+}
+
+// The leading taps, then the runs limited to the taps whose 128 columns meet
+// a level other than neutral in the run's deepest row, until saturated.
+template <typename Op>
+[[gnu::always_inline]] inline void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m256i (&Out)[4]) {
+    // Taken in a local copy, which no load can alias, so it stays in registers.
+    __m256i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
+    const auto take = [&](int32_t k) {
+        const uint8_t* q = Base + Taps.Offsets[k];
+        for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+    };
+    const auto done = [&] {
+        for (int g = 0; g < 4; ++g) Out[g] = acc[g];
+    };
+    if (Taps.Across < kNarrowFromAcross) {
+        // Every tap, a look at saturation after each span of them.
+        const int32_t taps = 2 * Taps.Across + 1;
+        for (int32_t i = 0; i < taps;) {
+            const int32_t end = taps - i > kSaturationCheckSpan ? i + kSaturationCheckSpan : taps;
+            for (; i < end; ++i) {
+                const uint8_t* q = Base + Taps.Ordered[i];
+                for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
+            }
+            if (AllAt(acc, Op::kSaturated)) break;
+        }
+        return done();
+    }
+    for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
+        const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
+        if (k >= From && k <= To) take(k);
+    }
+    if (AllAt(acc, Op::kSaturated)) return done();
+    for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
+        const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
+        const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
+        int32_t a = k0, b = k1;
+        // A run reaching the last row has its columns limited already.
+        if (Taps.SpanRows[s] != Taps.Widest) {
+            const int32_t start = k0 & ~15;
+            int32_t l = 0, h = 0;
+            if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 128 - start, l, h)) continue;
+            a = l - 127 > k0 ? l - 127 : k0;
+            b = h - 1 < k1 ? h - 1 : k1;
+        }
+        // The run's taps a .. b but for the leading ones, already taken.
+        uint32_t left = ((uint32_t{2} << (b - a)) - 1) << (a - s * kTapSpan);
+        left &= ~static_cast<uint32_t>(Taps.RunLeading[s]);
+        for (; left != 0; left &= left - 1) take(s * kTapSpan + __builtin_ctz(left));
+        if (AllAt(acc, Op::kSaturated)) return done();
+    }
+    done();
+}
+
+template <typename Op>
+[[gnu::always_inline]] inline __m256i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
+    __m256i acc = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
+    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
+    return acc;
+}
+
+template <typename Op>
+void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
     const __m256i neutral = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
-    const int32_t taps = 2 * Across + 1;
-    const uint8_t* widest = Window + Down * Pitch;
     int32_t x = 0;
     for (; x + 128 <= Count; x += 128) {
         __m256i acc[4] = {neutral, neutral, neutral, neutral};
-        // The reach in wide loads, its last group of 16 in a narrow one, so
-        // no read passes the whole group the SSE2 form reads up to.
-        const int32_t end = x + 128 + 2 * Across;
-        __m256i reach[1] = {neutral};
-        int32_t c = x;
-        for (; c + 16 < end; c += 32) reach[0] = PickLanes<Op>(reach[0], Load(widest + c));
-        if (c < end) {
-            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widest + c));
-            reach[0] = PickLanes<Op>(reach[0], _mm256_inserti128_si256(neutral, last, 0));
-        }
-        if (!AllAt(reach, Op::kNeutral)) {
-            for (int32_t k = 0; k < taps;) {
-                const int32_t stop = taps - k > kSaturationCheckSpan ? k + kSaturationCheckSpan : taps;
-                for (; k < stop; ++k) {
-                    const uint8_t* q = Window + Offsets[k] + x;
-                    for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 32 * g));
-                }
-                if (AllAt(acc, Op::kSaturated)) break;
-            }
-        }
+        int32_t from = 0, to = 0;
+        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
         for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, acc[g]);
     }
-    for (; x + 32 <= Count; x += 32) {
-        __m256i acc = neutral;
-        for (int32_t k = 0; k < taps; ++k) acc = PickLanes<Op>(acc, Load(Window + Offsets[k] + x));
-        Store(Out + x, acc);
-    }
-    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Offsets, Across, Down, Out + x, Count - x);
+    for (; x + 32 <= Count; x += 32) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
+    if (x < Count) DiscOutputSse2<Op>(Window + x, Pitch, Taps, Out + x, Count - x);
 }
 
 // As the SSE2 form, N wide groups side by side: a neutral last old row
@@ -87,13 +183,23 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets
 // row under it already is and stays so; a span whose old rows above it and
 // at its end are equal keeps its inner rows, its last row taking the one new
 // padded row under it.
-template <typename Op, int N, bool Settle>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius) {
+// Clear as in the SSE2 form: the new window's first Clear - 1 rows are
+// neutral and kept; the count is found again from there, looking down.
+template <typename Op, int N, bool Settle, bool Track>
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
     __m256i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = Load(Window + Radius * Pitch + 32 * g);
-    const int32_t first = Settle && AllAt(old, Op::kNeutral) ? Radius : 0;
+    int32_t first = 1;
+    bool fromTop = true, look = true;
+    if (Settle && AllAt(old, Op::kNeutral)) {
+        first = Radius;
+        fromTop = look = false;
+    } else if (Track && Clear >= 2) {
+        first = static_cast<int32_t>(Clear) - 1;
+        fromTop = false;
+    }
     for (int g = 0; g < N; ++g) {
-        if (first == 0) {
+        if (fromTop) {
             old[g] = Load(Window + 32 * g);
             upper[g] = Load(Below + 32 * g);
             Store(Window + 32 * g, upper[g]);
@@ -101,7 +207,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             old[g] = upper[g] = _mm256_set1_epi8(static_cast<char>(Op::kNeutral));
         }
     }
-    for (int32_t j = first == 0 ? 1 : first; j <= Radius;) {
+    for (int32_t j = first; j <= Radius;) {
         if (Settle && AllAt(old, Op::kSaturated)) break;
         const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
         if (Settle && end - j > 1) {
@@ -133,36 +239,75 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
             }
         }
     }
+    if constexpr (!Track) return;
+    int32_t clear = fromTop ? 0 : first;
+    for (; look && clear <= Radius; ++clear) {
+        __m256i row[N];
+        for (int g = 0; g < N; ++g) row[g] = Load(Window + clear * Pitch + 32 * g);
+        if (!AllAt(row, Op::kNeutral)) break;
+    }
+    Clear = clear;
 }
 
-template <typename Op, bool Settle>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
+template <typename Op, bool Settle, bool Track>
+void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                 ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle>(Window + c, Below + c, Pitch, Radius);
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle>(Window + c, Below + c, Pitch, Radius);
-    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c);
+    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c, Clear + c / 16);
 }
 
 }  // namespace
 
 template <typename Op>
-void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const ptrdiff_t* Offsets, int32_t Across,
-                    int32_t Down, uint8_t* Out, int32_t Count) {
-    OutputAvx2<Op>(Window, Pitch, Offsets, Across, Down, Out, Count);
+void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
+    OutputAvx2<Op>(Window, Pitch, Taps, Out, Count);
 }
 
 template <typename Op>
-void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false>(Window, Below, Pitch, Radius, Count);
-    else StepColumns<Op, true>(Window, Below, Pitch, Radius, Count);
+void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
+                        ptrdiff_t* Clear) {
+    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
+    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 
-template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const ptrdiff_t*, int32_t, int32_t, uint8_t*,
-                                       int32_t);
-template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+// As the SSE2 form: a block whose dilation is all 0 or whose erosion is all
+// 255 is 0; the others take both filters' taps.
+void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
+                        uint8_t* Out, int32_t Count) {
+    int32_t x = 0;
+    for (; x + 128 <= Count; x += 128) {
+        // The block's own levels: all 255 make its dilation 255, all 0 its
+        // erosion 0, without their taps.
+        __m256i own[4];
+        for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + 32 * g);
+        const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
+        int32_t from = 0, to = 0, lo = 0, hi = 0;
+        if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
+            (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
+            for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_setzero_si256());
+            continue;
+        }
+        __m256i dilated[4], eroded[4];
+        for (int g = 0; g < 4; ++g) {
+            dilated[g] = opaque ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+            eroded[g] = clear ? _mm256_setzero_si256() : _mm256_set1_epi8(-1);
+        }
+        if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+        if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+        for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_subs_epu8(dilated[g], eroded[g]));
+    }
+    for (; x + 32 <= Count; x += 32)
+        Store(Out + x, _mm256_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
+    if (x < Count) DiscPairOutputSse2(Dilating + x, Eroding + x, Pitch, Taps, Out + x, Count - x);
+}
+
+template void DiscOutputAvx2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
+template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
+template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 
 }  // namespace tessary
 TESSARY_AVX2_REGION_END

@@ -36,11 +36,11 @@ VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int
 // The same with erosion: Dest = Combine(eroded, Src).
 VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                           int32_t Radius, PlaneCombine Combine);
-// Dilation and erosion of the same Radius in one walk, combined a few
-// thousand levels at a time into Dest (A the dilated, B the eroded levels): the same bytes as both filters run
-// alone and Combine applied to their planes, with neither plane held. The
-// checks and statuses are the filters'; Src may equal Dest.
+// Dilation minus erosion of the same Radius in one walk: the same bytes as
+// both filters run alone and the eroded plane subtracted from the dilated
+// one, with neither plane held. The checks and statuses are the filters';
+// Src may equal Dest.
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                         int32_t Radius, PlaneCombine Combine);
+                         int32_t Radius);
 
 }  // namespace tessary

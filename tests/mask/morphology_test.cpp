@@ -241,9 +241,9 @@ void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t 
     for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
 }
 
-// The pair walk, and the dilation taken with its source, against the
-// filters alone, over rows longer than the chunks
-// it combines, narrow images both ways round, strides and in place.
+// The pair walk (dilated minus eroded), and each filter taken with its
+// source, against the filters alone, over rows longer than the chunks they
+// combine, narrow images both ways round, strides and in place.
 TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
     uint32_t seed = 7000;
     for (auto [w, h, r] : {std::tuple{23, 11, 0}, std::tuple{23, 11, 4}, std::tuple{5000, 3, 2},
@@ -256,12 +256,12 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         ASSERT_EQ(ErodeMask(src.data(), eroded.data(), w, h, stride, r), VX_STATUS_OK);
         Bytes want = src;
         for (int y = 0; y < h; ++y)
-            Blend(&dilated[y * stride], &eroded[y * stride], &want[y * stride], static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) want[y * stride + x] = dilated[y * stride + x] - eroded[y * stride + x];
         Bytes out = src;
-        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(FilterDiscPair(src.data(), out.data(), w, h, stride, r), VX_STATUS_OK);
         EXPECT_EQ(out, want) << w << "x" << h << " r " << r;
         Bytes inPlace = src;
-        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(FilterDiscPair(inPlace.data(), inPlace.data(), w, h, stride, r), VX_STATUS_OK);
         EXPECT_EQ(inPlace, want) << w << "x" << h << " r " << r << " in place";
         // The dilation against the levels it grew from, the same way.
         Bytes withSource = src;
@@ -282,16 +282,16 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
     }
     // The filters' checks, then every failed allocation freed.
     uint8_t plane[64] = {};
-    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1, Blend), VX_STATUS_NULL_REFERENCE);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1, Blend), VX_STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1, Blend), VX_STATUS_NOT_SINGLE_CHANNEL);
-    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1, Blend), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(nullptr, plane, 4, 4, 4, 1), VX_STATUS_NULL_REFERENCE);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 0, 4, 4, 1), VX_STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 8, 1), VX_STATUS_NOT_SINGLE_CHANNEL);
+    EXPECT_EQ(FilterDiscPair(plane, plane, 4, 4, 4, -1), VX_STATUS_INVALID_PARAMETER);
     const Bytes src = Mask(23 * 11, 9), before(src.size(), 0x5A);
     Bytes dest;
     EXPECT_EQ(test::SweepAllocationFailures(
                   [&] {
                       dest = before;
-                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4, Blend);
+                      return FilterDiscPair(src.data(), dest.data(), 23, 11, 23, 4);
                   },
                   [&] { EXPECT_EQ(dest, before); }),
               7);
@@ -317,7 +317,7 @@ TEST(DiscFilter, ScratchStaysNearTheBand) {
             if (!f.max) continue;
             // The pair walk holds two filters' scratch and no plane.
             tessary::testing::ResetPeakBytes();
-            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r, Blend), VX_STATUS_OK);
+            ASSERT_EQ(FilterDiscPair(src.data(), out.data(), c.w, c.h, c.w, c.r), VX_STATUS_OK);
             EXPECT_LE(tessary::testing::PeakBytes() - tessary::testing::LiveBytes(), 2 * c.limit + 4096)
                 << "pair " << c.w << "x" << c.h << " r " << c.r;
         }
@@ -350,28 +350,41 @@ void CompareKernels() {
         Scratch<uint8_t> P = AllocScratch<uint8_t>(pitch * (rows + r + 1));
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
         Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
+        // Each grouped form's counts of neutral rows, kept from row to row.
+        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear3(pitch / 16, 0);
         std::memcpy(P.get(), blocks.data(), blocks.size());
-        std::vector<ptrdiff_t> offsets(2 * r + 1);
+        std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r)), runLeading(TapSpans(r));
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
+        // The centre and both ends first.
+        const std::vector<ptrdiff_t> leading = {r, 0, 2 * r};
+        const int32_t leadingCount = r == 0 ? 1 : 3;
+        FillTapRuns(offsets.data(), r, pitch, leading.data(), leadingCount, spanRows.data(), runLeading.data());
+        // The ordered form: the leading taps, then the rest by column.
+        std::vector<ptrdiff_t> ordered;
+        for (int i = 0; i < leadingCount; ++i) ordered.push_back(offsets[leading[i]]);
+        for (int k = 1; k < 2 * r; ++k)
+            if (k != r) ordered.push_back(offsets[k]);
+        const DiscTaps taps{offsets.data(), spanRows.data(), runLeading.data(), leading.data(), ordered.data(),
+                            leadingCount,   r,               r,                 r * pitch};
         Bytes want(pitch * (r + 1));
         WindowAt<Level>(P.get(), pitch, r, 0, w1.get());
         std::memcpy(w3.get(), w1.get(), want.size());
         for (int y = 0; y + 1 < rows; ++y) {
             const int n = std::max(0, (outputs & ~15) - 16 * (y % 9));
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, offsets.data(), r, r, o1.data(), n);
-            DiscOutputScalar<Level>(w1.get(), pitch, offsets.data(), r, r, o2.data(), n);
+            DiscOutputSse2<Level>(w1.get(), pitch, taps, o1.data(), n);
+            DiscOutputScalar<Level>(w1.get(), pitch, taps, o2.data(), n);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
 #if TESSARY_HAVE_AVX2
             if (wide) {
                 Bytes o3(outputs);
-                DiscOutputAvx2<Level>(w3.get(), pitch, offsets.data(), r, r, o3.data(), n);
+                DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
-                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
             }
 #endif
             std::memcpy(w2.get(), w1.get(), want.size());
-            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear1.data());
             DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
             WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
             ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
