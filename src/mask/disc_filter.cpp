@@ -87,59 +87,7 @@ template <typename Op>
     return true;
 }
 
-// The taps From .. To of the block at Base into Acc: the leading ones, then
-// the runs in column order, each limited to the taps whose 64 columns meet a
-// level other than neutral in the run's deepest row, until the four groups
-// are saturated.
-template <typename Op>
-[[gnu::always_inline]] inline void BlockTaps(const uint8_t* Base, const DiscTaps& Taps, int32_t From, int32_t To, __m128i (&Out)[4]) {
-    // Taken in a local copy, which no load can alias, so it stays in registers.
-    __m128i acc[4] = {Out[0], Out[1], Out[2], Out[3]};
-    const auto take = [&](int32_t k) {
-        const uint8_t* q = Base + Taps.Offsets[k];
-        for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
-    };
-    const auto done = [&] {
-        for (int g = 0; g < 4; ++g) Out[g] = acc[g];
-    };
-    if (Taps.Across < kNarrowFromAcross) {
-        // Every tap, a look at saturation after each span of them.
-        const int32_t taps = 2 * Taps.Across + 1;
-        for (int32_t i = 0; i < taps;) {
-            const int32_t end = taps - i > kSaturationCheckSpan ? i + kSaturationCheckSpan : taps;
-            for (; i < end; ++i) {
-                const uint8_t* q = Base + Taps.Ordered[i];
-                for (int g = 0; g < 4; ++g) acc[g] = PickLanes<Op>(acc[g], Load(q + 16 * g));
-            }
-            if (AllAt(acc, Op::kSaturated)) break;
-        }
-        return done();
-    }
-    for (int32_t i = 0; i < Taps.LeadingCount; ++i) {
-        const int32_t k = static_cast<int32_t>(Taps.Leading[i]);
-        if (k >= From && k <= To) take(k);
-    }
-    if (AllAt(acc, Op::kSaturated)) return done();
-    for (int32_t s = From / kTapSpan; s <= To / kTapSpan; ++s) {
-        const int32_t k0 = s * kTapSpan > From ? s * kTapSpan : From;
-        const int32_t k1 = s * kTapSpan + kTapSpan - 1 < To ? s * kTapSpan + kTapSpan - 1 : To;
-        int32_t a = k0, b = k1;
-        // A run reaching the last row has its columns limited already.
-        if (Taps.SpanRows[s] != Taps.Widest) {
-            const int32_t start = k0 & ~15;
-            int32_t l = 0, h = 0;
-            if (!LevelsIn<Op>(Base + Taps.SpanRows[s], start, k1 + 64 - start, l, h)) continue;
-            a = l - 63 > k0 ? l - 63 : k0;
-            b = h - 1 < k1 ? h - 1 : k1;
-        }
-        // The run's taps a .. b but for the leading ones, already taken.
-        uint32_t left = ((uint32_t{2} << (b - a)) - 1) << (a - s * kTapSpan);
-        left &= ~static_cast<uint32_t>(Taps.RunLeading[s]);
-        for (; left != 0; left &= left - 1) take(s * kTapSpan + __builtin_ctz(left));
-        if (AllAt(acc, Op::kSaturated)) return done();
-    }
-    done();
-}
+#include "mask/disc_block_taps.h"
 
 // Every tap of the group of 16 at x.
 template <typename Op>
