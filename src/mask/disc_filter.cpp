@@ -201,7 +201,7 @@ namespace {
 // Clear is then found again from the first row so known, looking down while
 // the rows are neutral.
 template <typename Op, int N, bool Settle, bool Track>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t* Clear) {
     __m128i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
     int32_t first = 1;
@@ -209,8 +209,8 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     if (Settle && AllAt(old, Op::kNeutral)) {
         first = Radius;
         fromTop = look = false;
-    } else if (Track && Clear >= 2) {
-        first = static_cast<int32_t>(Clear) - 1;
+    } else if (Track && *Clear >= 2) {
+        first = static_cast<int32_t>(*Clear) - 1;
         fromTop = false;
     }
     for (int g = 0; g < N; ++g) {
@@ -261,7 +261,7 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
         for (int g = 0; g < N; ++g) row[g] = LoadAligned(Window + clear * Pitch + 16 * g);
         if (!AllAt(row, Op::kNeutral)) break;
     }
-    Clear = clear;
+    *Clear = clear;
 }
 
 // Clear holds an entry for each group of 16 columns; a run of groups stepped
@@ -270,8 +270,10 @@ template <typename Op, bool Settle, bool Track>
 void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                  ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
-    for (; c < Count; c += 16) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
+    for (; c + 32 <= Count; c += 32)
+        StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
+    for (; c < Count; c += 16)
+        StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
 }
 
 }  // namespace
@@ -458,10 +460,10 @@ public:
         if (Pitch_ > INT32_MAX) return false;
         bandRows_ = AllocRows(band_, Capacity_);
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
-        // The offsets, the runs' deepest rows, the leading taps, the steps'
-        // counts.
+        // The offsets, the runs' deepest rows, the leading taps, and the
+        // steps' counts where the window is tall enough to keep them.
         offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + 2 * TapSpans(W_.Across) +
-                                           kMostLeadingTaps + 2 * int64_t{W_.Across} + 1 + Pitch_ / 16);
+                                           kMostLeadingTaps + 2 * int64_t{W_.Across} + 1 + ClearEntries());
         return bandRows_ && windowRows_ && offsets_;
     }
 
@@ -500,8 +502,10 @@ public:
         }
         taps_ = DiscTaps{offsets, spanRows, runLeading, leading, ordered, leadingCount, W_.Across, W_.Down,
                          static_cast<ptrdiff_t>(down * Pitch_)};
-        clear_ = ordered + 2 * across + 1;
-        for (int64_t g = 0; g < Pitch_ / 16; ++g) clear_[g] = 0;
+        if (ClearEntries() > 0) {
+            clear_ = ordered + 2 * across + 1;
+            for (int64_t g = 0; g < ClearEntries(); ++g) clear_[g] = 0;
+        }
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
         uint8_t* Q = windowRows_;
         // Every column, so the border columns come out neutral.
@@ -594,6 +598,10 @@ public:
 private:
     template <typename>
     friend class DiscWalker;
+    // An entry per group of 16 window columns, only for windows that count
+    // their neutral rows (a long thin walk would otherwise clear megabytes).
+    int64_t ClearEntries() const { return W_.Down >= kClearFromRadius ? Pitch_ / 16 : 0; }
+
     const Walk& W_;
     GroupForm Form_;
     int64_t Radius_, Pitch_, Capacity_ = 0;

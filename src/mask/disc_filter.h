@@ -115,7 +115,9 @@ void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdi
 // padded rows are Pitch bytes apart; the SSE2 form wants Window and Below on
 // 16-byte boundaries and Pitch a whole number of groups, and keeps in Clear
 // (Count / 16 entries, all 0 for the first step, kept from step to step of
-// one window) what it has learned of the window's neutral rows.
+// one window) what it has learned of the window's neutral rows; Clear is
+// only read for windows of at least kClearFromRadius rows and may be null
+// for shorter ones.
 #if TESSARY_HAVE_SSE2
 template <typename Op>
 void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,

@@ -136,7 +136,7 @@ void OutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, ui
 // Clear as in the SSE2 form: the new window's first Clear - 1 rows are
 // neutral and kept; the count is found again from there, looking down.
 template <typename Op, int N, bool Settle, bool Track>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t& Clear) {
+void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t* Clear) {
     __m256i old[N], upper[N];
     for (int g = 0; g < N; ++g) old[g] = Load(Window + Radius * Pitch + 32 * g);
     int32_t first = 1;
@@ -144,8 +144,8 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
     if (Settle && AllAt(old, Op::kNeutral)) {
         first = Radius;
         fromTop = look = false;
-    } else if (Track && Clear >= 2) {
-        first = static_cast<int32_t>(Clear) - 1;
+    } else if (Track && *Clear >= 2) {
+        first = static_cast<int32_t>(*Clear) - 1;
         fromTop = false;
     }
     for (int g = 0; g < N; ++g) {
@@ -196,16 +196,19 @@ void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t 
         for (int g = 0; g < N; ++g) row[g] = Load(Window + clear * Pitch + 32 * g);
         if (!AllAt(row, Op::kNeutral)) break;
     }
-    Clear = clear;
+    *Clear = clear;
 }
 
 template <typename Op, bool Settle, bool Track>
 void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                  ptrdiff_t* Clear) {
     int32_t c = 0;
-    for (; c + 64 <= Count; c += 64) StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
-    for (; c + 32 <= Count; c += 32) StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Clear[c / 16]);
-    if (c < Count) DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c, Clear + c / 16);
+    for (; c + 64 <= Count; c += 64)
+        StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
+    for (; c + 32 <= Count; c += 32)
+        StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
+    if (c < Count)
+        DiscWindowStepSse2<Op>(Window + c, Below + c, Pitch, Radius, Count - c, Track ? Clear + c / 16 : nullptr);
 }
 
 }  // namespace
