@@ -1,9 +1,10 @@
 // The taps of one output block of the disc filter, shared by its SSE2 and
 // AVX2 kernels: a block is four groups of Vec (16 or 32 columns each).
 // Included textually inside each kernel file's unnamed namespace, after its
-// own Load, PickLanes, AllAt and LevelsIn for Vec and its
-// kSaturationCheckSpan, so each file keeps its own code (no SSE2-only caller
-// can reach an AVX2 copy). No include guard: each file includes it once.
+// own Load, Store, Splat, SubtractLanes, PickLanes, AllAt, LevelsIn and
+// BlockReach for Vec and its kSaturationCheckSpan, so each file keeps its own
+// code (no SSE2-only caller can reach an AVX2 copy). No include guard: each
+// file includes it once.
 
 // The taps From .. To of the block at Base into Out: the leading ones, then
 // the runs in column order, each limited to the taps whose block-wide
@@ -55,4 +56,33 @@ template <typename Op, typename Vec>
         if (AllAt(acc, Op::kSaturated)) return done();
     }
     done();
+}
+
+// The pair's block at x (four groups of Vec) into Out: dilated minus eroded,
+// from the dilation's window Dilating and the erosion's Eroding. A block
+// whose dilation is all 0 or whose erosion is all 255 is 0 (the erosion never
+// exceeds the dilation); the others take both filters' taps, but for a
+// dilation that the block's own levels already saturate (all 255) or an
+// erosion they already bring to 0 (all 0).
+template <typename Vec>
+[[gnu::always_inline]] inline void PairBlock(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch,
+                                             const DiscTaps& Taps, int32_t x, uint8_t* Out) {
+    constexpr int32_t kGroup = sizeof(Vec);
+    Vec own[4];
+    for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + kGroup * g);
+    const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
+    int32_t from = 0, to = 0, lo = 0, hi = 0;
+    if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
+        (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
+        for (int g = 0; g < 4; ++g) Store(Out + x + kGroup * g, Splat<Vec>(0));
+        return;
+    }
+    Vec dilated[4], eroded[4];
+    for (int g = 0; g < 4; ++g) {
+        dilated[g] = Splat<Vec>(opaque ? 255 : 0);
+        eroded[g] = Splat<Vec>(clear ? 0 : 255);
+    }
+    if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
+    if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
+    for (int g = 0; g < 4; ++g) Store(Out + x + kGroup * g, SubtractLanes(dilated[g], eroded[g]));
 }

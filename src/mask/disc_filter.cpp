@@ -27,6 +27,11 @@ __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const _
 __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 void StoreAligned(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+template <typename Vec>
+Vec Splat(uint8_t Level);
+template <>
+__m128i Splat<__m128i>(uint8_t Level) { return _mm_set1_epi8(static_cast<char>(Level)); }
+__m128i SubtractLanes(__m128i A, __m128i B) { return _mm_subs_epu8(A, B); }
 
 // The extreme of sixteen byte lanes, as the policy's Pick is of two bytes.
 template <typename Op>
@@ -115,36 +120,13 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
     for (; x < Count; x += 16) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
 }
 
-// A block whose dilation is all 0 or whose erosion is all 255 is 0 (the
-// erosion never exceeds the dilation); the others take both filters' taps,
-// but for a dilation that the block's own levels already saturate or an
-// erosion they already bring to 0.
+// Blocks of 64 columns (PairBlock), then groups of 16 with every tap.
 void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
                         uint8_t* Out, int32_t Count) {
     int32_t x = 0;
-    for (; x + 64 <= Count; x += 64) {
-        // The block's own levels: all 255 make its dilation 255, all 0 its
-        // erosion 0, without their taps.
-        __m128i own[4];
-        for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + 16 * g);
-        const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
-        int32_t from = 0, to = 0, lo = 0, hi = 0;
-        if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
-            (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
-            for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_setzero_si128());
-            continue;
-        }
-        __m128i dilated[4], eroded[4];
-        for (int g = 0; g < 4; ++g) {
-            dilated[g] = opaque ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-            eroded[g] = clear ? _mm_setzero_si128() : _mm_set1_epi8(-1);
-        }
-        if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
-        if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
-        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, _mm_subs_epu8(dilated[g], eroded[g]));
-    }
+    for (; x + 64 <= Count; x += 64) PairBlock<__m128i>(Dilating, Eroding, Pitch, Taps, x, Out);
     for (; x < Count; x += 16)
-        Store(Out + x, _mm_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
+        Store(Out + x, SubtractLanes(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
 }
 #endif  // TESSARY_HAVE_SSE2
 

@@ -18,6 +18,11 @@ constexpr int32_t kSettleFromRadius = 2;
 
 __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+template <typename Vec>
+Vec Splat(uint8_t Level);
+template <>
+__m256i Splat<__m256i>(uint8_t Level) { return _mm256_set1_epi8(static_cast<char>(Level)); }
+__m256i SubtractLanes(__m256i A, __m256i B) { return _mm256_subs_epu8(A, B); }
 
 template <typename Op>
 __m256i PickLanes(__m256i A, __m256i B) {
@@ -226,34 +231,14 @@ void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, 
     else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
 }
 
-// As the SSE2 form: a block whose dilation is all 0 or whose erosion is all
-// 255 is 0; the others take both filters' taps.
+// As the SSE2 form: blocks of 128 columns, then wide groups with every tap,
+// then the SSE2 form for the last group of 16.
 void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
                         uint8_t* Out, int32_t Count) {
     int32_t x = 0;
-    for (; x + 128 <= Count; x += 128) {
-        // The block's own levels: all 255 make its dilation 255, all 0 its
-        // erosion 0, without their taps.
-        __m256i own[4];
-        for (int g = 0; g < 4; ++g) own[g] = Load(Dilating + Taps.Across + x + 32 * g);
-        const bool opaque = AllAt(own, 255), clear = AllAt(own, 0);
-        int32_t from = 0, to = 0, lo = 0, hi = 0;
-        if ((!opaque && !BlockReach<MaxLevel>(Dilating, Pitch, Taps, x, from, to)) ||
-            (!clear && !BlockReach<MinLevel>(Eroding, Pitch, Taps, x, lo, hi))) {
-            for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_setzero_si256());
-            continue;
-        }
-        __m256i dilated[4], eroded[4];
-        for (int g = 0; g < 4; ++g) {
-            dilated[g] = opaque ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
-            eroded[g] = clear ? _mm256_setzero_si256() : _mm256_set1_epi8(-1);
-        }
-        if (!opaque) BlockTaps<MaxLevel>(Dilating + x, Taps, from, to, dilated);
-        if (!clear) BlockTaps<MinLevel>(Eroding + x, Taps, lo, hi, eroded);
-        for (int g = 0; g < 4; ++g) Store(Out + x + 32 * g, _mm256_subs_epu8(dilated[g], eroded[g]));
-    }
+    for (; x + 128 <= Count; x += 128) PairBlock<__m256i>(Dilating, Eroding, Pitch, Taps, x, Out);
     for (; x + 32 <= Count; x += 32)
-        Store(Out + x, _mm256_subs_epu8(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
+        Store(Out + x, SubtractLanes(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
     if (x < Count) DiscPairOutputSse2(Dilating + x, Eroding + x, Pitch, Taps, Out + x, Count - x);
 }
 
