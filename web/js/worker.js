@@ -27,9 +27,13 @@ const curves = new Map();  // contour preset -> block of 256 bytes, kept for the
 const kMemory = 2 ** 31;
 const bytesNeeded = (w, h) => w * h * (4 + 4 + 1 + 1 + 2) + 64 * 2 ** 20;
 
+// RGBA to BGRA and back, four bytes at a time (both sides 4-byte aligned).
 function swapRedBlue(from, to) {
-  for (let k = 0; k < from.length; k += 4) {
-    to[k] = from[k + 2]; to[k + 1] = from[k + 1]; to[k + 2] = from[k]; to[k + 3] = from[k + 3];
+  const a = new Uint32Array(from.buffer, from.byteOffset, from.length >> 2);
+  const b = new Uint32Array(to.buffer, to.byteOffset, to.length >> 2);
+  for (let k = 0; k < a.length; ++k) {
+    const v = a[k];
+    b[k] = (v & 0xff00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
   }
 }
 
