@@ -28,7 +28,7 @@ configure() {  # dir, cmake arguments...
 }
 echo "=== the native tool and the page's option tables ($out/native)"
 configure "$out/native" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF
-cmake --build "$out/native" -j"$jobs" --target tessary_cli web_tables >"$out/native.build.log" 2>&1 ||
+cmake --build "$out/native" -j"$jobs" --target tessary_cli web_tables tessary_web_times >"$out/native.build.log" 2>&1 ||
   { tail -40 "$out/native.build.log"; exit 1; }
 echo "=== the WebAssembly module and the digest program ($out/wasm)"
 configure "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten-wasm.cmake \
