@@ -84,6 +84,15 @@ async function pressOn(selector, key, times) {
   for (let i = 0; i < times; ++i) await page.keyboard.press(key);
 }
 
+// A click whose render starts later (a sample goes to the worker and back):
+// waits for a result newer than the one shown before it.
+async function clickAndWaitForNewResult(selector) {
+  const before = Number(await page.$eval('#preview', (c) => c.dataset.seq || '0'));
+  await page.click(selector);
+  await page.waitForFunction((n) => Number(document.getElementById('preview').dataset.seq || '0') > n, {timeout: 30000}, before);
+  await waitIdle(page);
+}
+
 async function addEffect(name) {
   await page.select('#add-effect', name);
   await page.click('#add-button');
@@ -147,8 +156,7 @@ test('the page starts on a rendered sample, with the SIMD128 kernels', async () 
 let built;  // the style of the next test and its result, for the later tests
 
 test('a drop shadow and a stroke set with sliders and fields render the native bytes', async () => {
-  await page.click('#sample-word');
-  await waitIdle(page);
+  await clickAndWaitForNewResult('#sample-word');
   await addEffect('drop-shadow');
   await addEffect('stroke');
   await pressOn('#fx0-distance-slider', 'ArrowRight', 4);   // 5 -> 9
@@ -215,7 +223,8 @@ test('a style file loads into the controls and downloads as the same style', asy
   };
   const file = path.join(work, 'loaded.json');
   fs.writeFileSync(file, JSON.stringify(doc));
-  await chooseFile('#load-style', file);
+  await chooseFile('#load-style', file);  // read asynchronously: wait for its controls, then its render
+  await page.waitForFunction(() => document.getElementById('style-name').value === 'loaded', {timeout: 10000});
   await waitIdle(page);
   const controls = await page.evaluate(() => {
     const v = (id) => document.getElementById(id);
@@ -278,8 +287,7 @@ test('broken files and pictures too large are reported while the picture stays',
 });
 
 test('before and after, 100 % and fit', async () => {
-  await page.click('#sample-word');
-  await waitIdle(page);
+  await clickAndWaitForNewResult('#sample-word');
   const after = await canvasDigest();
   await page.click('#toggle-before');
   assert.equal(await canvasShows(wordSample()), 'same');
