@@ -66,6 +66,7 @@ worker.onmessage = ({data}) => {
     buildEffects();
     openSample('word');
   } else if (data.type === 'picture') {
+    state.opening = null;
     state.picture = {width: data.width, height: data.height, rgba: new Uint8Array(data.rgba)};
     state.result = null;
     pictureSeq = seq + 1;
@@ -86,7 +87,7 @@ worker.onmessage = ({data}) => {
     if (document.body.dataset.renderState === 'idle') clearMessageIfRender();
   } else if (data.type === 'error') {
     if (data.seq !== undefined) inFlight = null;
-    showMessage(data.message);
+    showMessage(data.seq === undefined && state.opening ? `${state.opening}: ${data.message}` : data.message);
     messageFromRender = data.seq !== undefined;
     document.body.dataset.lastError = data.kind;
     pump();
@@ -149,6 +150,7 @@ function setZoom(zoom) {
 
 function openSample(which) {
   const s = kSamples[which]();
+  state.opening = null;
   state.name = `sample-${which}`;
   worker.postMessage({type: 'picture', width: s.width, height: s.height, rgba: s.rgba}, [s.rgba.buffer]);
 }
@@ -156,6 +158,7 @@ function openSample(which) {
 async function openFile(file) {
   if (!file) return;
   state.name = file.name.replace(/\.png$/i, '');
+  state.opening = file.name;
   const bytes = await file.arrayBuffer();
   worker.postMessage({type: 'open', bytes}, [bytes]);
 }
