@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "sse2.h"
+#ifdef __EMSCRIPTEN__
+#include "rsqrt_estimate.h"
+#endif
 
 namespace tessary {
 
@@ -105,10 +108,13 @@ inline int32_t RoundToInt(float v) {
 // The processor's estimate of 1 / sqrt(x) (about 12 bits), which the bevel's
 // shading multiplies by; x86 gives the same estimate on every such processor.
 // Other processors have no such estimate: they take 1 / sqrt(x) in single
-// precision, so the bevel's grouped shading differs there in the last levels.
+// precision, so the bevel's grouped shading differs there in the last levels;
+// WebAssembly takes x86's estimate from a table (rsqrt_estimate.h).
 inline float ReciprocalSqrtEstimate(float x) {
 #if TESSARY_HAVE_SSE2
     return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+#elif defined(__EMSCRIPTEN__)
+    return ReciprocalSqrtEstimateOf(x);
 #else
     return 1.0f / std::sqrt(x);
 #endif

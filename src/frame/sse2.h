@@ -7,3 +7,47 @@
 #if TESSARY_HAVE_SSE2
 #include <emmintrin.h>
 #endif
+
+// WebAssembly: Emscripten's headers map the reciprocal square-root estimate
+// to an exact 1 / sqrt; the kernels take x86's estimate from its table. Its
+// float-to-integer conversions are exact but lane by lane through the C
+// library; these give the same values (nearest with halves to even, or
+// toward zero; not a number and values outside the 32-bit range
+// -2147483648) in a few SIMD128 instructions.
+#if TESSARY_HAVE_SSE2 && defined(__EMSCRIPTEN__)
+#include <wasm_simd128.h>
+
+#include <cstdint>
+
+#include "rsqrt_estimate.h"
+namespace tessary {
+inline __m128i RoundLanesToInt(__m128 v) {
+    const v128_t r = wasm_f32x4_nearest(v);
+    const v128_t inRange = wasm_f32x4_lt(wasm_f32x4_abs(r), wasm_f32x4_splat(2147483648.0f));
+    return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(r), wasm_i32x4_splat(INT32_MIN), inRange);
+}
+inline int32_t TruncateLowToInt(__m128 v) {
+    const float x = _mm_cvtss_f32(v);
+    return x > -2147483904.0f && x < 2147483648.0f ? static_cast<int32_t>(x) : INT32_MIN;
+}
+inline int32_t RoundLowToInt(__m128 v) {
+    const float x = __builtin_nearbyintf(_mm_cvtss_f32(v));
+    return x >= -2147483648.0f && x < 2147483648.0f ? static_cast<int32_t>(x) : INT32_MIN;
+}
+inline __m128 ReciprocalSqrtEstimateLanes(__m128 v) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    for (float& x : lanes) x = ReciprocalSqrtEstimateOf(x);
+    return _mm_load_ps(lanes);
+}
+inline __m128 ReciprocalSqrtEstimateLow(__m128 v) {
+    return _mm_move_ss(v, _mm_set_ss(ReciprocalSqrtEstimateOf(_mm_cvtss_f32(v))));
+}
+}  // namespace tessary
+#undef _mm_rsqrt_ps
+#define _mm_rsqrt_ps(v) ::tessary::ReciprocalSqrtEstimateLanes(v)
+#define _mm_rsqrt_ss(v) ::tessary::ReciprocalSqrtEstimateLow(v)
+#define _mm_cvtps_epi32(v) ::tessary::RoundLanesToInt(v)
+#define _mm_cvttss_si32(v) ::tessary::TruncateLowToInt(v)
+#define _mm_cvtss_si32(v) ::tessary::RoundLowToInt(v)
+#endif

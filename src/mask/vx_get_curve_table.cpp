@@ -1,5 +1,7 @@
 // The eight built-in contours, each a list of control points joined by the
 // one spline routine.
+#include <cstddef>
+
 #include "curve.h"
 #include "tessary.h"
 
