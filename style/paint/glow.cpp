@@ -39,25 +39,25 @@ void CompositeBehindPerPixel(const Canvas& C, const uint8_t* Levels, const uint8
             const int32_t w = Div255(m * colour[3]) * op;
             const uint8_t* s = src + 4 * x;
             uint8_t* d = dest + 4 * x;
-            const int32_t a = s[3];
-            if (a == 0 && w == 0) {
+            if (w == 0) {  // the rule gives the source pixel itself
                 if (d != s) std::memcpy(d, s, 4);
                 continue;
             }
+            const int32_t a = s[3];
             const int32_t aw = a * w;
             const int32_t t = (aw + (aw >> 8) + 1) >> 8;
             const int32_t W = w - t, A = 255 * a, D = A + W;
             uint8_t out[4];
-            for (int k = 0; k < 3; ++k) {
-                const int32_t N = s[k] * A + colour[k] * W;
-                int32_t v;
-                if (x < grouped) {
-                    v = _mm_cvtss_si32(_mm_div_ss(_mm_set_ss(static_cast<float>(N)), _mm_set_ss(static_cast<float>(D))));
-                    v = ClampInt(v, 0, 255);
-                } else {
-                    v = (N + (D >> 1)) / D;
-                }
-                out[k] = static_cast<uint8_t>(v);
+            if (x < grouped) {
+                alignas(16) int32_t N[4] = {s[0] * A + colour[0] * W, s[1] * A + colour[1] * W,
+                                            s[2] * A + colour[2] * W, 0};
+                const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(N))),
+                                            _mm_set1_ps(static_cast<float>(D)));
+                alignas(16) int32_t v[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvtps_epi32(q));  // to nearest, halves to even
+                for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(ClampInt(v[k], 0, 255));
+            } else {
+                for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>((s[k] * A + colour[k] * W + (D >> 1)) / D);
             }
             out[3] = static_cast<uint8_t>(Div255(D));
             std::memcpy(d, out, 4);

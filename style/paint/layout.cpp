@@ -169,10 +169,33 @@ void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8,
     alignas(16) int32_t e[4];
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* row = Fill + static_cast<std::size_t>(y) * 4 * Width;
-        for (int32_t x = 0; x < Width; x += 4) {
+        // The thresholds of this row's eight columns, four per pixel pair.
+        __m128i pairs[4];
+        for (int32_t k = 0; k < 4; ++k)
+            pairs[k] = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(DitherThreshold(2 * k, y))),
+                                          _mm_set1_epi16(static_cast<int16_t>(DitherThreshold(2 * k + 1, y))));
+        int32_t x = 0;
+        for (; x + 4 <= Width; x += 4) {
             _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(Positions4(L, x, y), L.Mirror, N));
-            const int32_t n = Width - x < 4 ? Width - x : 4;
-            for (int32_t k = 0; k < n; ++k) EntryColor(Ramp16, Ramp8, Dither, e[k], x + k, y, row + 4 * (x + k));
+            __m128i out;
+            if (!Dither) {
+                int32_t c[4];
+                for (int k = 0; k < 4; ++k) std::memcpy(&c[k], Ramp8 + 4 * e[k], 4);
+                out = _mm_set_epi32(c[3], c[2], c[1], c[0]);
+            } else {
+                auto pair = [&](int k) {
+                    const __m128i v = _mm_unpacklo_epi64(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Ramp16 + 4 * e[k])),
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Ramp16 + 4 * e[k + 1])));
+                    return _mm_srli_epi16(_mm_add_epi16(v, pairs[((x + k) & 7) >> 1]), 8);
+                };
+                out = _mm_packus_epi16(pair(0), pair(2));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), out);
+        }
+        if (x < Width) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(Positions4(L, x, y), L.Mirror, N));
+            for (int32_t k = 0; x + k < Width; ++k) EntryColor(Ramp16, Ramp8, Dither, e[k], x + k, y, row + 4 * (x + k));
         }
     }
 }
