@@ -134,8 +134,19 @@ void BM_GradientOverlay(benchmark::State& State) {
     Run(State, [&] { return paint::DrawGradientOverlay(c, o); });
 }
 
+// The pattern fill of a fill image of the canvas size, the step every custom
+// paint ends with.
+void BM_PatternFillSameSize(benchmark::State& State) {
+    Inputs& in = Shared();
+    Run(State, [&] {
+        return VX_FillWithPattern(in.src.data(), in.dest.data(), in.alpha.data(), kSide, kSide, 4 * kSide,
+                                  VX_BLEND_OVERLAY, 100, in.layer.data(), kSide, kSide, 4 * kSide, 100);
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_PatternFillSameSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMemcpyImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropShadowAtZero)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OuterGlow)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);

@@ -178,10 +178,16 @@
  * REACH (GlowReach, StrokeReach). How far each side of the canvas the
  * effect can draw beyond a shape that fills it: the farthest pixel at which
  * the effect's mask (noise 0, the identity contour) reaches the lowest level
- * that the effect's table maps above 0, probed with the library itself on
- * strips that hold both kinds of blurred rows. A table with entry 0 above 0
- * reaches everywhere; the reach then counts only what the other levels
- * reach. Inner glows and inside strokes reach 0.
+ * above 0 that the effect's table maps above 0, probed with the library
+ * itself on strips 8 pixels of shape deep: above and below on 16 columns,
+ * left and right on 16 rows and on 15 (the blur's backward run restarts on
+ * rows in whole groups of 16 and continues on the others, which reach
+ * farther; a canvas has those only at its bottom, so left and right the
+ * reach is a bound a few pixels above what most layers paint, never below).
+ * A table with entry 0 above 0 reaches everywhere (Everywhere is set); the
+ * reach then counts only what the other levels reach. Inner glows and inside
+ * strokes reach 0. Statuses: Out null -> 3, a stroke position outside 0..2
+ * -> 1, scratch -> 2.
  */
 #pragma once
 
