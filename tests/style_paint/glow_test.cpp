@@ -16,11 +16,7 @@ namespace {
 
 using test::Bytes;
 
-ContourTable Curve(int Preset) {
-    ContourTable t{};
-    VX_GetCurveTable(Preset, t.data());
-    return t;
-}
+using test::Curve;
 
 struct Case {
     int W, H;

@@ -71,6 +71,13 @@ inline Canvas MakeCanvas(const Bytes& Src, Bytes& Dest, const Bytes& Mask, int W
     return c;
 }
 
+// A preset contour as a table.
+inline ContourTable Curve(int Preset) {
+    ContourTable t{};
+    VX_GetCurveTable(Preset, t.data());
+    return t;
+}
+
 inline Gradient OneColour(uint8_t Red, uint8_t Green, uint8_t Blue) {
     Gradient g;
     g.Colors = {{0, Red, Green, Blue}, {100, Red, Green, Blue}};

@@ -15,11 +15,7 @@ namespace {
 
 using test::Bytes;
 
-ContourTable Curve(int Preset) {
-    ContourTable t{};
-    VX_GetCurveTable(Preset, t.data());
-    return t;
-}
+using test::Curve;
 
 struct Scene {
     int W, H, Stride;
