@@ -73,9 +73,13 @@
  * exactly in integers. Stops at one position give a hard step (the last of
  * them holds from there on); a single stop of a kind holds throughout. The
  * 8-bit colour of an entry is (v + 128) >> 8; with dithering it is (v + T) >>
- * 8, T = 4 B[y mod 8][x mod 8] + 2 with B the 8 x 8 Bayer matrix (0..63), so
- * a dithered pixel is within one level of the plain one and a stop's own
- * colour stays exact. Text form: "POS:#RRGGBB[@OPACITY][~MID],..." (a colour
+ * 8, T = 4 B[y mod 8][x mod 8] + 2 with B the 8 x 8 Bayer matrix, rows
+ * 0 32 8 40 2 34 10 42 / 48 16 56 24 50 18 58 26 / 12 44 4 36 14 46 6 38 /
+ * 60 28 52 20 62 30 54 22 / 3 35 11 43 1 33 9 41 / 51 19 59 27 49 17 57 25 /
+ * 15 47 7 39 13 45 5 37 / 63 31 55 23 61 29 53 21, so a dithered pixel is
+ * within one level of the plain one, a stop's own colour stays exact, and
+ * an 8 x 8 block of one ramp value averages to it within 1/128 of a level.
+ * Text form: "POS:#RRGGBB[@OPACITY][~MID],..." (a colour
  * stop and, with or without @, an opacity stop at POS, 100 without @) or
  * "POS:@OPACITY[~MID]" (an opacity stop alone); or one of the seven preset
  * names. Presets as stops: the library's colours and positions, a preset's
@@ -91,7 +95,8 @@
  * degrees, counter-clockwise on screen (the module's own sine and cosine:
  * the angle reduced to -45..45 degrees around a multiple of 90 and a fixed
  * series in double precision, the same bits on every build). Per pixel, in
- * single precision with ax = ux / E, ay = uy / E and X = x - cx, Y = y - cy:
+ * single precision with cx, cy, ax = ux / E, ay = uy / E and 1 / E rounded
+ * from double, and X = x - cx, Y = y - cy:
  * along = X ax + Y ay, across = X ay - Y ax, and t = along x 0.5 + 0.5
  * (linear), sqrt(X X + Y Y) x (1 / E) (radial), atan2(across, along) / 2 pi,
  * plus 1 when negative (angle: turning counter-clockwise on screen from u;
@@ -116,10 +121,12 @@
  * level m at each pixel is byte 3 of VX_DropShadow on a transparent canvas
  * (every byte 0) with white, Opacity 100 and the same settings (there the
  * alpha is the shadow's mask exactly); the pixel's colour is entry 255 - m
- * of the gradient's 256-entry ramp (m with Reverse), so the glow's core takes
- * the gradient's start and its fading edge the end, with alpha GA. Then the
- * shadow-behind arithmetic of the library with that colour per pixel: w =
- * Div255(m GA) x op; a = the image's alpha; t = Div255(a w); W = w - t; A =
+ * of the gradient's 256-entry ramp (entry m with Reverse on stops of the
+ * user's own; a preset with Reverse takes its reversed colours), so the
+ * glow's core takes the gradient's start and its fading edge the end, with
+ * alpha GA. Then the shadow-behind arithmetic of the library with that
+ * colour per pixel: w = Div255(m GA) x op; a = the image's alpha; t = (a w +
+ * (a w >> 8) + 1) >> 8 (the shift form beyond its exact range); W = w - t; A =
  * 255 a; D = A + W; byte k = (s_k A + C_k W) / D, in the first 4 x
  * floor(Width / 4) pixels of each row divided in single precision and
  * rounded to nearest (halves to even), in the rest (N + D / 2) / D; byte 3 =
@@ -155,10 +162,12 @@
  * pattern tile of the pattern's scaled size (the library's resize:
  * max(1, (side x Scale + 50) / 100), bilinear; taken by VX_FillWithPattern
  * on a transparent tile of that size, colours, and on a copy whose colour
- * bytes hold the pattern's alpha, alpha) moved by (PhaseX, PhaseY): canvas
+ * bytes hold the pattern's alpha, alpha; at the pattern's own size the
+ * pattern itself, as the library copies it) moved by (PhaseX, PhaseY): canvas
  * pixel (x, y) takes tile pixel ((x - PhaseX) mod SW, (y - PhaseY) mod SH).
  * Outside and centre strokes grow the alpha as the colour stroke does: byte 3
- * = Div255(255 a + cov - Div255(a cov)), cov = Div255(PA x b) x op, a = the
+ * = Div255(D), D = 255 a + cov - P, P = (a cov + (a cov >> 8) + 1) >> 8,
+ * cov = Div255(PA x b) x op, a = the
  * image's alpha before the stroke, PA the paint's alpha. With a paint of one
  * opaque colour every byte equals the colour stroke's (the fill-image
  * compositor is the masked colour's arithmetic, the alpha rule is its own):
