@@ -1,0 +1,33 @@
+#include "fill.h"
+
+#include "layout.h"
+#include "planes.h"
+#include "ramp.h"
+
+namespace tessary::paint::detail {
+
+VX_Status CheckPaint(const GradientPaint& P, bool AllowShapeBurst) {
+    const int32_t last = AllowShapeBurst ? kStyleShapeBurst : kStyleDiamond;
+    if (P.Style < 0 || P.Style > last) return VX_STATUS_INVALID_PARAMETER;
+    if (!CheckGradient(P.Stops)) return VX_STATUS_INVALID_PARAMETER;
+    return VX_STATUS_OK;
+}
+
+VX_Status PaintRamp(const Gradient& Stops, bool Reverse, int32_t N, uint16_t* Ramp16, uint8_t* Ramp8, bool* Mirror) {
+    Gradient preset;
+    const Gradient& stops = PaintStops(Stops, Reverse, &preset, Mirror);
+    BuildRamp(stops, N, Ramp16);
+    RampBytes(Ramp16, N, Ramp8);
+    return VX_STATUS_OK;
+}
+
+VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, uint8_t* Fill, const Allocator* With) {
+    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
+    if (!ramp16.ok() || !ramp8.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    bool mirror = false;
+    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
+    RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, C.Width, C.Height);
+    return VX_STATUS_OK;
+}
+
+}  // namespace tessary::paint::detail

@@ -1,0 +1,21 @@
+// The glows' own steps: the range applied to a contour, and the
+// shadow-behind arithmetic with a colour per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "paint.h"
+
+namespace tessary::paint::detail {
+
+// Entry k = T[255 - ((255 - k) x 100) / r], 0 where that is negative; r the
+// range clamped to 1..100.
+ContourTable RangeTable(const ContourTable& T, int32_t Range);
+
+// Lays the glow under the canvas image: level m = byte 3 of Levels (packed
+// BGRA, Width x Height), colour = Ramp8 entry 255 - m (m when mirrored), with
+// the library's shadow-behind arithmetic (header text).
+void CompositeBehindPerPixel(const Canvas& C, const uint8_t* Levels, const uint8_t* Ramp8, bool Mirror,
+                             int32_t Opacity);
+
+}  // namespace tessary::paint::detail

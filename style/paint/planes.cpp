@@ -1,0 +1,58 @@
+#include "planes.h"
+
+#include <cstdlib>
+
+namespace tessary::paint::detail {
+
+int32_t PercentToLevel(double Percent) {
+    if (!(Percent >= 0.0)) Percent = 0.0;  // a value that is not a number too
+    if (Percent > 100.0) Percent = 100.0;
+    return TruncateToInt(Percent * 2.55 + 0.49999991059303284);
+}
+
+Block::Block(const Allocator* With, std::size_t Bytes) : with_(With) {
+    if (Bytes == 0) return;
+    if (with_ && with_->Allocate)
+        data_ = with_->Allocate(with_->Context, Bytes);
+    else
+        data_ = std::malloc(Bytes);
+}
+
+Block::~Block() {
+    if (!data_) return;
+    if (with_ && with_->Allocate)
+        with_->Release(with_->Context, data_);
+    else
+        std::free(data_);
+}
+
+std::size_t PlaneBytes(int64_t Count, int64_t Size) {
+    if (Count <= 0 || Size <= 0) return 0;
+    const int64_t limit = INT32_MAX;
+    if (Count > limit / Size) return 0;
+    return static_cast<std::size_t>(Count * Size);
+}
+
+VX_Status CheckCanvas(const Canvas& C) {
+    if (!C.Src || !C.Dest || !C.Mask) return VX_STATUS_NULL_REFERENCE;
+    if (C.Width < 1 || C.Height < 1) return VX_STATUS_INVALID_PARAMETER;
+    if (C.Stride / C.Width != 4) return VX_STATUS_INVALID_PARAMETER;
+    if (PlaneBytes(C.Height, C.Stride) == 0) return VX_STATUS_INVALID_PARAMETER;
+    return VX_STATUS_OK;
+}
+
+void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels) {
+    for (std::size_t i = 0; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
+}
+
+void InvertPlane(uint8_t* Plane, std::size_t Count) {
+    std::size_t i = 0;
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; i + 16 <= Count; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(Plane + i);
+        _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), ones));
+    }
+    for (; i < Count; ++i) Plane[i] = static_cast<uint8_t>(255 - Plane[i]);
+}
+
+}  // namespace tessary::paint::detail

@@ -1,0 +1,204 @@
+// Strokes painted with a gradient or a pattern: the colour stroke's band and
+// blend, with the paint taken per pixel from a fill image.
+#include <cstring>
+#include <new>
+
+#include "distance.h"
+#include "fill.h"
+#include "layout.h"
+#include "planes.h"
+#include "ramp.h"
+#include "stroke.h"
+
+namespace tessary::paint {
+
+namespace detail {
+
+bool StrokeGrowsAlpha(int32_t Position) { return Position != VX_STROKE_INSIDE; }
+
+VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint8_t* Band) {
+    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
+    const bool grows = StrokeGrowsAlpha(S.Position);
+    std::memset(Work, grows ? 0 : 255, 4 * pixels);
+    const int32_t paint = grows ? 255 : 0;
+    if (VX_Status s = VX_Stroke(Work, Work, C.Mask, C.Width, C.Height, 4 * C.Width, VX_BLEND_NORMAL, 100, paint,
+                                paint, paint, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise,
+                                S.Contour.data()))
+        return s;
+    if (grows)
+        TakeAlpha(Work, Band, pixels);
+    else
+        for (std::size_t i = 0; i < pixels; ++i) Band[i] = static_cast<uint8_t>(255 - Work[4 * i]);
+    return VX_STATUS_OK;
+}
+
+void GrowStrokeAlpha(const Canvas& C, const uint8_t* Band, const uint8_t* Paint, int32_t PaintWidth,
+                     int32_t PaintHeight, int32_t Opacity) {
+    const int32_t op = PercentToLevel(Opacity);
+    for (int32_t y = 0; y < C.Height; ++y) {
+        uint8_t* dest = DestRow(C, y);
+        const uint8_t* band = Band + static_cast<std::size_t>(y) * C.Width;
+        const uint8_t* paint = Paint + static_cast<std::size_t>(y % PaintHeight) * 4 * PaintWidth;
+        for (int32_t x = 0, px = 0; x < C.Width; ++x, px = px + 1 == PaintWidth ? 0 : px + 1) {
+            const int32_t cov = Div255(paint[4 * px + 3] * band[x]) * op;
+            if (cov == 0) continue;
+            const int32_t a = dest[4 * x + 3];
+            const int32_t ac = a * cov;
+            const int32_t D = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
+            dest[4 * x + 3] = static_cast<uint8_t>(Div255(D));
+        }
+    }
+}
+
+VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* Band, uint8_t* Fill,
+                         const Allocator* With) {
+    const GradientPaint& P = S.Gradient;
+    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
+    Block scratch(With, DistanceScratchBytes(C.Width, C.Height));
+    if (!ramp16.ok() || !ramp8.ok() || !scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    bool mirror = false;
+    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
+    std::memset(Fill, 0, 4 * static_cast<std::size_t>(C.Width) * C.Height);
+    const int32_t size = ClampInt(S.Size, 1, 250);
+    float k = 1.0f / static_cast<float>(size), c = 0.0f;  // t = s k + c
+    if (S.Position == VX_STROKE_INSIDE) c = 1.0f;
+    if (S.Position == VX_STROKE_CENTER) {
+        k = static_cast<float>(0.5 / size);
+        c = 0.5f;
+    }
+    // Beyond Size + 0.5 from the edge every position is limited to 0 or 1.
+    const int32_t cap = size + 1;
+    uint16_t* r16 = ramp16.as<uint16_t>();
+    for (bool inside : {false, true}) {
+        if (inside ? S.Position == VX_STROKE_OUTSIDE : S.Position == VX_STROKE_INSIDE) {
+            // The shape's side of an outside stroke lies below 0, the other
+            // side of an inside stroke above 1, at every distance.
+            const int32_t e = EntryOf(inside ? -1.0f : 2.0f, mirror, kLayoutRampSize);
+            for (int32_t y = 0; y < C.Height; ++y)
+                for (int32_t x = 0; x < C.Width; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * C.Width + x;
+                    if (Band[i] && (C.Mask[i] >= 128) == inside)
+                        EntryColor(r16, ramp8.data(), P.Dither, e, x, y, Fill + 4 * i);
+                }
+            continue;
+        }
+        ForEachDistance(C.Mask, Band, C.Width, C.Height, inside, cap, scratch.data(),
+                        [&](int32_t x, int32_t y, int64_t d2) {
+                            const float d = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(d2))));
+                            const float s = inside ? 0.5f - d : d - 0.5f;
+                            const int32_t e = EntryOf(s * k + c, mirror, kLayoutRampSize);
+                            EntryColor(r16, ramp8.data(), P.Dither, e, x, y,
+                                       Fill + 4 * (static_cast<std::size_t>(y) * C.Width + x));
+                        });
+    }
+    return VX_STATUS_OK;
+}
+
+VX_Status PatternTile(const PatternPaint& P, int32_t TileWidth, int32_t TileHeight, uint8_t* Tile,
+                      const Allocator* With) {
+    const std::size_t tilePixels = static_cast<std::size_t>(TileWidth) * TileHeight;
+    Block scaled(With, 4 * tilePixels);
+    if (!scaled.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (TileWidth == P.Width && TileHeight == P.Height) {
+        for (int32_t y = 0; y < P.Height; ++y)
+            std::memcpy(scaled.data() + static_cast<std::size_t>(y) * 4 * TileWidth,
+                        P.Pixels + static_cast<std::size_t>(y) * P.Stride, 4 * static_cast<std::size_t>(P.Width));
+    } else {
+        // Colours: the pattern fill on a transparent tile writes the scaled
+        // colour wherever the scaled alpha is above 0. Alphas: the same on a
+        // copy whose colour bytes hold the alpha and whose alpha is 255.
+        Block alphas(With, 4 * tilePixels), full(With, tilePixels);
+        Block copy(With, 4 * static_cast<std::size_t>(P.Width) * P.Height);
+        if (!alphas.ok() || !full.ok() || !copy.ok()) return VX_STATUS_OUT_OF_MEMORY;
+        std::memset(scaled.data(), 0, 4 * tilePixels);
+        std::memset(alphas.data(), 0, 4 * tilePixels);
+        std::memset(full.data(), 255, tilePixels);
+        for (int32_t y = 0; y < P.Height; ++y)
+            for (int32_t x = 0; x < P.Width; ++x) {
+                const uint8_t a = P.Pixels[static_cast<std::size_t>(y) * P.Stride + 4 * x + 3];
+                uint8_t* q = copy.data() + 4 * (static_cast<std::size_t>(y) * P.Width + x);
+                q[0] = q[1] = q[2] = a;
+                q[3] = 255;
+            }
+        if (VX_Status s = VX_FillWithPattern(scaled.data(), scaled.data(), full.data(), TileWidth, TileHeight,
+                                             4 * TileWidth, VX_BLEND_NORMAL, 100, P.Pixels, P.Width, P.Height,
+                                             P.Stride, P.Scale))
+            return s;
+        if (VX_Status s = VX_FillWithPattern(alphas.data(), alphas.data(), full.data(), TileWidth, TileHeight,
+                                             4 * TileWidth, VX_BLEND_NORMAL, 100, copy.data(), P.Width, P.Height,
+                                             4 * P.Width, P.Scale))
+            return s;
+        for (std::size_t i = 0; i < tilePixels; ++i) scaled.data()[4 * i + 3] = alphas.data()[4 * i];
+    }
+    // Move by the phase: tile pixel (i, j) takes scaled ((i - PhaseX) mod SW, (j - PhaseY) mod SH).
+    auto wrap = [](int64_t v, int32_t n) { return static_cast<int32_t>(((v % n) + n) % n); };
+    for (int32_t j = 0; j < TileHeight; ++j) {
+        const int32_t sj = wrap(static_cast<int64_t>(j) - P.PhaseY, TileHeight);
+        for (int32_t i = 0; i < TileWidth; ++i) {
+            const int32_t si = wrap(static_cast<int64_t>(i) - P.PhaseX, TileWidth);
+            std::memcpy(Tile + 4 * (static_cast<std::size_t>(j) * TileWidth + i),
+                        scaled.data() + 4 * (static_cast<std::size_t>(sj) * TileWidth + si), 4);
+        }
+    }
+    return VX_STATUS_OK;
+}
+
+bool PatternTileSize(const PatternPaint& P, int32_t* TileWidth, int32_t* TileHeight) {
+    auto side = [&](int32_t n) {
+        const int64_t v = (static_cast<int64_t>(n) * P.Scale + 50) / 100;
+        return v < 1 ? int64_t{1} : v;
+    };
+    const int64_t w = side(P.Width), h = side(P.Height);
+    if (w > INT32_MAX || h > INT32_MAX || PlaneBytes(w * h, 4) == 0 || PlaneBytes(w, 4 * h) == 0) return false;
+    *TileWidth = static_cast<int32_t>(w);
+    *TileHeight = static_cast<int32_t>(h);
+    return true;
+}
+
+}  // namespace detail
+
+VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocator* With) try {
+    if (!C.Src || !C.Dest || !C.Mask) return VX_STATUS_NULL_REFERENCE;
+    if (S.FillType == kFillPattern && !S.Pattern.Pixels) return VX_STATUS_NULL_REFERENCE;
+    if (VX_Status s = detail::CheckCanvas(C)) return s;
+    if (S.BlendMode < 0 || S.BlendMode > VX_BLEND_DIVIDE) return VX_STATUS_INVALID_PARAMETER;
+    if (S.Position < VX_STROKE_OUTSIDE || S.Position > VX_STROKE_CENTER) return VX_STATUS_INVALID_PARAMETER;
+    if (S.FillType < kFillColor || S.FillType > kFillPattern) return VX_STATUS_INVALID_PARAMETER;
+    if (S.FillType == kFillColor)
+        return VX_Stroke(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, S.Blue, S.Green,
+                         S.Red, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise, S.Contour.data());
+    int32_t tileWidth = C.Width, tileHeight = C.Height;
+    if (S.FillType == kFillGradient) {
+        if (VX_Status s = detail::CheckPaint(S.Gradient, true)) return s;
+    } else {
+        const PatternPaint& p = S.Pattern;
+        if (p.Width < 1 || p.Height < 1 || p.Stride / p.Width != 4) return VX_STATUS_INVALID_PARAMETER;
+        if (!detail::PatternTileSize(p, &tileWidth, &tileHeight)) return VX_STATUS_INVALID_PARAMETER;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
+    detail::Block work(With, detail::PlaneBytes(static_cast<int64_t>(pixels), 4)), band(With, pixels);
+    if (!work.ok() || !band.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (VX_Status s = detail::StrokeBand(C, S, work.data(), band.data())) return s;
+    // The paint: the gradient's fill image in the work plane, or the tile.
+    detail::Block tile(With, S.FillType == kFillPattern ? 4 * static_cast<std::size_t>(tileWidth) * tileHeight : 0);
+    const uint8_t* paint = work.data();
+    if (S.FillType == kFillPattern) {
+        if (!tile.ok()) return VX_STATUS_OUT_OF_MEMORY;
+        if (VX_Status s = detail::PatternTile(S.Pattern, tileWidth, tileHeight, tile.data(), With)) return s;
+        paint = tile.data();
+    } else if (S.Gradient.Style == kStyleShapeBurst) {
+        if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), work.data(), With)) return s;
+    } else {
+        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, work.data(), With)) return s;
+    }
+    if (VX_Status s = VX_FillWithPattern(C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride, S.BlendMode,
+                                         S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
+        return s;
+    if (detail::StrokeGrowsAlpha(S.Position))
+        detail::GrowStrokeAlpha(C, band.data(), paint, tileWidth, tileHeight, S.Opacity);
+    return VX_STATUS_OK;
+} catch (const std::bad_alloc&) {
+    return VX_STATUS_OUT_OF_MEMORY;
+}
+
+}  // namespace tessary::paint
