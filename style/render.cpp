@@ -113,6 +113,58 @@ VX_Status PaddedSize(int32_t Width, int32_t Height, const Pads& P, int32_t& OutW
     return VX_STATUS_OK;
 }
 
+namespace {
+
+// The probe of step 1: the effects of Order on a layer of Lw x Lh opaque
+// pixels whose shape fills it, padded by P. The canvas goes to Out.
+VX_Status ProbeRender(const StyleData& S, const std::vector<int>& Order, int64_t Lw, int64_t Lh, const Pads& P,
+                      std::vector<uint8_t>& Out, int64_t& Width, int64_t& Height) {
+    const int64_t pw = Lw + P.left + P.right, ph = Lh + P.top + P.bottom;
+    if (pw > INT32_MAX / 4 || ph > INT32_MAX / 4) return VX_STATUS_INVALID_PARAMETER;
+    Plane pixels = AllocPlane(4 * pw * ph);
+    Plane mask = AllocPlane(pw * ph);
+    const ShadowShapePlan plan = PlanShadowShape(S, Order, true);
+    Plane k = plan.needed && !plan.sharesM ? AllocPlane(pw * ph) : Plane();
+    if (!pixels || !mask || (plan.needed && !plan.sharesM && !k)) return VX_STATUS_OUT_OF_MEMORY;
+    std::memset(pixels.get(), 0, static_cast<std::size_t>(4 * pw * ph));
+    std::memset(mask.get(), 0, static_cast<std::size_t>(pw * ph));
+    for (int64_t y = P.top; y < P.top + Lh; ++y) {
+        std::memset(mask.get() + y * pw + P.left, 255, static_cast<std::size_t>(Lw));
+        for (int64_t x = P.left; x < P.left + Lw; ++x) pixels[static_cast<std::size_t>(4 * (y * pw + x) + 3)] = 255;
+    }
+    const Canvas c{pixels.get(), static_cast<int32_t>(pw), static_cast<int32_t>(ph), static_cast<int32_t>(4 * pw)};
+    int failed = -1;
+    if (VX_Status s = RunEffects(S, Order, c, nullptr, mask.get(), plan.sharesM ? mask.get() : k.get(), DrawMode{true},
+                                 &failed))
+        return s;
+    Out.assign(pixels.get(), pixels.get() + 4 * pw * ph);
+    Width = pw;
+    Height = ph;
+    return VX_STATUS_OK;
+}
+
+// Whether Small (padded by P) is Big (padded by Q, each side at least P's)
+// with the extra pixels cut off, and those pixels all 0.
+bool SameAfterCrop(const std::vector<uint8_t>& Small, int64_t Sw, int64_t Sh, const Pads& P,
+                   const std::vector<uint8_t>& Big, int64_t Bw, int64_t Bh, const Pads& Q) {
+    const int64_t dx = Q.left - P.left, dy = Q.top - P.top;
+    for (int64_t y = 0; y < Bh; ++y) {
+        const uint8_t* b = &Big[static_cast<std::size_t>(4 * y * Bw)];
+        const int64_t sy = y - dy;
+        for (int64_t x = 0; x < Bw; ++x) {
+            const int64_t sx = x - dx;
+            if (sy < 0 || sy >= Sh || sx < 0 || sx >= Sw) {
+                if (b[4 * x] | b[4 * x + 1] | b[4 * x + 2] | b[4 * x + 3]) return false;
+            } else if (std::memcmp(b + 4 * x, &Small[static_cast<std::size_t>(4 * (sy * Sw + sx))], 4) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t Pad, Pads& Out) {
     if (Pad >= 0) {
         Out = {Pad, Pad, Pad, Pad};
@@ -129,48 +181,70 @@ VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t
         bound += e.def->reachBound(*e.def, e.values);
     }
     if (order.empty()) return VX_STATUS_OK;
-    const DrawMode probe{true};
+    auto uniform = [](int64_t N) {
+        const int32_t n = static_cast<int32_t>(N);
+        return Pads{n, n, n, n};
+    };
     for (int64_t margin = std::max<int64_t>(bound, 1);; margin *= 2) {
+        if (margin > (INT32_MAX / 16)) return VX_STATUS_INVALID_PARAMETER;
         const int64_t cap = 2 * margin + 64;
         const int64_t lw = std::min<int64_t>(Width, cap), lh = std::min<int64_t>(Height, cap);
-        const int64_t pw = lw + 2 * margin, ph = lh + 2 * margin;
-        if (pw > INT32_MAX / 4 || ph > INT32_MAX / 4) return VX_STATUS_INVALID_PARAMETER;
-        Plane pixels = AllocPlane(4 * pw * ph);
-        Plane mask = AllocPlane(pw * ph);
-        const ShadowShapePlan plan = PlanShadowShape(S, order, true);
-        Plane k = plan.needed && !plan.sharesM ? AllocPlane(pw * ph) : Plane();
-        if (!pixels || !mask || (plan.needed && !plan.sharesM && !k)) return VX_STATUS_OUT_OF_MEMORY;
-        std::memset(pixels.get(), 0, static_cast<std::size_t>(4 * pw * ph));
-        std::memset(mask.get(), 0, static_cast<std::size_t>(pw * ph));
-        for (int64_t y = margin; y < margin + lh; ++y) {
-            std::memset(mask.get() + y * pw + margin, 255, static_cast<std::size_t>(lw));
-            for (int64_t x = margin; x < margin + lw; ++x) pixels[static_cast<std::size_t>(4 * (y * pw + x) + 3)] = 255;
+        // The reference: the probe at this margin must equal the probe at
+        // twice it (nothing cut, not even the blur's invisible tail).
+        std::vector<uint8_t> ref, twice;
+        int64_t rw = 0, rh = 0, tw = 0, th = 0;
+        const Pads m = uniform(margin), m2 = uniform(2 * margin);
+        if (VX_Status s = ProbeRender(S, order, lw, lh, m, ref, rw, rh)) return s;
+        if (VX_Status s = ProbeRender(S, order, lw, lh, m2, twice, tw, th)) return s;
+        if (!SameAfterCrop(ref, rw, rh, m, twice, tw, th, m2)) continue;
+        // Each side: the smallest pad that still gives the reference's bytes
+        // (the others at the margin), searched by halves.
+        int32_t Pads::*sides[4] = {&Pads::left, &Pads::top, &Pads::right, &Pads::bottom};
+        Pads found = m;
+        for (int32_t Pads::*side : sides) {
+            int64_t lo = 0, hi = margin;
+            while (lo < hi) {
+                const int64_t mid = (lo + hi) / 2;
+                Pads p = m;
+                p.*side = static_cast<int32_t>(mid);
+                std::vector<uint8_t> trial;
+                int64_t w = 0, h = 0;
+                if (VX_Status s = ProbeRender(S, order, lw, lh, p, trial, w, h)) return s;
+                if (SameAfterCrop(trial, w, h, p, ref, rw, rh, m))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            found.*side = static_cast<int32_t>(lo);
         }
-        const Canvas c{pixels.get(), static_cast<int32_t>(pw), static_cast<int32_t>(ph), static_cast<int32_t>(4 * pw)};
-        int failed = -1;
-        if (VX_Status s = RunEffects(S, order, c, nullptr, mask.get(), plan.sharesM ? mask.get() : k.get(), probe, &failed))
-            return s;
-        // The extent of the pixels the effects wrote beyond the layer.
-        int64_t minX = pw, maxX = -1, minY = ph, maxY = -1;
-        for (int64_t y = 0; y < ph; ++y) {
-            const uint8_t* row = pixels.get() + 4 * y * pw;
-            for (int64_t x = 0; x < pw; ++x) {
-                if (row[4 * x] | row[4 * x + 1] | row[4 * x + 2] | row[4 * x + 3]) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
+        // The four together; where the sides interact, grow them until equal.
+        for (;;) {
+            std::vector<uint8_t> trial;
+            int64_t w = 0, h = 0;
+            if (VX_Status s = ProbeRender(S, order, lw, lh, found, trial, w, h)) return s;
+            if (SameAfterCrop(trial, w, h, found, ref, rw, rh, m)) break;
+            bool grown = false;
+            for (int32_t Pads::*side : sides)
+                if (found.*side < margin) {
+                    ++(found.*side);
+                    grown = true;
                 }
+            if (!grown) break;
+        }
+        // And back down where a side needs less once the others are set.
+        for (int32_t Pads::*side : sides) {
+            while (found.*side > 0) {
+                Pads p = found;
+                --(p.*side);
+                std::vector<uint8_t> trial;
+                int64_t w = 0, h = 0;
+                if (VX_Status s = ProbeRender(S, order, lw, lh, p, trial, w, h)) return s;
+                if (!SameAfterCrop(trial, w, h, p, ref, rw, rh, m)) break;
+                found = p;
             }
         }
-        const bool cut = minX == 0 || minY == 0 || maxX == pw - 1 || maxY == ph - 1;
-        if (!cut) {
-            Out.left = static_cast<int32_t>(std::max<int64_t>(0, margin - minX));
-            Out.top = static_cast<int32_t>(std::max<int64_t>(0, margin - minY));
-            Out.right = static_cast<int32_t>(std::max<int64_t>(0, maxX - (margin + lw - 1)));
-            Out.bottom = static_cast<int32_t>(std::max<int64_t>(0, maxY - (margin + lh - 1)));
-            return VX_STATUS_OK;
-        }
+        Out = found;
+        return VX_STATUS_OK;
     }
 }
 
@@ -185,6 +259,14 @@ VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message) 
     Pads pads;
     if (VX_Status s = ComputePads(S, A.width, A.height, A.pad, pads))
         return refuse(s, s == 2 ? "out of memory while measuring the automatic pad" : "the automatic pad is too large");
+    return RenderPadded(S, A, pads, Message);
+}
+
+VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads, std::string& Message) {
+    auto refuse = [&](VX_Status Status, const std::string& Why) {
+        Message = Why;
+        return Status;
+    };
     int32_t cw = 0, ch = 0;
     if (PaddedSize(A.width, A.height, pads, cw, ch)) return refuse(1, "the padded size is too large");
     const bool backdrop = A.backdrop != nullptr;

@@ -39,5 +39,7 @@ struct RenderArgs {
 
 // VXS_Render after its pointer checks. Message is set on failure.
 VX_Status Render(const StyleData& Style, const RenderArgs& A, std::string& Message);
+// The same with the pads given (A.pad is not used); for the tests of step 1.
+VX_Status RenderPadded(const StyleData& Style, const RenderArgs& A, const Pads& P, std::string& Message);
 
 }  // namespace tessary::style

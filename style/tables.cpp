@@ -268,7 +268,7 @@ std::vector<EffectDef> MakeTable() {
                    "inside position only: paint the shape's core instead of the band (does nothing outside or centred)"},
                   Noise(), Contour()},
                  {},
-                 DrawStroke, StrokeLeavesShape, StrokeLeavesShape, StrokeReach});
+                 DrawStroke, Always, StrokeLeavesShape, StrokeReach});
     t.push_back({"gradient-fill", "VX_FillWithGradient", "paints one of the built-in gradients over the shape",
                  Layer::Above, 1,
                  {BlendMode("normal"), Opacity("100"),
