@@ -131,12 +131,21 @@ int64_t ShadowReach(const EffectDef& D, const std::vector<Value>& V) {
 
 // The contour table of an effect; for a probe made non-decreasing with
 // entry 0 at 0 (step 1 of the header).
-void Curve(const EffectDef& D, const std::vector<Value>& V, const DrawMode& Mode, uint8_t* Table) {
-    for (int k = 0; k < 256; ++k) Table[k] = static_cast<uint8_t>(k);
+// VX_GetCurveTable reports nothing: a table it did not write (its scratch
+// ran out) shows as two different fillings, and counts as out of memory.
+bool Curve(const EffectDef& D, const std::vector<Value>& V, const DrawMode& Mode, uint8_t* Table) {
+    uint8_t other[256];
+    for (int k = 0; k < 256; ++k) {
+        Table[k] = static_cast<uint8_t>(k ^ 0x5A);
+        other[k] = static_cast<uint8_t>(~(k ^ 0x5A));
+    }
     VX_GetCurveTable(Int(D, V, "contour"), Table);
-    if (!Mode.probe) return;
+    VX_GetCurveTable(Int(D, V, "contour"), other);
+    if (std::memcmp(Table, other, 256) != 0) return false;
+    if (!Mode.probe) return true;
     Table[0] = 0;
     for (int k = 1; k < 256; ++k) Table[k] = std::max(Table[k], Table[k - 1]);
+    return true;
 }
 int32_t Mode(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M, const char* Name = "blend-mode") {
     const int32_t mode = Int(D, V, Name);
@@ -156,7 +165,7 @@ VX_Status DrawColorFill(const EffectDef& D, const std::vector<Value>& V, const P
 VX_Status DrawDropShadow(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                          const DrawMode& M) {
     uint8_t curve[256];
-    Curve(D, V, M, curve);
+    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
     return VX_DropShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, VX_BLEND_NORMAL, Int(D, V, "opacity"),
                          c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "spread"),
@@ -166,7 +175,7 @@ VX_Status DrawDropShadow(const EffectDef& D, const std::vector<Value>& V, const 
 VX_Status DrawInnerShadow(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                           const DrawMode& M) {
     uint8_t curve[256];
-    Curve(D, V, M, curve);
+    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
     return VX_InnerShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"),
                           c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "choke"),
@@ -176,7 +185,7 @@ VX_Status DrawInnerShadow(const EffectDef& D, const std::vector<Value>& V, const
 VX_Status DrawGloss(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                     const DrawMode& M) {
     uint8_t curve[256];
-    Curve(D, V, M, curve);
+    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
     return VX_Gloss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"), c[2],
                     c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "size"), Int(D, V, "invert"),
@@ -186,7 +195,7 @@ VX_Status DrawGloss(const EffectDef& D, const std::vector<Value>& V, const Patte
 VX_Status DrawStroke(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                      const DrawMode& M) {
     uint8_t curve[256];
-    Curve(D, V, M, curve);
+    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
     return VX_Stroke(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"), c[2],
                      c[1], c[0], Int(D, V, "size"), Int(D, V, "position"), Int(D, V, "soften"),
