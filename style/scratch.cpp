@@ -1,6 +1,9 @@
 #include "scratch.h"
 
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #ifdef TESSARY_STYLE_TEST_HOOKS
 #include <atomic>
 #endif
@@ -49,6 +52,17 @@ void* AllocBytes(std::size_t Bytes) {
     return block + kHeader;
 #else
     if (Bytes == 0) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A plane of megabytes is touched once per call: in 2 MB pages the
+    // kernel faults it in a few hundred times faster than in 4 KB ones.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (Bytes >= 4 * kHuge) {
+        const std::size_t rounded = (Bytes + kHuge - 1) & ~(kHuge - 1);
+        void* block = std::aligned_alloc(kHuge, rounded);
+        if (block) madvise(block, rounded, MADV_HUGEPAGE);
+        return block;
+    }
+#endif
     return std::malloc(Bytes);
 #endif
 }
