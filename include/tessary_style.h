@@ -58,22 +58,34 @@
  * backdrop B. Percent-to-level below is tessary.h's: Percent x 2.55 +
  * 0.49999991 truncated.
  *  1. Pads per side (left, top, right, bottom). Pad = N >= 0: every side N.
- *     Pad = VXS_PAD_AUTO (-1): each side is the farthest the style's enabled
- *     effects reach beyond the layer on that side for a shape filling the
- *     layer, the smallest pad that cuts nothing: a larger pad only adds
- *     pixels whose four bytes are 0, and when the shape reaches the layer's
- *     edge the padded result has non-zero pixels on that side's border. Only
- *     outside and centre strokes and drop shadows reach beyond the shape; the
- *     reach is measured by drawing exactly those effects, with the sequence
- *     below, on a probe: a layer of min(Width, C) x min(Height, C) opaque
- *     pixels whose shape fills it (C = twice the probe's margin plus 64, a
- *     size beyond which the blur's integer steps no longer change the edge),
- *     with noise 0, dissolve drawn as normal, and each contour table made
- *     non-decreasing (entry k takes the largest entry at or below k) with
- *     entry 0 taken as 0: a contour whose entry 0 is above 0 lays its colour
- *     everywhere, and only what the other levels reach is counted. The
- *     margin starts at an upper bound of the reach and doubles until the
- *     probe's own border stays 0. Every other effect keeps within the shape.
+ *     Pad = VXS_PAD_AUTO (-1): each side is the smallest pad that cuts
+ *     nothing, for a shape filling the layer: with it, any larger pad gives
+ *     the same bytes plus pixels whose four bytes are 0, and one pixel less
+ *     on that side changes the result (it loses effect pixels, or the soft
+ *     tail of a blur that its integer steps still carry beyond the last
+ *     visible level). Strokes (an inside stroke needs one pixel where the
+ *     shape meets the layer's edge, as the library draws no inside stroke
+ *     along the image border) and drop shadows are the effects that need a
+ *     pad; the others stay within the shape (0). It is measured with the
+ *     library itself: those effects, drawn with this sequence on a probe
+ *     layer of min(Width, C) x min(Height, C) opaque pixels whose shape fills
+ *     it (C = twice the probe's margin plus 64, beyond which the edge no
+ *     longer depends on the size), with noise 0, dissolve drawn as normal and
+ *     each contour table made non-decreasing (entry k takes the largest entry
+ *     at or below k) with entry 0 taken as 0, so no shape inside the layer
+ *     reaches farther (a contour whose entry 0 is above 0 lays its colour
+ *     everywhere: only what its other levels reach is counted). The margin
+ *     starts at an upper bound of the reach and doubles until the probe at
+ *     the margin equals the probe at twice it; each side is then the
+ *     smallest pad whose probe equals it.
+ *     Two things follow the canvas, not the layer, as they do for any call
+ *     of the ten functions on a larger image: a gradient fill is centred on
+ *     the canvas and scaled to its size, and a pattern starts at its
+ *     top-left corner; and the pixels after the last whole group of a row
+ *     (a few at the right end) are composited by the library's per-pixel
+ *     path, which can differ by one level from its grouped path. So "a larger pad changes
+ *     no byte" holds for the effects that reach beyond the shape, and for
+ *     the others only where neither applies.
  *  2. Canvas C of (Width + left + right) x (Height + top + bottom) pixels:
  *     every byte 0, L copied at (left, top). Mask M of C's size: 0, S at
  *     (left, top). With all pads 0, C is Dest itself and M is S (the caller's
@@ -116,8 +128,9 @@
  * the style's own), every effect runs in place on it, the shape is taken
  * once, and no effect copies the image. The style's own scratch is at most M
  * and K (one plane each, only when they cannot be the caller's Alpha or one
- * shared plane), the canvas when there is a backdrop, and the probe of step
- * 1 (freed before drawing).
+ * shared plane), the canvas when there is a backdrop, and the probes of step
+ * 1 (freed before drawing). Contour tables come from VX_GetCurveTable, whose
+ * failure (it reports none) is detected and counts as out of memory (2).
  *
  * THREADS. Rendering, writing and querying a style do not change it: many
  * threads may use one style at once. VXS_AddEffect, VXS_SetOption,
@@ -260,9 +273,9 @@ VXS_API VXS_Status VXS_CALL VXS_WriteStyle(const VXS_Style* Style, char* Text, i
  *   Pad   VXS_PAD_AUTO or a number of pixels for every side (0 keeps the
  *         size).
  * Statuses, in order: Style or an output pointer null -> 3; Width or Height
- * below 1, or Pad below -1 -> 1; the padded size beyond 2^31 - 1 pixels a
- * side or its bytes beyond the address space -> 1; out of memory (the probe
- * of VXS_PAD_AUTO) -> 2. */
+ * below 1, or Pad below -1 -> 1; the padded size with a row of more than
+ * 2^31 - 1 bytes or more bytes than the address space holds -> 1; out of
+ * memory (the probe of VXS_PAD_AUTO) -> 2. */
 VXS_API VXS_Status VXS_CALL VXS_GetPaddedSize(const VXS_Style* Style, int32_t Width, int32_t Height,
                                              int32_t Pad, int32_t* OutWidth, int32_t* OutHeight,
                                              int32_t* OffsetX, int32_t* OffsetY);
@@ -324,8 +337,9 @@ VXS_API VXS_Status VXS_CALL VXS_ParseColor(const char* Text, int32_t AllowAlpha,
  * with values outside min..max, unit, meaning and, for named kinds, the
  * names), "not-offered" options with the reason, "style-options", "names"
  * (blend modes, contours, stroke positions, gradient styles, gradient
- * presets, by number) and "presets". The text is the library's, built once,
- * and stays valid. */
+ * presets, by number) and "presets". The text is the library's, built at
+ * the first call, and stays valid; null only when that first call runs out
+ * of memory. */
 VXS_API const char* VXS_CALL VXS_DescribeEffects(void);
 
 #ifdef __cplusplus
