@@ -7,6 +7,12 @@
 #   lib/pkgconfig/tessary.pc
 #   lib/cmake/Tessary/TessaryConfig.cmake and TessaryConfigVersion.cmake:
 #            find_package(Tessary CONFIG) gives the target Tessary::tessary
+# The layer-styles library beside it (style/):
+#   include/tessary_style.h, share/tessary/presets/*.json
+#   Linux:   lib/libtessary-style.so.MAJOR.MINOR.PATCH and its links
+#   Windows: bin/TessaryStyle.dll, lib/libTessaryStyle.dll.a, lib/TessaryStyle.lib,
+#            lib/TessaryStyle.def
+#   lib/pkgconfig/tessary-style.pc; the CMake target Tessary::tessary_style
 # The tool installs itself (tools/CMakeLists.txt) into bin/ when it is built.
 # Every version below is PROJECT_VERSION, set once in project().
 include(GNUInstallDirs)
@@ -19,6 +25,12 @@ install(TARGETS tessary
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/tessary.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS tessary_style
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/tessary_style.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${TESSARY_STYLE_PRESETS} DESTINATION ${CMAKE_INSTALL_DATADIR}/tessary/presets)
 
 if(WIN32)
   # The DLL's version resource: file and product version from PROJECT_VERSION.
@@ -37,12 +49,19 @@ if(WIN32)
               -l ${TESSARY_MSVC_IMPLIB}
       DEPENDS ${CMAKE_BINARY_DIR}/tessary-implib.def ${TESSARY_DEF_FILE}
       COMMENT "MSVC import library Tessary.lib" VERBATIM)
-    add_custom_target(tessary_msvc_implib ALL DEPENDS ${TESSARY_MSVC_IMPLIB})
-    install(FILES ${TESSARY_MSVC_IMPLIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    set(TESSARY_STYLE_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/lib/TessaryStyle.lib)
+    add_custom_command(OUTPUT ${TESSARY_STYLE_MSVC_IMPLIB}
+      COMMAND ${TESSARY_LLVM_DLLTOOL} -m i386 -k -d ${TESSARY_STYLE_IMPLIB_DEF} -D TessaryStyle.dll
+              -l ${TESSARY_STYLE_MSVC_IMPLIB}
+      DEPENDS ${TESSARY_STYLE_IMPLIB_DEF} ${TESSARY_STYLE_DEF_FILE}
+      COMMENT "MSVC import library TessaryStyle.lib" VERBATIM)
+    add_custom_target(tessary_msvc_implib ALL DEPENDS ${TESSARY_MSVC_IMPLIB} ${TESSARY_STYLE_MSVC_IMPLIB})
+    install(FILES ${TESSARY_MSVC_IMPLIB} ${TESSARY_STYLE_MSVC_IMPLIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   else()
     message(WARNING "llvm-dlltool not found (Debian package llvm): no Tessary.lib for MSVC hosts")
   endif()
   install(FILES ${TESSARY_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME Tessary.def)
+  install(FILES ${TESSARY_STYLE_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME TessaryStyle.def)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt.in ${CMAKE_BINARY_DIR}/README-windows.txt @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/README-windows.txt DESTINATION . RENAME README.txt)
 
@@ -58,7 +77,7 @@ if(WIN32)
             ${CMAKE_BINARY_DIR}/${TESSARY_RELEASE_NAME}.zip ${TESSARY_RELEASE_NAME}
     COMMENT "Release archive ${TESSARY_RELEASE_NAME}.zip"
     VERBATIM)
-  add_dependencies(tessary_release tessary)
+  add_dependencies(tessary_release tessary tessary_style)
   if(TARGET tessary_msvc_implib)
     add_dependencies(tessary_release tessary_msvc_implib)
   endif()
@@ -77,6 +96,13 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary.pc.in ${CMAKE_BINARY_DIR}/tessary.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tessary.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(WIN32)
+  set(TESSARY_STYLE_PC_LIBNAME TessaryStyle)
+else()
+  set(TESSARY_STYLE_PC_LIBNAME tessary-style)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary-style.pc.in ${CMAKE_BINARY_DIR}/tessary-style.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tessary-style.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # CMake package: an imported target made from the installed files.
 file(RELATIVE_PATH TESSARY_CONFIG_TO_PREFIX /${TESSARY_PACKAGE_DIR} /)
@@ -85,7 +111,13 @@ if(WIN32)
   set(TESSARY_IMPORTED_LOCATION ${CMAKE_INSTALL_BINDIR}/Tessary.dll)
   set(TESSARY_IMPORTED_IMPLIB ${CMAKE_INSTALL_LIBDIR}/libTessary.dll.a)
   set(TESSARY_IMPORTED_SONAME "")
+  set(TESSARY_STYLE_IMPORTED_LOCATION ${CMAKE_INSTALL_BINDIR}/TessaryStyle.dll)
+  set(TESSARY_STYLE_IMPORTED_IMPLIB ${CMAKE_INSTALL_LIBDIR}/libTessaryStyle.dll.a)
+  set(TESSARY_STYLE_IMPORTED_SONAME "")
 else()
+  set(TESSARY_STYLE_IMPORTED_LOCATION ${CMAKE_INSTALL_LIBDIR}/libtessary-style.so.${PROJECT_VERSION})
+  set(TESSARY_STYLE_IMPORTED_IMPLIB "")
+  set(TESSARY_STYLE_IMPORTED_SONAME libtessary-style.so.${PROJECT_VERSION_MAJOR})
   set(TESSARY_IMPORTED_LOCATION ${CMAKE_INSTALL_LIBDIR}/libtessary.so.${PROJECT_VERSION})
   set(TESSARY_IMPORTED_IMPLIB "")
   set(TESSARY_IMPORTED_SONAME libtessary.so.${PROJECT_VERSION_MAJOR})

@@ -29,7 +29,7 @@ cmake --build $build -j"$jobs" >$build.build.log 2>&1 || { tail -50 $build.build
 export ASAN_OPTIONS=detect_odr_violation=0:allocator_may_return_null=1
 status=0
 mkdir -p $build/artifacts
-for target in entry_points sse2_scalar tool; do
+for target in entry_points sse2_scalar tool style_document; do
   seeds=fuzz/corpus/$target
   [[ $target == sse2_scalar ]] && seeds=fuzz/corpus/entry_points
   inputs=("$seeds")

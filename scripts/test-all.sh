@@ -40,7 +40,7 @@ echo "=== configure and build $out/tsan (the threaded tests)"
 cmake -S . -B "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF \
   -DTESSARY_BUILD_TOOL=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" >"$out/tsan.configure.log" 2>&1 || { cat "$out/tsan.configure.log"; exit 1; }
-cmake --build "$out/tsan" -j"$jobs" --target test_reliability
+cmake --build "$out/tsan" -j"$jobs" --target test_reliability test_style
 build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 # The scalar statement on 64-bit Arm, run under qemu-aarch64.
 build aarch64 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF -DTESSARY_BUILD_TOOL=OFF \
@@ -58,6 +58,7 @@ bash scripts/test-python.sh "$out/linux" || status=1
 
 echo "=== tests: threads under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 "$out/tsan/bin/test_reliability" --gtest_filter='*Threads*' || status=1
+TSAN_OPTIONS=halt_on_error=1 "$out/tsan/bin/test_style" --gtest_filter='*Threads*' || status=1
 
 echo "=== tests: win32 under wine"
 export WINEPREFIX=$out/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -74,6 +75,17 @@ for other in linux scalar win32; do
     echo "$other: $(wc -l <"$out"/digest-$other.txt) scenarios as in tests/golden/cross_build_digest.txt"
   else
     echo "$other build differs:"; head -20 "$out"/digest-$other.diff; status=1
+  fi
+done
+echo "=== the style library: Linux, scalar and Windows builds give the style golden digest's bytes"
+"$out"/linux/bin/style_digest >"$out"/style-digest-linux.txt
+"$out"/scalar/bin/style_digest >"$out"/style-digest-scalar.txt
+(cd "$out"/win32/bin && wine ./style_digest.exe) | tr -d '\r' >"$out"/style-digest-win32.txt
+for other in linux scalar win32; do
+  if diff tests/style/golden/style_digest.txt "$out"/style-digest-$other.txt >"$out"/style-digest-$other.diff; then
+    echo "$other: $(wc -l <"$out"/style-digest-$other.txt) style scenarios as in tests/style/golden/style_digest.txt"
+  else
+    echo "$other style build differs:"; head -20 "$out"/style-digest-$other.diff; status=1
   fi
 done
 wineserver -w || true

@@ -39,6 +39,10 @@ prefix=$work/linux
 cmake --install "$out/linux" --prefix "$prefix" >"$work/linux-install.log"
 expect_files "$prefix" include/tessary.h "lib/libtessary.so.$version" lib/pkgconfig/tessary.pc \
   lib/cmake/Tessary/TessaryConfig.cmake lib/cmake/Tessary/TessaryConfigVersion.cmake bin/tessary
+expect_files "$prefix" include/tessary_style.h "lib/libtessary-style.so.$version" lib/pkgconfig/tessary-style.pc \
+  share/tessary/presets/sticker.json
+[[ $(readlink "$prefix/lib/libtessary-style.so.$major") == "libtessary-style.so.$version" ]] || fail "libtessary-style.so.$major link"
+readelf -d "$prefix/lib/libtessary-style.so.$version" | grep -q "Library soname: \[libtessary-style.so.$major\]" || fail "style soname"
 [[ $(readlink "$prefix/lib/libtessary.so.$major") == "libtessary.so.$version" ]] || fail "libtessary.so.$major link"
 [[ $(readlink "$prefix/lib/libtessary.so") == "libtessary.so.$major" ]] || fail "libtessary.so link"
 readelf -d "$prefix/lib/libtessary.so.$version" | grep -q "Library soname: \[libtessary.so.$major\]" || fail "soname"
@@ -50,6 +54,7 @@ cmake -S tests/install -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" -
   >"$work/cmake-consumer.log" 2>&1 || { cat "$work/cmake-consumer.log"; fail "CMake consumer configure"; }
 cmake --build "$work/cmake-consumer" >>"$work/cmake-consumer.log" 2>&1 || { cat "$work/cmake-consumer.log"; fail "CMake consumer build"; }
 "$work/cmake-consumer/consumer" || fail "CMake consumer run"
+"$work/cmake-consumer/style_consumer" || fail "CMake style consumer run"
 
 echo "=== consumer: pkg-config --cflags --libs tessary"
 flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tessary)
@@ -57,6 +62,10 @@ flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tessary
 # shellcheck disable=SC2086
 cc tests/install/consumer.c $flags -o "$work/pkg-config-consumer" || fail "pkg-config consumer build"
 LD_LIBRARY_PATH=$prefix/lib "$work/pkg-config-consumer" || fail "pkg-config consumer run"
+flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tessary-style)
+# shellcheck disable=SC2086
+cc tests/install/style_consumer.c $flags -o "$work/pkg-config-style-consumer" || fail "pkg-config style consumer build"
+LD_LIBRARY_PATH=$prefix/lib "$work/pkg-config-style-consumer" || fail "pkg-config style consumer run"
 
 echo "=== install: the library alone (tool, tests and benchmarks off)"
 cmake -S . -B "$out/install-lib-only" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TOOL=OFF -DTESSARY_BUILD_TESTS=OFF \
@@ -73,11 +82,14 @@ if [[ -d $out/win32 ]]; then
   cmake --install "$out/win32" --prefix "$wprefix" >"$work/win32-install.log"
   expect_files "$wprefix" bin/Tessary.dll lib/libTessary.dll.a lib/Tessary.lib lib/Tessary.def include/tessary.h \
     README.txt lib/pkgconfig/tessary.pc lib/cmake/Tessary/TessaryConfig.cmake
+  expect_files "$wprefix" bin/TessaryStyle.dll lib/libTessaryStyle.dll.a lib/TessaryStyle.lib lib/TessaryStyle.def \
+    include/tessary_style.h lib/pkgconfig/tessary-style.pc
   (cd "$wprefix" && find . -type f | sort | sed 's|^\./|  |')
   cmake --build "$out/win32" --target tessary_release >"$work/release.log" 2>&1 || { cat "$work/release.log"; fail "release archive"; }
   archive=$out/win32/tessary-$version-win32.zip
   listing=$(unzip -Z1 "$archive" 2>/dev/null || true)
-  for f in bin/Tessary.dll lib/libTessary.dll.a lib/Tessary.lib lib/Tessary.def include/tessary.h README.txt; do
+  for f in bin/Tessary.dll lib/libTessary.dll.a lib/Tessary.lib lib/Tessary.def include/tessary.h README.txt \
+           bin/TessaryStyle.dll lib/TessaryStyle.lib include/tessary_style.h; do
     grep -qx "tessary-$version-win32/$f" <<<"$listing" || fail "$f missing from $(basename "$archive")"
   done
   echo "  $(basename "$archive"): $(grep -cv '/$' <<<"$listing") files"
@@ -86,7 +98,7 @@ if [[ -d $out/win32 ]]; then
   mkdir -p "$WINEPREFIX"
   run_windows() {  # label, exe built in its own folder
     local label=$1 exe=$2
-    cp "$wprefix/bin/Tessary.dll" "$(dirname "$exe")/"
+    cp "$wprefix/bin/Tessary.dll" "$wprefix/bin/TessaryStyle.dll" "$(dirname "$exe")/"
     local imports
     imports=$(i686-w64-mingw32-objdump -p "$exe")
     # Bound by the undecorated names the DLL exports, then run.
@@ -120,6 +132,14 @@ if [[ -d $out/win32 ]]; then
     -DCMAKE_PREFIX_PATH="$wprefix" -DEXPECTED_VERSION="$version" >"$work/win32-cmake-consumer.log" 2>&1 &&
     cmake --build "$hosts/cmake" >>"$work/win32-cmake-consumer.log" 2>&1 &&
     run_windows "CMake package" "$hosts/cmake/consumer.exe" || { cat "$work/win32-cmake-consumer.log"; fail "Windows CMake consumer"; }
+  echo "=== Windows host: the style library through TessaryStyle.lib and the CMake package"
+  mkdir -p "$hosts/style-lib"
+  i686-w64-mingw32-gcc -I"$wprefix/include" tests/install/style_consumer.c "$wprefix/lib/TessaryStyle.lib" \
+    -o "$hosts/style-lib/style_consumer.exe" && cp "$wprefix/bin/Tessary.dll" "$wprefix/bin/TessaryStyle.dll" "$hosts/style-lib/" &&
+    grep -q "DLL Name: TessaryStyle.dll" <<<"$(i686-w64-mingw32-objdump -p "$hosts/style-lib/style_consumer.exe")" &&
+    (cd "$hosts/style-lib" && wine style_consumer.exe | tr -d '\r') || fail "style consumer with TessaryStyle.lib"
+  cp "$wprefix/bin/Tessary.dll" "$wprefix/bin/TessaryStyle.dll" "$hosts/cmake/" &&
+    (cd "$hosts/cmake" && wine style_consumer.exe | tr -d '\r') || fail "Windows CMake style consumer"
 fi
 
 if [[ $failures -ne 0 ]]; then

@@ -1,0 +1,112 @@
+// The four-effect style (drop shadow, colour overlay, bevel, stroke) on a
+// 4096 x 4096 layer, pad 0, against the same four calls made by hand on the
+// same buffers (the documented sequence: M from the layer's alpha, colour
+// fill from Src into Dest, bevel and stroke in place, K = max(M, alpha) in
+// M's plane, the shadow in place), and the memcpy of the image in the same
+// run. The counters give the peak heap in use during one call, in planes
+// of 4096 x 4096 bytes: the style, the calls by hand, and the largest
+// single effect alone.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench_support.h"
+#include "tessary.h"
+#include "tessary_style.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr double kPlane = double(kSide) * kSide;
+
+struct Inputs {
+    std::vector<uint8_t> alpha = tessary::bench::ShapeMask(kSide, kSide, 0.4);
+    std::vector<uint8_t> layer = tessary::bench::ColoursWithAlpha(alpha);
+    std::vector<uint8_t> dest = std::vector<uint8_t>(layer.size());
+    std::vector<uint8_t> mask = std::vector<uint8_t>(alpha.size());
+    std::vector<uint8_t> curve = std::vector<uint8_t>(256);
+    VXS_Style* style = nullptr;
+    Inputs() {
+        VX_GetCurveTable(VX_CURVE_LINEAR, curve.data());
+        const char* text = R"({"tessary-style": 1, "effects": [
+            {"effect": "drop-shadow", "distance": 5, "size": 5},
+            {"effect": "color-fill", "color": "#3060c0", "opacity": 80},
+            {"effect": "bevel", "size": 5},
+            {"effect": "stroke", "size": 3, "color": "#ffffff"}]})";
+        char msg[256];
+        VXS_ParseStyle(text, -1, &style, msg, sizeof msg);
+    }
+};
+
+Inputs& Shared() {
+    static Inputs in;
+    return in;
+}
+
+VX_Status ByHand(Inputs& in, uint8_t* m) {
+    const int32_t w = kSide, h = kSide, st = 4 * kSide;
+    uint8_t* d = in.dest.data();
+    VX_Status s = VX_GetAlphaChannel(in.layer.data(), m, w, h, st);
+    if (!s) s = VX_FillWithColor(in.layer.data(), d, m, w, h, st, 0, 80, 0xc0, 0x60, 0x30);
+    if (!s) s = VX_BevelAndEmboss(d, d, m, w, h, st, 5, 0, 120.0f, 30.0f, 64, 8, 75, 255, 255, 255, 3, 75, 0, 0, 0);
+    if (!s) s = VX_Stroke(d, d, m, w, h, st, 0, 100, 255, 255, 255, 3, 0, 0, 0, 0, in.curve.data());
+    if (!s)
+        for (std::size_t i = 0; i < in.mask.size(); ++i) m[i] = std::max(m[i], d[4 * i + 3]);
+    if (!s) s = VX_DropShadow(d, d, m, w, h, st, 0, 75, 0, 0, 0, 120.0f, 5, 0, 5, 0, in.curve.data());
+    return s;
+}
+
+VX_Status Styled(Inputs& in) {
+    return VXS_Render(in.style, in.layer.data(), kSide, kSide, 4 * kSide, nullptr, 0, in.dest.data(), kSide, kSide,
+                      4 * kSide, nullptr, 0, 0, 0, nullptr, 0);
+}
+
+void BM_StyleFourEffects(benchmark::State& State) {
+    Inputs& in = Shared();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Styled(in));
+        benchmark::ClobberMemory();
+    }
+    State.counters["peak_planes"] = tessary::bench::PeakHeapBytes([&] { Styled(in); }) / kPlane;
+}
+
+void BM_StyleFourByHand(benchmark::State& State) {
+    Inputs& in = Shared();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(ByHand(in, in.mask.data()));
+        benchmark::ClobberMemory();
+    }
+    // The plane M by hand is a buffer of the benchmark's own: counted here.
+    State.counters["peak_planes"] = tessary::bench::PeakHeapBytes([&] { ByHand(in, in.mask.data()); }) / kPlane + 1;
+    // The largest single effect's own peak, each call alone.
+    Inputs& i = in;
+    const int32_t w = kSide, h = kSide, st = 4 * kSide;
+    uint8_t* d = i.dest.data();
+    const uint8_t* m = i.alpha.data();
+    const double single = std::max(
+        {tessary::bench::PeakHeapBytes([&] { VX_FillWithColor(i.layer.data(), d, m, w, h, st, 0, 80, 0xc0, 0x60, 0x30); }),
+         tessary::bench::PeakHeapBytes([&] { VX_BevelAndEmboss(d, d, m, w, h, st, 5, 0, 120.0f, 30.0f, 64, 8, 75, 255, 255, 255, 3, 75, 0, 0, 0); }),
+         tessary::bench::PeakHeapBytes([&] { VX_Stroke(d, d, m, w, h, st, 0, 100, 255, 255, 255, 3, 0, 0, 0, 0, i.curve.data()); }),
+         tessary::bench::PeakHeapBytes([&] { VX_DropShadow(d, d, m, w, h, st, 0, 75, 0, 0, 0, 120.0f, 5, 0, 5, 0, i.curve.data()); })});
+    State.counters["largest_single_effect_planes"] = single / kPlane;
+}
+
+void BM_StyleMemcpyImage(benchmark::State& State) { tessary::bench::MemcpyBaseline(State, std::size_t(kSide) * kSide * 4); }
+
+}  // namespace
+
+BENCHMARK(BM_StyleMemcpyImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StyleFourByHand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StyleFourEffects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_StyleFourByHandFreshMask(benchmark::State& State) {
+    Inputs& in = Shared();
+    for (auto _ : State) {
+        uint8_t* m = static_cast<uint8_t*>(std::malloc(in.mask.size()));
+        benchmark::DoNotOptimize(ByHand(in, m));
+        std::free(m);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StyleFourByHandFreshMask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StyleFourByHand)->Name("BM_StyleFourByHand/again")->Unit(benchmark::kMillisecond)->MinTime(2.0);
