@@ -45,6 +45,7 @@ expect_files "$prefix" include/tessary.h "lib/libtessary.so.$version" lib/pkgcon
 [[ $(readlink "$prefix/lib/libtessary.so") == "libtessary.so.$major" ]] || fail "libtessary.so link"
 readelf -d "$prefix/lib/libtessary.so.$version" | grep -q "Library soname: \[libtessary.so.$major\]" || fail "soname"
 [[ $("$prefix/bin/tessary" --version) == "tessary $version" ]] || fail "tessary --version"
+readelf -n "$prefix/lib/libtessary.so.$version" | grep -q "\"version\":\"$version\"" || fail "package note with the version"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's|^\./|  |')
 
 echo "=== consumer: CMake find_package(Tessary CONFIG)"
@@ -81,6 +82,7 @@ for via in subdirectory fetchcontent; do
   if cmake -S tests/subproject -B "$dir" "${where[@]}" >"$dir.log" 2>&1 &&
      cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1; then
     run=$("$dir/consumer") || fail "$via consumer run"
+    [[ $run == *"($version)"* ]] || fail "$via consumer: tessary.h version: $run"
     echo "  $via: $run"
   else
     tail -30 "$dir.log"; fail "$via consumer build"

@@ -5,6 +5,7 @@
 #include "effects.h"
 #include "error.h"
 #include "names.h"
+#include "tessary.h"
 
 namespace tessary::cli {
 
@@ -42,13 +43,7 @@ std::string Usage() {
            "       tessary --version\n";
 }
 
-std::string VersionText() {
-#ifdef TESSARY_VERSION
-    return std::string("tessary ") + TESSARY_VERSION;
-#else
-    return "tessary (version not set)";
-#endif
-}
+std::string VersionText() { return std::string("tessary ") + TESSARY_VERSION_STRING; }
 
 void RunVersion(const std::vector<std::string>& Args) {
     if (!Args.empty()) throw UsageError("--version takes no arguments");
