@@ -3,12 +3,12 @@
 #include <iostream>
 #include <map>
 
-#include "atomic_file.h"
 #include "bitmap_font.h"
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
 #include "names.h"
+#include "output_file.h"
 #include "png_io.h"
 #include "sample.h"
 #include "tessary.h"

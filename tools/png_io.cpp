@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "atomic_file.h"
+#include "output_file.h"
 #include "error.h"
 
 namespace tessary::cli {
@@ -58,27 +58,36 @@ bool FitsLibrarySizes(uint64_t Width, uint64_t Height) {
            Width * Height * 4 <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 }
 
-// Writes Rows (rowBytes each) as a PNG of ColorType to a temporary file next
-// to Path and renames it over Path once it is complete.
+void WriteToMemory(png_structp Png, png_bytep Data, png_size_t Length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(Png));
+    out->insert(out->end(), Data, Data + Length);
+}
+
+void Flush(png_structp) {}
+
+// Encodes Rows (rowBytes each) as a PNG of ColorType in memory, then writes
+// the file (see OutputFile) once it is complete.
 void WriteRows(const std::string& Path, int32_t Width, int32_t Height, int ColorType, bool Bgr,
                const uint8_t* Data, std::size_t RowBytes) {
-    AtomicFile out(Path);
-    WriteHandles h;
-    PngJump jump{};
-    h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &jump, OnPngError, OnPngWarning);
-    if (h.png) h.info = png_create_info_struct(h.png);
-    if (!h.png || !h.info) throw RunError("cannot write " + Path + ": out of memory");
-    if (setjmp(jump.jump)) throw RunError("cannot write " + Path + ": " + jump.message);
-    png_init_io(h.png, out.file());
-    png_set_IHDR(h.png, h.info, static_cast<png_uint_32>(Width), static_cast<png_uint_32>(Height), 8,
-                 ColorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(h.png, h.info);
-    if (Bgr) png_set_bgr(h.png);
-    for (int32_t y = 0; y < Height; ++y) {
-        png_write_row(h.png, const_cast<png_bytep>(Data + static_cast<std::size_t>(y) * RowBytes));
+    std::vector<uint8_t> bytes;
+    {
+        WriteHandles h;
+        PngJump jump{};
+        h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &jump, OnPngError, OnPngWarning);
+        if (h.png) h.info = png_create_info_struct(h.png);
+        if (!h.png || !h.info) throw RunError("cannot write " + Path + ": out of memory");
+        if (setjmp(jump.jump)) throw RunError("cannot write " + Path + ": " + jump.message);
+        png_set_write_fn(h.png, &bytes, WriteToMemory, Flush);
+        png_set_IHDR(h.png, h.info, static_cast<png_uint_32>(Width), static_cast<png_uint_32>(Height), 8,
+                     ColorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(h.png, h.info);
+        if (Bgr) png_set_bgr(h.png);
+        for (int32_t y = 0; y < Height; ++y) {
+            png_write_row(h.png, const_cast<png_bytep>(Data + static_cast<std::size_t>(y) * RowBytes));
+        }
+        png_write_end(h.png, h.info);
     }
-    png_write_end(h.png, h.info);
-    out.Commit();
+    WriteWholeFile(Path, bytes);
 }
 
 }  // namespace

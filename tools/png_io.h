@@ -1,5 +1,5 @@
 // PNG files through libpng: any 8- or 16-bit PNG in, BGRA out; BGRA or grey
-// in, PNG out, written to a temporary file and renamed into place.
+// in, PNG out, written through OutputFile (output_file.h).
 #pragma once
 
 #include <cstdint>
