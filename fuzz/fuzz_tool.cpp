@@ -13,7 +13,7 @@
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
-#include "png_io.h"
+#include "picture_io.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     constexpr uint64_t kLimit = 1 << 16;
     try {
-        ReadPng(in, kLimit);
+        ReadPicture(in, kLimit);
     } catch (const RunError&) {
         return 0;
     }

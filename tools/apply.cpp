@@ -7,7 +7,8 @@
 #include "effects.h"
 #include "error.h"
 #include "names.h"
-#include "png_io.h"
+#include "output_file.h"
+#include "picture_io.h"
 #include "tessary.h"
 
 namespace tessary::cli {
@@ -27,22 +28,15 @@ Mask AlphaOf(const Image& Img, const std::string& Path) {
     return mask;
 }
 
-bool AlphaAllOpaque(const Image& Img) {
-    for (std::size_t k = 3; k < Img.pixels.size(); k += 4) {
-        if (Img.pixels[k] != 255) return false;
-    }
-    return true;
-}
-
 // The shape of a mask file: its alpha channel if it has one that is not
 // opaque everywhere, else its grey level (for a colour file, the mean of its
 // three channels).
-Mask MaskFromPicture(const PngPicture& Picture, const std::string& Path) {
-    if (Picture.hasAlpha) {
-        if (!AlphaAllOpaque(Picture.image)) return AlphaOf(Picture.image, Path);
+Mask MaskFromPicture(const Picture& Pic, const std::string& Path) {
+    if (Pic.hasAlpha) {
+        if (HasTransparency(Pic.image)) return AlphaOf(Pic.image, Path);
         std::cerr << "tessary: note: mask " << Path << " has an alpha channel of 255 everywhere; its grey level is the shape\n";
     }
-    const Image& img = Picture.image;
+    const Image& img = Pic.image;
     Mask mask{img.width, img.height, std::vector<uint8_t>(static_cast<std::size_t>(img.width) * img.height)};
     for (std::size_t k = 0; k < mask.levels.size(); ++k) {
         const uint8_t* p = &img.pixels[4 * k];
@@ -53,6 +47,7 @@ Mask MaskFromPicture(const PngPicture& Picture, const std::string& Path) {
 
 // OUT may replace an input only when it is spelled exactly as that input.
 void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const char* Role) {
+    if (Out == "-" || In == "-") return;
     std::error_code ec;
     if (Out != In && std::filesystem::equivalent(Out, In, ec)) {
         throw UsageError("output " + Out + " is the " + std::string(Role) + " file " + In +
@@ -70,21 +65,45 @@ uint64_t ParseMaxPixels(const std::string& Text) {
     return value;
 }
 
+// The background colour, read as every colour option is.
+Color ParseBackground(const std::string& Text) {
+    static const OptionDef kBackground[] = {{"background", OptionKind::Color, "#ffffff", ""}};
+    const std::vector<std::string> args = {"--background", Text};
+    return ParseSettings(kBackground, args).ColorOf("background");
+}
+
+// An ICC profile describes RGB when its header's colour space is 'RGB '.
+bool ProfileIsRgb(const std::vector<uint8_t>& Profile) {
+    return Profile.size() >= 20 && std::string_view(reinterpret_cast<const char*>(&Profile[16]), 4) == "RGB ";
+}
+
+std::string JoinWords(const std::vector<std::string>& Items) {
+    std::string out;
+    for (std::size_t k = 0; k < Items.size(); ++k) {
+        out += (k == 0 ? "" : k + 1 == Items.size() ? " and " : ", ") + Items[k];
+    }
+    return out;
+}
+
 }  // namespace
 
 void RunApply(const std::vector<std::string>& Args) {
     std::vector<std::string> positional, options;
-    std::string maskPath;
+    std::string maskPath, backgroundText;
     uint64_t maxPixels = kDefaultMaxPixels;
-    bool help = false;
+    bool help = false, strip = false;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
         if (a == "--help" || a == "-h") {
             help = true;
-        } else if (a == "--mask" || a == "--max-pixels") {
+        } else if (a == "--strip") {
+            strip = true;
+        } else if (a == "--mask" || a == "--max-pixels" || a == "--background") {
             if (i + 1 >= Args.size()) throw UsageError("option " + a + " needs a value");
             if (a == "--mask") {
                 maskPath = Args[++i];
+            } else if (a == "--background") {
+                backgroundText = Args[++i];
             } else {
                 maxPixels = ParseMaxPixels(Args[++i]);
             }
@@ -108,34 +127,40 @@ void RunApply(const std::vector<std::string>& Args) {
         return RunHelp({});
     }
     if (positional.size() != 3) {
-        throw UsageError("apply takes IN.png OUT.png EFFECT [--option value ...]; see tessary apply --help");
+        throw UsageError("apply takes IN OUT EFFECT [--option value ...]; see tessary apply --help");
     }
     const std::string& inPath = positional[0];
     const std::string& outPath = positional[1];
+    const PictureFormat outFormat = FormatForPath(outPath);
     const EffectEntry* effect = FindEffect(positional[2]);
     if (!effect) throw UsageError("unknown effect '" + positional[2] + "'; tessary list shows the effects");
-    const Settings settings = ParseSettings(effect->options, options);
 
     RefuseHiddenOverwrite(outPath, inPath, "input");
     if (!maskPath.empty()) RefuseHiddenOverwrite(outPath, maskPath, "mask");
 
-    const PngPicture input = ReadPng(inPath, maxPixels);
+    const Settings settings = ParseSettings(effect->options, options);
+    const bool flatten = !backgroundText.empty();
+    const Color background = flatten ? ParseBackground(backgroundText) : Color{255, 255, 255};
+
+    const Picture input = ReadPicture(inPath, maxPixels);
+    const std::string inName = DisplayName(inPath, false), outName = DisplayName(outPath, true);
     Mask shape;
     if (!maskPath.empty()) {
-        shape = MaskFromPicture(ReadPng(maskPath, maxPixels), maskPath);
+        const std::string maskName = DisplayName(maskPath, false);
+        shape = MaskFromPicture(ReadPicture(maskPath, maxPixels), maskName);
         if (shape.width != input.image.width || shape.height != input.image.height) {
-            throw RunError("mask " + maskPath + " is " + std::to_string(shape.width) + "x" +
-                           std::to_string(shape.height) + " but " + inPath + " is " +
+            throw RunError("mask " + maskName + " is " + std::to_string(shape.width) + "x" +
+                           std::to_string(shape.height) + " but " + inName + " is " +
                            std::to_string(input.image.width) + "x" + std::to_string(input.image.height));
         }
     } else {
         if (!input.hasAlpha) {
-            std::cerr << "tessary: note: " << inPath << " has no alpha channel; the whole picture is the shape\n";
-        } else if (AlphaAllOpaque(input.image)) {
-            std::cerr << "tessary: note: " << inPath
+            std::cerr << "tessary: note: " << inName << " has no alpha channel; the whole picture is the shape\n";
+        } else if (!HasTransparency(input.image)) {
+            std::cerr << "tessary: note: " << inName
                       << " has an alpha channel of 255 everywhere; the whole picture is the shape\n";
         }
-        shape = AlphaOf(input.image, inPath);
+        shape = AlphaOf(input.image, inName);
     }
 
     Image result = input.image;
@@ -144,7 +169,29 @@ void RunApply(const std::vector<std::string>& Args) {
         throw RunError(std::string(effect->entryPoint) + " returned " + std::to_string(status) + " (" +
                        StatusName(status) + ")");
     }
-    WritePng(outPath, result);
+
+    if (flatten) {
+        result = OverBackground(result, static_cast<uint8_t>(background.blue), static_cast<uint8_t>(background.green),
+                                static_cast<uint8_t>(background.red));
+    } else if (!HoldsAlpha(outFormat) && HasTransparency(result)) {
+        std::cerr << "tessary: note: " << outName << " is " << FormatName(outFormat)
+                  << ", which has no alpha channel; the picture is laid over white (--background COLOR for another)\n";
+        result = OverBackground(result, 255, 255, 255);
+    }
+    Metadata meta = strip ? Metadata{} : input.metadata;
+    std::vector<std::string> leftOut = MetadataLeftOut(outFormat, meta);
+    if (!meta.iccProfile.empty() && !ProfileIsRgb(meta.iccProfile)) {
+        // The picture written is RGB; a grey or CMYK profile would misdescribe it.
+        std::cerr << "tessary: note: the ICC profile of " << inName << " is not an RGB one; " << outName
+                  << " is written without it\n";
+        meta.iccProfile.clear();
+        std::erase(leftOut, std::string("the ICC profile"));
+    }
+    if (!leftOut.empty()) {
+        std::cerr << "tessary: note: " << FormatName(outFormat) << " cannot hold " << JoinWords(leftOut) << " of "
+                  << inName << "; " << outName << " is written without\n";
+    }
+    WritePicture(outPath, result, meta);
 }
 
 }  // namespace tessary::cli

@@ -9,7 +9,7 @@
 #include "error.h"
 #include "names.h"
 #include "output_file.h"
-#include "png_io.h"
+#include "picture_io.h"
 #include "sample.h"
 #include "tessary.h"
 
@@ -56,7 +56,7 @@ public:
             shown = earlier->second;
             caption += ": the same picture as " + shown;
         } else {
-            WritePng((std::filesystem::path(dir_) / File).string(), Pic);
+            WritePicture((std::filesystem::path(dir_) / File).string(), Pic);
             written_.emplace(key, File);
         }
         Figure(shown, caption, Transparent, Command);

@@ -330,7 +330,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     WriteFile(dir / "text.png", "not a picture at all\n");
     WriteFile(dir / "huge.png", HeaderOnlyPng(23170, 23170));  // 57 bytes claiming 536,848,900 pixels
     WriteFile(dir / "vast.png", HeaderOnlyPng(40000, 40000));  // beyond what the library's sizes hold
-    std::filesystem::create_directory(dir / "taken");
+    std::filesystem::create_directory(dir / "taken.png");
     const std::vector<std::string> before = dir.List();
 
     // A library status other than 0: the stroke refuses a position outside 0..2
@@ -339,7 +339,8 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
                                                          : "VX_GetCurveTable wrote no table";
     const BadCase cases[] = {
         {"missing input", {"{dir}/absent.png", "{dir}/out.png", "color-fill"}, "absent.png"},
-        {"not a PNG", {"{dir}/text.png", "{dir}/out.png", "color-fill"}, "text.png is not a PNG file"},
+        {"not a picture", {"{dir}/text.png", "{dir}/out.png", "color-fill"},
+         "text.png is not a picture the tool reads (PNG, JPEG, WebP or TIFF)"},
         {"corrupt PNG", {"{dir}/truncated.png", "{dir}/out.png", "color-fill"}, "truncated.png is a corrupt PNG"},
         {"unknown effect", {"{dir}/in.png", "{dir}/out.png", "sharpen"}, "unknown effect 'sharpen'"},
         {"unknown option", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "3"}, "unknown option '--spread'"},
@@ -361,7 +362,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"missing mask", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/nomask.png"},
          "nomask.png"},
         {"output folder missing", {"{dir}/in.png", "{dir}/none/out.png", "alpha-channel"}, "cannot write"},
-        {"output is a folder", {"{dir}/in.png", "{dir}/taken", "alpha-channel"}, "cannot write"},
+        {"output is a folder", {"{dir}/in.png", "{dir}/taken.png", "alpha-channel"}, "cannot write"},
         {"input under another name", {"{dir}/in.png", "{dir}/./in.png", "alpha-channel"}, "under another name"},
         {"picture above the pixel limit", {"{dir}/huge.png", "{dir}/out.png", "color-fill"},
          "536848900 pixels, above the limit of 268435456"},
@@ -391,7 +392,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         EXPECT_TRUE(run.err.starts_with("tessary: error: ")) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(dir.List(), before) << "a file was written or left behind";
-        EXPECT_TRUE(std::filesystem::is_empty(dir / "taken"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.png"));
         EXPECT_EQ(ReadFile(dir / "in.png"), good);
     }
 }
