@@ -46,11 +46,11 @@ Mask MaskFromPicture(const Picture& Pic, const std::string& Path) {
 }
 
 // OUT may replace an input only when it is spelled exactly as that input.
-void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const char* Role) {
+void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const std::string& Role) {
     if (Out == "-" || In == "-") return;
     std::error_code ec;
     if (Out != In && std::filesystem::equivalent(Out, In, ec)) {
-        throw UsageError("output " + Out + " is the " + std::string(Role) + " file " + In +
+        throw UsageError("output " + Out + " is the " + Role + " file " + In +
                          " under another name; give the same path twice to overwrite it");
     }
 }
@@ -72,6 +72,16 @@ Color ParseBackground(const std::string& Text) {
     return ParseSettings(kBackground, args).ColorOf("background");
 }
 
+// The value given to an effect option in Options ("--name value" pairs), or
+// nullptr when it is not given.
+const std::string* GivenValue(const std::vector<std::string>& Options, const std::string& Name) {
+    const std::string* found = nullptr;
+    for (std::size_t i = 0; i + 1 < Options.size(); ++i) {
+        if (Options[i] == "--" + Name && !Options[i + 1].starts_with("--")) found = &Options[++i];
+    }
+    return found;
+}
+
 // An ICC profile describes RGB when its header's colour space is 'RGB '.
 bool ProfileIsRgb(const std::vector<uint8_t>& Profile) {
     return Profile.size() >= 20 && std::string_view(reinterpret_cast<const char*>(&Profile[16]), 4) == "RGB ";
@@ -91,29 +101,50 @@ void RunApply(const std::vector<std::string>& Args) {
     std::vector<std::string> positional, options;
     std::string maskPath, backgroundText;
     uint64_t maxPixels = kDefaultMaxPixels;
-    bool help = false, strip = false;
+    bool help = false, strip = false, onlyPositional = false;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
+        if (onlyPositional || !a.starts_with("-") || a == "-") {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyPositional = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             help = true;
-        } else if (a == "--strip") {
+            continue;
+        }
+        // "--name=value" as well as "--name value".
+        const std::size_t equals = a.find('=');
+        const std::string name = a.substr(0, equals);
+        const bool inlineValue = equals != std::string::npos && a.starts_with("--");
+        auto value = [&]() -> std::string {
+            if (inlineValue) return a.substr(equals + 1);
+            if (i + 1 >= Args.size()) throw UsageError("option " + name + " needs a value");
+            return Args[++i];
+        };
+        if (name == "--mask") {
+            maskPath = value();
+        } else if (name == "--max-pixels") {
+            maxPixels = ParseMaxPixels(value());
+        } else if (name == "--background") {
+            backgroundText = value();
+        } else if (name == "--strip") {
+            if (inlineValue) throw UsageError("option --strip takes no value");
             strip = true;
-        } else if (a == "--mask" || a == "--max-pixels" || a == "--background") {
-            if (i + 1 >= Args.size()) throw UsageError("option " + a + " needs a value");
-            if (a == "--mask") {
-                maskPath = Args[++i];
-            } else if (a == "--background") {
-                backgroundText = Args[++i];
-            } else {
-                maxPixels = ParseMaxPixels(Args[++i]);
-            }
         } else if (a.starts_with("--")) {
             // The effect's options are judged once the effect is known: an
             // unknown one is reported as unknown, with or without a value.
-            options.push_back(a);
-            if (i + 1 < Args.size() && !Args[i + 1].starts_with("--")) options.push_back(Args[++i]);
+            options.push_back(name);
+            if (inlineValue) {
+                options.push_back(a.substr(equals + 1));
+            } else if (i + 1 < Args.size() && !Args[i + 1].starts_with("--")) {
+                options.push_back(Args[++i]);
+            }
         } else {
-            positional.push_back(a);
+            throw UsageError("unknown option '" + a + "'; options are spelled --name VALUE or --name=VALUE");
         }
     }
     if (help) {
@@ -135,8 +166,22 @@ void RunApply(const std::vector<std::string>& Args) {
     const EffectEntry* effect = FindEffect(positional[2]);
     if (!effect) throw UsageError("unknown effect '" + positional[2] + "'; tessary list shows the effects");
 
-    RefuseHiddenOverwrite(outPath, inPath, "input");
-    if (!maskPath.empty()) RefuseHiddenOverwrite(outPath, maskPath, "mask");
+    // Every file the command reads, each protected from being overwritten by
+    // OUT under another name; standard input can be only one of them.
+    std::vector<std::pair<std::string, std::string>> inputs = {{inPath, "input"}};
+    if (!maskPath.empty()) inputs.emplace_back(maskPath, "mask");
+    for (const OptionDef& def : effect->options) {
+        if (def.kind != OptionKind::Picture) continue;
+        if (const std::string* given = GivenValue(options, def.name); given && *given != kBuiltinTiles) {
+            inputs.emplace_back(*given, std::string("--") + def.name);
+        }
+    }
+    int fromStandardInput = 0;
+    for (const auto& [path, role] : inputs) {
+        fromStandardInput += path == "-";
+        RefuseHiddenOverwrite(outPath, path, role);
+    }
+    if (fromStandardInput > 1) throw UsageError("standard input (-) can be only one of the files read");
 
     const Settings settings = ParseSettings(effect->options, options);
     const bool flatten = !backgroundText.empty();
