@@ -233,6 +233,21 @@ std::string Latin1ToUtf8(std::string_view Text) {
     return out;
 }
 
+std::string TextAsUtf8(std::string_view Text) {
+    for (std::size_t k = 0; k < Text.size();) {
+        const unsigned char c = static_cast<unsigned char>(Text[k]);
+        const int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (more < 0) return Latin1ToUtf8(Text);
+        for (int j = 1; j <= more; ++j) {
+            if (k + j >= Text.size() || (static_cast<unsigned char>(Text[k + j]) & 0xC0) != 0x80) {
+                return Latin1ToUtf8(Text);
+            }
+        }
+        k += static_cast<std::size_t>(more) + 1;
+    }
+    return std::string(Text);
+}
+
 std::optional<std::string> Utf8ToLatin1(std::string_view Text) {
     std::string out;
     for (std::size_t k = 0; k < Text.size(); ++k) {

@@ -134,6 +134,9 @@ void Unpremultiply(Image& Picture);
 // Text as UTF-8 from Latin-1, and back (nullopt when a character has no
 // Latin-1 form).
 std::string Latin1ToUtf8(std::string_view Text);
+// Text of a format that names no encoding: as it is when it is valid UTF-8,
+// else taken as Latin-1.
+std::string TextAsUtf8(std::string_view Text);
 std::optional<std::string> Utf8ToLatin1(std::string_view Text);
 
 }  // namespace tessary::cli

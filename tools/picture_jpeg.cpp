@@ -69,19 +69,6 @@ struct Compressor {
 constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
 constexpr std::size_t kXmpSignatureSize = sizeof kXmpSignature;  // with the zero
 
-bool ValidUtf8(std::string_view Text) {
-    for (std::size_t k = 0; k < Text.size();) {
-        const unsigned char c = static_cast<unsigned char>(Text[k]);
-        const int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (more < 0) return false;
-        for (int j = 1; j <= more; ++j) {
-            if (k + j >= Text.size() || (static_cast<unsigned char>(Text[k + j]) & 0xC0) != 0x80) return false;
-        }
-        k += static_cast<std::size_t>(more) + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 Picture DecodeJpeg(std::span<const uint8_t> Data, const std::string& Name, uint64_t MaxPixels) {
@@ -121,7 +108,7 @@ Picture DecodeJpeg(std::span<const uint8_t> Data, const std::string& Name, uint6
     for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
         const std::string_view body(reinterpret_cast<const char*>(m->data), m->data_length);
         if (m->marker == JPEG_COM) {
-            out.metadata.text.push_back({"Comment", ValidUtf8(body) ? std::string(body) : Latin1ToUtf8(body), "", ""});
+            out.metadata.text.push_back({"Comment", TextAsUtf8(body), "", ""});
         } else if (m->marker == JPEG_APP0 + 1 && body.size() > kXmpSignatureSize &&
                    body.compare(0, kXmpSignatureSize, std::string_view(kXmpSignature, kXmpSignatureSize)) == 0) {
             out.metadata.text.push_back({kXmpKey, std::string(body.substr(kXmpSignatureSize)), "", ""});

@@ -122,7 +122,7 @@ void ReadMetadata(TIFF* Tiff, Metadata& Out) {
     }
     for (const TiffText& t : kTextTags) {
         char* text = nullptr;
-        if (TIFFGetField(Tiff, t.tag, &text) && text) Out.text.push_back({t.key, Latin1ToUtf8(text), "", ""});
+        if (TIFFGetField(Tiff, t.tag, &text) && text) Out.text.push_back({t.key, TextAsUtf8(text), "", ""});
     }
     if (TIFFGetField(Tiff, TIFFTAG_XMLPACKET, &count, &data) && data && count) {
         Out.text.push_back({kXmpKey, std::string(static_cast<char*>(data), count), "", ""});
@@ -276,9 +276,9 @@ std::vector<uint8_t> EncodeTiff(const Image& Picture, const Metadata& Meta, cons
             }
             const std::string key = e.key == "Comment" && !hasDescription ? "Description" : e.key;
             for (const TiffText& tag : kTextTags) {
-                // TIFF's ASCII tags hold 7-bit text; anything else is kept as Latin-1.
-                const auto text = Utf8ToLatin1(e.text);
-                if (key == tag.key && text) TIFFSetField(t, tag.tag, text->c_str());
+                // TIFF names its text tags ASCII; UTF-8 in them is what other
+                // programs write and read for anything beyond it.
+                if (key == tag.key) TIFFSetField(t, tag.tag, e.text.c_str());
             }
         }
         std::vector<uint8_t> row(static_cast<std::size_t>(Picture.width) * 4);
