@@ -18,6 +18,20 @@
 
 namespace tessary::tooltest {
 
+std::string Be32(uint32_t V) {
+    return std::string{static_cast<char>(V >> 24), static_cast<char>(V >> 16), static_cast<char>(V >> 8),
+                       static_cast<char>(V)};
+}
+
+std::string PngChunk(const std::string& Type, const std::string& Data) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : Type + Data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return Be32(static_cast<uint32_t>(Data.size())) + Type + Data + Be32(c ^ 0xFFFFFFFFu);
+}
+
 std::string ReadFile(const std::string& Path) {
     std::ifstream in(Path, std::ios::binary);
     std::ostringstream text;

@@ -83,6 +83,10 @@ void WritePngWithMetadata(const std::string& Path, int32_t Width, int32_t Height
                           const PngMetadata& Meta, int Level = -1);
 std::optional<PngMetadata> ReadPngMetadata(const std::string& Path);
 
+// A PNG chunk: length, type, data and CRC; Be32 the big-endian bytes of V.
+std::string PngChunk(const std::string& Type, const std::string& Data);
+std::string Be32(uint32_t V);
+
 std::string ReadFile(const std::string& Path);
 void WriteFile(const std::string& Path, const std::string& Bytes);
 

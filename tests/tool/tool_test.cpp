@@ -300,24 +300,9 @@ struct BadCase {
 // end chunk: a few bytes that a reader trusting the header would answer with
 // a huge allocation.
 std::string HeaderOnlyPng(uint32_t Width, uint32_t Height) {
-    const auto crc = [](const std::string& Bytes) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : Bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    const auto be32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    const auto chunk = [&](const std::string& Type, const std::string& Data) {
-        return be32(static_cast<uint32_t>(Data.size())) + Type + Data + be32(crc(Type + Data));
-    };
-    const std::string header = be32(Width) + be32(Height) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string()) +
-           chunk("IEND", std::string());
+    const std::string header = Be32(Width) + Be32(Height) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", std::string()) +
+           PngChunk("IEND", std::string());
 }
 
 TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
@@ -325,6 +310,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     const Fixture f = MakeFixture(3);
     WritePng8(dir / "in.png", f.width, f.height, 4, f.rgba);
     WritePng8(dir / "small.png", 4, 4, 1, std::vector<uint8_t>(16, 200));
+    WritePng8(dir / "tile.png", 2, 2, 4, std::vector<uint8_t>(16, 90));
     const std::string good = ReadFile(dir / "in.png");
     WriteFile(dir / "truncated.png", good.substr(0, good.size() / 2));
     WriteFile(dir / "text.png", "not a picture at all\n");
@@ -364,6 +350,14 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"output folder missing", {"{dir}/in.png", "{dir}/none/out.png", "alpha-channel"}, "cannot write"},
         {"output is a folder", {"{dir}/in.png", "{dir}/taken.png", "alpha-channel"}, "cannot write"},
         {"input under another name", {"{dir}/in.png", "{dir}/./in.png", "alpha-channel"}, "under another name"},
+        {"pattern under another name",
+         {"{dir}/in.png", "{dir}/tile.png", "pattern-fill", "--pattern", "{dir}/./tile.png"},
+         "is the --pattern file"},
+        {"mask under another name", {"{dir}/in.png", "{dir}/small.png", "color-fill", "--mask={dir}/./small.png"},
+         "is the mask file"},
+        {"standard input twice", {"-", "{dir}/out.png", "color-fill", "--mask", "-"}, "standard input (-) can be only one"},
+        {"switch given a value", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--strip=yes"}, "--strip takes no value"},
+        {"unknown short option", {"{dir}/in.png", "{dir}/out.png", "color-fill", "-x"}, "unknown option '-x'"},
         {"picture above the pixel limit", {"{dir}/huge.png", "{dir}/out.png", "color-fill"},
          "536848900 pixels, above the limit of 268435456"},
         {"mask above the pixel limit", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/huge.png"},
@@ -381,7 +375,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"apply"};
         for (std::string a : c.args) {
-            if (a.starts_with("{dir}")) a = dir.path() + a.substr(5);
+            if (const std::size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir.path());
             args.push_back(a);
         }
         const RunResult run = RunTool(args);
@@ -394,6 +388,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         EXPECT_EQ(dir.List(), before) << "a file was written or left behind";
         EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.png"));
         EXPECT_EQ(ReadFile(dir / "in.png"), good);
+        EXPECT_EQ(ReadPngRgba(dir / "tile.png")->rgba, std::vector<uint8_t>(16, 90));
     }
 }
 
