@@ -17,7 +17,8 @@ if [[ "${1:-}" == "--docs" ]]; then
   "$build/bin/tessary" demo --out "$build/gallery"
   mkdir -p docs/gallery
   for f in drop-shadow-1-transparent inner-shadow-opaque stroke-1-opaque gloss-transparent color-fill-opaque \
-           bevel-3-transparent gradient-fill-2-opaque pattern-fill-1-opaque gradient-presets blend-modes contours; do
+           bevel-3-transparent gradient-fill-2-opaque pattern-fill-1-opaque gradient-presets gradient-variants \
+           blend-modes contours; do
     cp "$build/gallery/$f.png" docs/gallery/
   done
   echo "refreshed docs/gallery"

@@ -284,6 +284,14 @@ TEST(ToolApply, MaskSourcesAndPictureFormats) {
     ASSERT_EQ(deep.exitCode, 0) << deep.err;
     EXPECT_EQ(ReadPngRgba(dir / "out.png")->rgba, expected);
 
+    // alpha-channel shows the shape the effects would take: --mask's too.
+    std::filesystem::remove(dir / "out.png");
+    const RunResult masked = RunTool({"apply", dir / "rgb.png", dir / "out.png", "alpha-channel", "--mask", dir / "mask.png"});
+    ASSERT_EQ(masked.exitCode, 0) << masked.err;
+    std::vector<uint8_t> maskGrey;
+    for (uint8_t g : grey) maskGrey.insert(maskGrey.end(), {g, g, g, 255});
+    EXPECT_EQ(ReadPngRgba(dir / "out.png")->rgba, maskGrey);
+
     // Replacing the input in place when asked for by the same path.
     const RunResult inPlace = RunTool({"apply", dir / "deep.png", dir / "deep.png", "alpha-channel"});
     ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
@@ -554,12 +562,13 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
     }
 }
 
-// The blend-mode and contour sheets carry the names of their cells: rows of
-// light ink between the rows of cells, different under each cell.
+// The blend-mode, contour and gradient sheets carry the names of their
+// cells: rows of light ink between the rows of cells, different under each
+// cell.
 TEST(ToolDemo, SheetsCarryTheirNames) {
     TempDir dir;
     ASSERT_EQ(RunTool({"demo", "--out", dir.path()}).exitCode, 0);
-    for (const char* sheet : {"blend-modes.png", "contours.png"}) {
+    for (const char* sheet : {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png"}) {
         SCOPED_TRACE(sheet);
         const auto picture = ReadPngRgba(dir / sheet);
         ASSERT_TRUE(picture.has_value());
