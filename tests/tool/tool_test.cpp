@@ -450,7 +450,7 @@ TEST(ToolInfo, VersionAndCommandHelp) {
         {{"list", "--help"}, "usage: tessary list\n"},
         {{"apply", "--help"}, "usage: tessary demo"},
         {{"--help"}, "usage: tessary demo"},
-        {{"apply", "stroke", "--help"}, "tessary apply IN.png OUT.png stroke"},
+        {{"apply", "stroke", "--help"}, "tessary apply IN OUT stroke"},
     };
     for (const HelpCase& h : helps) {
         SCOPED_TRACE(h.args[0] + " " + h.args.back());
