@@ -84,6 +84,19 @@ uint32_t Be32(const uint8_t* p) {
     return idat;
 }
 
+// Messages built outside the functions that hold a setjmp, whose locals a
+// longjmp may leave indeterminate.
+[[noreturn, gnu::noinline]] void Refuse(const std::string& Name, const char* What, const std::string& Why) {
+    throw RunError(Name + What + Why);
+}
+
+[[noreturn, gnu::noinline]] void ClaimsTooMuch(const std::string& Name, png_uint_32 Width, png_uint_32 Height,
+                                               uint64_t Idat) {
+    throw RunError(Name + " is a corrupt PNG file: its header claims " + std::to_string(Width) + "x" +
+                   std::to_string(Height) + " pixels, and its " + std::to_string(Idat) +
+                   " bytes of image data cannot hold that many");
+}
+
 // Limits of what libpng keeps for ancillary chunks: their number and the
 // bytes one may take once decompressed (ICC profiles and XMP packets run to
 // a few megabytes at most).
@@ -93,7 +106,8 @@ constexpr png_alloc_size_t kChunkMallocMax = png_alloc_size_t{32} << 20;
 // Deflate expands at most 1032 times (a 258-byte match in 2 bits).
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
-void ReadMetadata(png_structp Png, png_infop Info, Metadata& Out) {
+// Not inlined: their locals stay out of the frame that holds the setjmp.
+[[gnu::noinline]] void ReadMetadata(png_structp Png, png_infop Info, Metadata& Out) {
     png_uint_32 x = 0, y = 0;
     int unit = 0;
     if (png_get_pHYs(Png, Info, &x, &y, &unit)) {
@@ -110,7 +124,7 @@ void ReadMetadata(png_structp Png, png_infop Info, Metadata& Out) {
     }
 }
 
-void ReadText(png_structp Png, png_infop Info, Metadata& Out) {
+[[gnu::noinline]] void ReadText(png_structp Png, png_infop Info, Metadata& Out) {
     png_textp text = nullptr;
     int count = 0;
     png_get_text(Png, Info, &text, &count);
@@ -138,7 +152,7 @@ std::vector<uint8_t> EncodeRows(const std::string& Name, int32_t Width, int32_t 
     std::vector<png_text> text;
     h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &jump, OnPngError, OnPngWarning);
     if (h.png) h.info = png_create_info_struct(h.png);
-    if (!h.png || !h.info) throw RunError("cannot write " + Name + ": out of memory");
+    if (!h.png || !h.info) Refuse("cannot write " + Name, ": out of memory", "");
     strings.reserve(4 * Meta.text.size());
     for (const TextEntry& t : Meta.text) {
         const auto key = Utf8ToLatin1(t.key);
@@ -163,7 +177,7 @@ std::vector<uint8_t> EncodeRows(const std::string& Name, int32_t Width, int32_t 
         }
         text.push_back(entry);
     }
-    if (setjmp(jump.jump)) throw RunError("cannot write " + Name + ": " + jump.message);
+    if (setjmp(jump.jump)) Refuse("cannot write " + Name, ": ", jump.message);
     // A profile libpng finds wrong for the picture is left out with a warning.
     png_set_benign_errors(h.png, 1);
     png_set_write_fn(h.png, &out, WriteToMemory, Flush);
@@ -202,8 +216,8 @@ Picture DecodePng(std::span<const uint8_t> Data, const std::string& Name, uint64
     PngJump jump{};
     h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &jump, OnPngError, OnPngWarning);
     if (h.png) h.info = png_create_info_struct(h.png);
-    if (!h.png || !h.info) throw RunError("cannot read " + Name + ": out of memory");
-    if (setjmp(jump.jump)) throw RunError(Name + " is a corrupt PNG file: " + jump.message);
+    if (!h.png || !h.info) Refuse("cannot read " + Name, ": out of memory", "");
+    if (setjmp(jump.jump)) Refuse(Name, " is a corrupt PNG file: ", jump.message);
     png_set_read_fn(h.png, &reader, ReadFromMemory);
     png_set_sig_bytes(h.png, 8);
     png_set_chunk_cache_max(h.png, kChunkCacheMax);
@@ -218,11 +232,7 @@ Picture DecodePng(std::span<const uint8_t> Data, const std::string& Name, uint64
     // What the header claims against what the file holds: the image data
     // inflates to at least a row's samples for every row.
     const uint64_t rowBits = uint64_t{width} * depth * png_get_channels(h.png, h.info);
-    if (idat * kDeflateMaxRatio + 1024 < (rowBits + 7) / 8 * height) {
-        throw RunError(Name + " is a corrupt PNG file: its header claims " + std::to_string(width) + "x" +
-                       std::to_string(height) + " pixels, and its " + std::to_string(idat) +
-                       " bytes of image data cannot hold that many");
-    }
+    if (idat * kDeflateMaxRatio + 1024 < (rowBits + 7) / 8 * height) ClaimsTooMuch(Name, width, height, idat);
     const bool transparency = png_get_valid(h.png, h.info, PNG_INFO_tRNS) != 0;
     out.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
     out.isGrey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -238,7 +248,7 @@ Picture DecodePng(std::span<const uint8_t> Data, const std::string& Name, uint64
     const int passes = png_set_interlace_handling(h.png);
     png_read_update_info(h.png, h.info);
     if (png_get_rowbytes(h.png, h.info) != static_cast<std::size_t>(width) * 4) {
-        throw RunError(Name + " has a pixel format the tool cannot convert");
+        Refuse(Name, " has a pixel format the tool cannot convert", "");
     }
 
     // The rows take memory as they are decoded (see Image::Unset).

@@ -102,7 +102,13 @@ TEST(ToolHostile, LyingHeadersCostLittleMemory) {
     };
     EXPECT_EQ(cases[0].bytes.size(), 44u);
     EXPECT_EQ(cases[1].bytes.size(), 69u);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps a shadow byte for every 8 bytes of the picture's
+    // reserved (untouched) addresses: an eighth of the claimed gigabyte.
+    constexpr long kBoundKilobytes = 256 * 1024;
+#else
     constexpr long kBoundKilobytes = 64 * 1024;
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
