@@ -1,6 +1,7 @@
-// Any bytes as a PNG file for the tessary tool: read it, and when it reads,
-// apply one of the effects to it, all in process. Refusals (the tool's
-// one-line errors) are expected; crashes, leaks and other exceptions are not.
+// Any bytes as a picture file for the tessary tool (whichever format its
+// first bytes name): read it, and when it reads, apply one of the effects to
+// it, all in process. Refusals (the tool's one-line errors) are expected;
+// crashes, leaks and other exceptions are not.
 #include <unistd.h>
 
 #include <cstdio>
