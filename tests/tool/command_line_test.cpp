@@ -4,6 +4,11 @@
 
 #ifdef TESSARY_CLI_PATH
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tool_process.h"
@@ -67,6 +72,46 @@ TEST(ToolCommandLine, DashIsStandardInputAndOutput) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "tessary: error: standard input is not a picture the tool reads (PNG, JPEG, WebP or TIFF)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+}
+
+// -- ends the options: a file whose name starts with a dash can be named.
+TEST(ToolCommandLine, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    WritePng8(dir / "-in.png", 4, 3, 4, std::vector<uint8_t>(4 * 3 * 4, 120));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const RunResult dashed = RunTool({"apply", "--size=1", "--", "-in.png", "-out.png", "stroke"});
+    const RunResult refused = RunTool({"apply", "-in.png", "out.png", "stroke"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+    EXPECT_TRUE(ReadPngRgba(dir / "-out.png").has_value());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("unknown option '-in.png'"), std::string::npos) << refused.err;
+}
+
+// A picture is not written to a terminal.
+TEST(ToolCommandLine, StandardOutputThatIsATerminalIsRefused) {
+    TempDir dir;
+    WritePng8(dir / "in.png", 4, 3, 4, std::vector<uint8_t>(4 * 3 * 4, 120));
+    int master = -1, terminal = -1;
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no terminal to be had";
+    std::string program = TESSARY_CLI_PATH, apply = "apply", in = dir / "in.png", out = "-", effect = "stroke";
+    char* argv[] = {program.data(), apply.data(), in.data(), out.data(), effect.data(), nullptr};
+    const std::string errPath = dir / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(terminal, 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(ReadFile(errPath), "tessary: error: standard output is a terminal; redirect it to a file or a pipe, "
+                                 "or name OUT\n");
 }
 
 }  // namespace
