@@ -162,6 +162,7 @@ std::vector<std::string> MetadataLeftOut(PictureFormat Format, const Metadata& G
     std::vector<std::string> out;
     if (Format == PictureFormat::Png) return out;
     if (Format == PictureFormat::WebP && Given.resolution) out.push_back("the resolution");
+    if (Format == PictureFormat::Tiff && !Given.exif.empty()) out.push_back("the Exif data");
     const bool hasDescription = std::any_of(Given.text.begin(), Given.text.end(),
                                             [](const TextEntry& t) { return t.key == "Description"; });
     for (const TextEntry& t : Given.text) {

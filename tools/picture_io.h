@@ -51,7 +51,12 @@ struct Metadata {
     std::vector<TextEntry> text;
     std::vector<uint8_t> iccProfile;
     std::string iccName;  // PNG's name of the profile
-    bool empty() const { return !resolution && text.empty() && iccProfile.empty(); }
+    // Exif data as JPEG's APP1, PNG's eXIf and WebP's EXIF chunk hold it: a
+    // TIFF-structured block ("II*\0..." or "MM\0*..."). Kept as it is, so a
+    // camera's orientation tag still describes the pixels, which the tool
+    // does not turn.
+    std::vector<uint8_t> exif;
+    bool empty() const { return !resolution && text.empty() && iccProfile.empty() && exif.empty(); }
 };
 
 struct Picture {

@@ -65,6 +65,10 @@ struct Compressor {
     }
 };
 
+// Exif in JPEG: an APP1 segment that starts with "Exif" and two zeros.
+constexpr char kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::size_t kExifSignatureSize = sizeof kExifSignature;
+
 // XMP in JPEG: an APP1 segment that starts with this name and its zero.
 constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
 constexpr std::size_t kXmpSignatureSize = sizeof kXmpSignature;  // with the zero
@@ -112,6 +116,9 @@ Picture DecodeJpeg(std::span<const uint8_t> Data, const std::string& Name, uint6
         } else if (m->marker == JPEG_APP0 + 1 && body.size() > kXmpSignatureSize &&
                    body.compare(0, kXmpSignatureSize, std::string_view(kXmpSignature, kXmpSignatureSize)) == 0) {
             out.metadata.text.push_back({kXmpKey, std::string(body.substr(kXmpSignatureSize)), "", ""});
+        } else if (m->marker == JPEG_APP0 + 1 && body.size() > kExifSignatureSize &&
+                   body.compare(0, kExifSignatureSize, std::string_view(kExifSignature, kExifSignatureSize)) == 0) {
+            out.metadata.exif.assign(m->data + kExifSignatureSize, m->data + m->data_length);
         }
     }
 
@@ -145,6 +152,11 @@ std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, cons
     Compressor c;
     JpegError error{};
     // Everything with a destructor exists before the setjmp.
+    std::string exif;
+    if (!Meta.exif.empty() && Meta.exif.size() + kExifSignatureSize <= 65533) {
+        exif.assign(kExifSignature, kExifSignatureSize);
+        exif.append(reinterpret_cast<const char*>(Meta.exif.data()), Meta.exif.size());
+    }
     std::string xmp;
     for (const TextEntry& t : Meta.text) {
         if (t.key == kXmpKey && t.text.size() + kXmpSignatureSize <= 65533) {
@@ -186,6 +198,10 @@ std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, cons
         }
     }
     jpeg_start_compress(&c.info, TRUE);
+    if (!exif.empty()) {
+        jpeg_write_marker(&c.info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
+                          static_cast<unsigned int>(exif.size()));
+    }
     if (!xmp.empty()) {
         jpeg_write_marker(&c.info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(xmp.data()),
                           static_cast<unsigned int>(xmp.size()));

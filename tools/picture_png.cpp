@@ -122,6 +122,9 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
         Out.iccProfile.assign(profile, profile + length);
         Out.iccName = name ? name : "";
     }
+    png_bytep exif = nullptr;
+    png_uint_32 exifSize = 0;
+    if (png_get_eXIf_1(Png, Info, &exifSize, &exif) && exif && exifSize) Out.exif.assign(exif, exif + exifSize);
 }
 
 [[gnu::noinline]] void ReadText(png_structp Png, png_infop Info, Metadata& Out) {
@@ -196,6 +199,9 @@ std::vector<uint8_t> EncodeRows(const std::string& Name, int32_t Width, int32_t 
                      PNG_COMPRESSION_TYPE_BASE, Meta.iccProfile.data(), static_cast<png_uint_32>(Meta.iccProfile.size()));
     }
     if (!text.empty()) png_set_text(h.png, h.info, text.data(), static_cast<int>(text.size()));
+    if (!Meta.exif.empty()) {
+        png_set_eXIf_1(h.png, h.info, static_cast<png_uint_32>(Meta.exif.size()), const_cast<png_bytep>(Meta.exif.data()));
+    }
     png_write_info(h.png, h.info);
     if (Bgr) png_set_bgr(h.png);
     for (int32_t y = 0; y < Height; ++y) {

@@ -87,6 +87,10 @@ Picture DecodeWebP(std::span<const uint8_t> Data, const std::string& Name, uint6
             out.metadata.iccProfile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
             WebPDemuxReleaseChunkIterator(&chunk);
         }
+        if (WebPDemuxGetChunk(demux.handle, "EXIF", 1, &chunk)) {
+            out.metadata.exif.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+            WebPDemuxReleaseChunkIterator(&chunk);
+        }
         if (WebPDemuxGetChunk(demux.handle, "XMP ", 1, &chunk)) {
             out.metadata.text.push_back(
                 {kXmpKey, std::string(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size), "", ""});
@@ -118,7 +122,7 @@ std::vector<uint8_t> EncodeWebP(const Image& Picture, const Metadata& Meta, cons
     for (const TextEntry& t : Meta.text) {
         if (t.key == kXmpKey) xmp = &t.text;
     }
-    if (Meta.iccProfile.empty() && !xmp) return std::vector<uint8_t>(e.writer.mem, e.writer.mem + e.writer.size);
+    if (Meta.iccProfile.empty() && Meta.exif.empty() && !xmp) return std::vector<uint8_t>(e.writer.mem, e.writer.mem + e.writer.size);
 
     const WebPData bitstream{e.writer.mem, e.writer.size};
     e.mux = WebPMuxCreate(&bitstream, 0);
@@ -126,6 +130,10 @@ std::vector<uint8_t> EncodeWebP(const Image& Picture, const Metadata& Meta, cons
     if (ok && !Meta.iccProfile.empty()) {
         const WebPData icc{Meta.iccProfile.data(), Meta.iccProfile.size()};
         ok = WebPMuxSetChunk(e.mux, "ICCP", &icc, 1) == WEBP_MUX_OK;
+    }
+    if (ok && !Meta.exif.empty()) {
+        const WebPData exif{Meta.exif.data(), Meta.exif.size()};
+        ok = WebPMuxSetChunk(e.mux, "EXIF", &exif, 1) == WEBP_MUX_OK;
     }
     if (ok && xmp) {
         const WebPData text{reinterpret_cast<const uint8_t*>(xmp->data()), xmp->size()};

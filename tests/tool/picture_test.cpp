@@ -130,6 +130,8 @@ TEST(ToolPictures, MetadataTravelsWhereTheFormatHoldsIt) {
     meta.xPerUnit = meta.yPerUnit = 11811;  // 300 dpi
     meta.perMetre = true;
     meta.icc = RgbProfile();
+    // Exif: a big-endian TIFF header and an empty directory.
+    meta.exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const PngText title{"Title", "Sunset", false}, comment{"Comment", "made for the test", false},
         xmp{"XML:com.adobe.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", true},
         wide{"Description", "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5", true};  // not Latin-1: iTXt
@@ -140,15 +142,16 @@ TEST(ToolPictures, MetadataTravelsWhereTheFormatHoldsIt) {
     struct Case {
         const char* name;
         bool resolution;
-        std::vector<PngText> text;  // what comes back, in order
+        std::vector<PngText> text;  // what comes back
+        bool exif;
         const char* leftOut;        // the note, "" for none
     };
     const PngText commentAsDescription{"Description", "made for the test", false};
     const Case cases[] = {
-        {"out.png", true, {title, comment, xmp, wide}, ""},
-        {"out.jpg", true, {comment, xmp}, "JPEG cannot hold the text Title and the text Description of"},
-        {"out.tif", true, {wide, title, xmp}, "TIFF cannot hold the text Comment of"},
-        {"out.webp", false, {xmp}, "WebP cannot hold the resolution, the text Title, the text Comment"},
+        {"out.png", true, {title, comment, xmp, wide}, true, ""},
+        {"out.jpg", true, {comment, xmp}, true, "JPEG cannot hold the text Title and the text Description of"},
+        {"out.tif", true, {wide, title, xmp}, false, "TIFF cannot hold the Exif data and the text Comment of"},
+        {"out.webp", false, {xmp}, true, "WebP cannot hold the resolution, the text Title, the text Comment"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +173,7 @@ TEST(ToolPictures, MetadataTravelsWhereTheFormatHoldsIt) {
             EXPECT_NEAR(back->yPerUnit, 11811, 1);
         }
         EXPECT_EQ(back->icc, meta.icc);
+        EXPECT_EQ(back->exif, c.exif ? meta.exif : std::vector<uint8_t>());
         // In any order: each format has its own place for each entry.
         auto byKey = [](std::vector<PngText> Texts) {
             std::sort(Texts.begin(), Texts.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
@@ -192,6 +196,7 @@ TEST(ToolPictures, MetadataTravelsWhereTheFormatHoldsIt) {
     EXPECT_FALSE(bare->hasResolution);
     EXPECT_TRUE(bare->text.empty());
     EXPECT_TRUE(bare->icc.empty());
+    EXPECT_TRUE(bare->exif.empty());
 }
 
 }  // namespace

@@ -215,6 +215,9 @@ void WritePngWithMetadata(const std::string& Path, int32_t Width, int32_t Height
             png_set_iCCP(png, info, "test profile", 0, Meta.icc.data(), static_cast<png_uint_32>(Meta.icc.size()));
         }
         if (!text.empty()) png_set_text(png, info, text.data(), static_cast<int>(text.size()));
+        if (!Meta.exif.empty()) {
+            png_set_eXIf_1(png, info, static_cast<png_uint_32>(Meta.exif.size()), const_cast<png_bytep>(Meta.exif.data()));
+        }
         png_write_info(png, info);
         for (int32_t y = 0; y < Height; ++y) {
             png_write_row(png, const_cast<png_bytep>(Rgba.data() + static_cast<std::size_t>(y) * Width * 4));
@@ -254,6 +257,9 @@ std::optional<PngMetadata> ReadPngMetadata(const std::string& Path) {
         png_bytep profile = nullptr;
         png_uint_32 length = 0;
         if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) meta.icc.assign(profile, profile + length);
+        png_bytep exif = nullptr;
+        png_uint_32 exifSize = 0;
+        if (png_get_eXIf_1(png, info, &exifSize, &exif)) meta.exif.assign(exif, exif + exifSize);
         ok = true;
     }
     png_destroy_read_struct(&png, &info, nullptr);

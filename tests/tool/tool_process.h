@@ -76,6 +76,7 @@ struct PngMetadata {
     bool perMetre = false;
     std::vector<PngText> text;
     std::vector<uint8_t> icc;
+    std::vector<uint8_t> exif;
 };
 
 // An 8-bit RGBA file with that metadata; Level 0 stores the rows uncompressed.
