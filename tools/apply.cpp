@@ -55,6 +55,16 @@ void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const 
     }
 }
 
+int ParseQuality(const std::string& Text) {
+    int value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1 || value > 100) {
+        throw UsageError("--quality takes a JPEG quality from 1 to 100, not '" + Text + "'");
+    }
+    return value;
+}
+
 uint64_t ParseMaxPixels(const std::string& Text) {
     uint64_t value = 0;
     const char* end = Text.data() + Text.size();
@@ -101,6 +111,8 @@ void RunApply(const std::vector<std::string>& Args) {
     std::vector<std::string> positional, options;
     std::string maskPath, backgroundText;
     uint64_t maxPixels = kDefaultMaxPixels;
+    int quality = kDefaultJpegQuality;
+    bool qualityGiven = false;
     bool help = false, strip = false, onlyPositional = false;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& a = Args[i];
@@ -131,6 +143,9 @@ void RunApply(const std::vector<std::string>& Args) {
             maxPixels = ParseMaxPixels(value());
         } else if (name == "--background") {
             backgroundText = value();
+        } else if (name == "--quality") {
+            quality = ParseQuality(value());
+            qualityGiven = true;
         } else if (name == "--strip") {
             if (inlineValue) throw UsageError("option --strip takes no value");
             strip = true;
@@ -236,7 +251,11 @@ void RunApply(const std::vector<std::string>& Args) {
         std::cerr << "tessary: note: " << FormatName(outFormat) << " cannot hold " << JoinWords(leftOut) << " of "
                   << inName << "; " << outName << " is written without\n";
     }
-    WritePicture(outPath, result, meta);
+    if (qualityGiven && outFormat != PictureFormat::Jpeg) {
+        std::cerr << "tessary: note: --quality is JPEG's; " << outName << " is " << FormatName(outFormat)
+                  << ", written without loss\n";
+    }
+    WritePicture(outPath, result, meta, quality);
 }
 
 }  // namespace tessary::cli

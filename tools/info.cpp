@@ -38,7 +38,7 @@ void PrintNames(const char* Title, OptionKind Kind, std::span<const NamedValue> 
 std::string Usage() {
     return "usage: tessary demo [--out DIR]\n"
            "       tessary apply IN OUT EFFECT [--mask MASK] [--max-pixels N] [--background COLOR] [--strip]\n"
-           "                     [--option value ...]\n"
+           "                     [--quality 1..100] [--option value ...]\n"
            "       tessary apply EFFECT --help\n"
            "       tessary list\n"
            "       tessary --version\n";
@@ -85,7 +85,8 @@ void RunHelp(const std::vector<std::string>& Args) {
                      "accepted; --name=value is --name value. IN's resolution, text, ICC profile and Exif data\n"
                      "go to OUT where its format holds them (--strip leaves them out); JPEG, which has no\n"
                      "alpha, is laid over --background COLOR (white by default), and --background lays any\n"
-                     "format over it. Pictures above 2^28 pixels are refused before they are read unless\n"
+                     "format over it; JPEG is written at --quality 92 unless asked otherwise, the other\n"
+                     "formats without loss. Pictures above 2^28 pixels are refused before they are read unless\n"
                      "--max-pixels N raises the limit. OUT is written only when everything succeeded.\n"
                      "\nEffects:\n";
         for (const EffectEntry& e : Effects()) std::cout << "  " << e.name << "\n";
@@ -96,7 +97,8 @@ void RunHelp(const std::vector<std::string>& Args) {
     const EffectEntry* e = FindEffect(Args[0]);
     if (!e) throw UsageError("unknown effect '" + Args[0] + "'; tessary list shows the effects");
     std::cout << "tessary apply IN OUT " << e->name
-              << " [--mask MASK] [--max-pixels N] [--background COLOR] [--strip] [--option value ...]\n"
+              << " [--mask MASK] [--max-pixels N] [--background COLOR] [--strip] [--quality 1..100]\n"
+              << "    [--option value ...]\n"
               << e->entryPoint << ": " << e->summary << "\n\n";
     if (e->options.empty()) {
         std::cout << "No options.\n";

@@ -177,12 +177,12 @@ std::vector<std::string> MetadataLeftOut(PictureFormat Format, const Metadata& G
     return out;
 }
 
-void WritePicture(const std::string& Path, const Image& Picture, const Metadata& Meta) {
+void WritePicture(const std::string& Path, const Image& Picture, const Metadata& Meta, int JpegQuality) {
     const std::string name = DisplayName(Path, true);
     std::vector<uint8_t> bytes;
     switch (FormatForPath(Path)) {
         case PictureFormat::Png: bytes = EncodePng(Picture, Meta, name); break;
-        case PictureFormat::Jpeg: bytes = EncodeJpeg(Picture, Meta, name); break;
+        case PictureFormat::Jpeg: bytes = EncodeJpeg(Picture, Meta, name, JpegQuality); break;
         case PictureFormat::WebP: bytes = EncodeWebP(Picture, Meta, name); break;
         case PictureFormat::Tiff: bytes = EncodeTiff(Picture, Meta, name); break;
     }

@@ -89,10 +89,16 @@ PictureFormat FormatForPath(const std::string& Path);
 // "the text Title"), empty when it holds all of it.
 std::vector<std::string> MetadataLeftOut(PictureFormat Format, const Metadata& Given);
 
+// JPEG's quality when none is asked for: high, since effects draw sharp
+// edges that low qualities ring around.
+inline constexpr int kDefaultJpegQuality = 92;
+
 // Writes Picture to Path (see OutputFile) in the format of its name, with
-// whatever of Meta that format holds. A format without alpha takes the
-// colours as they are: lay the picture over a background first.
-void WritePicture(const std::string& Path, const Image& Picture, const Metadata& Meta = {});
+// whatever of Meta that format holds; JpegQuality (1..100) is used for JPEG,
+// the other formats being lossless. A format without alpha takes the colours
+// as they are: lay the picture over a background first.
+void WritePicture(const std::string& Path, const Image& Picture, const Metadata& Meta = {},
+                  int JpegQuality = kDefaultJpegQuality);
 
 // Writes a mask as an 8-bit grey PNG.
 void WriteGreyPng(const std::string& Path, const Mask& Levels);
@@ -114,7 +120,7 @@ Picture DecodeTiff(std::span<const uint8_t> Data, const std::string& Name, uint6
 // Throw RunError naming Name when the picture cannot be encoded.
 std::vector<uint8_t> EncodePng(const Image& Picture, const Metadata& Meta, const std::string& Name);
 std::vector<uint8_t> EncodeGreyPng(const Mask& Levels, const std::string& Name);
-std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, const std::string& Name);
+std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, const std::string& Name, int Quality);
 std::vector<uint8_t> EncodeWebP(const Image& Picture, const Metadata& Meta, const std::string& Name);
 std::vector<uint8_t> EncodeTiff(const Image& Picture, const Metadata& Meta, const std::string& Name);
 

@@ -148,7 +148,7 @@ Picture DecodeJpeg(std::span<const uint8_t> Data, const std::string& Name, uint6
     return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, const std::string& Name) {
+std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, const std::string& Name, int Quality) {
     Compressor c;
     JpegError error{};
     // Everything with a destructor exists before the setjmp.
@@ -178,10 +178,9 @@ std::vector<uint8_t> EncodeJpeg(const Image& Picture, const Metadata& Meta, cons
     c.info.input_components = 4;
     c.info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c.info);
-    // Quality 92 and every colour at full resolution (no 4:2:0 halving of
-    // the chroma): effects draw sharp coloured edges, which halved chroma
-    // smears.
-    jpeg_set_quality(&c.info, 92, TRUE);
+    // Every colour at full resolution (no 4:2:0 halving of the chroma):
+    // effects draw sharp coloured edges, which halved chroma smears.
+    jpeg_set_quality(&c.info, Quality, TRUE);
     for (int k = 0; k < c.info.num_components; ++k) {
         c.info.comp_info[k].h_samp_factor = 1;
         c.info.comp_info[k].v_samp_factor = 1;

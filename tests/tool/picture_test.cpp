@@ -92,6 +92,26 @@ TEST(ToolPictures, EachFormatIsWrittenByItsNameAndReadBack) {
         EXPECT_EQ(back->rgba[3], 255);
     }
 
+    // --quality trades JPEG's size for its closeness; other formats say they have no use for it.
+    std::vector<std::size_t> sizes;
+    std::vector<double> errors;
+    for (const char* quality : {"30", "98"}) {
+        const RunResult run = RunTool({"apply", dir / "in.jpg", dir / "q.jpg", "color-fill", "--opacity", "0",
+                                       "--quality", quality});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        sizes.push_back(ReadFile(dir / "q.jpg").size());
+        const auto back = ReadThroughTool(dir, dir / "q.jpg");
+        ASSERT_TRUE(back.has_value());
+        const std::vector<uint8_t> want = OverWhite(rgba);
+        double total = 0;
+        for (std::size_t k = 0; k < want.size(); ++k) total += std::abs(back->rgba[k] - want[k]);
+        errors.push_back(total);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_GT(errors[0], errors[1]);
+    const RunResult lossless = RunTool({"apply", dir / "in.jpg", dir / "q.webp", "color-fill", "--quality=50"});
+    EXPECT_NE(lossless.err.find("--quality is JPEG's; "), std::string::npos) << lossless.err;
+
     // --background lays the picture over a colour in any format.
     const RunResult flat = RunTool({"apply", dir / "in.jpg", dir / "flat.png", "color-fill", "--opacity", "0",
                                     "--background", "#ffffff"});

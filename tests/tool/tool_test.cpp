@@ -364,6 +364,8 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"mask under another name", {"{dir}/in.png", "{dir}/small.png", "color-fill", "--mask={dir}/./small.png"},
          "is the mask file"},
         {"standard input twice", {"-", "{dir}/out.png", "color-fill", "--mask", "-"}, "standard input (-) can be only one"},
+        {"quality out of range", {"{dir}/in.png", "{dir}/out.jpg", "color-fill", "--quality", "101"},
+         "--quality takes a JPEG quality from 1 to 100"},
         {"switch given a value", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--strip=yes"}, "--strip takes no value"},
         {"unknown short option", {"{dir}/in.png", "{dir}/out.png", "color-fill", "-x"}, "unknown option '-x'"},
         {"picture above the pixel limit", {"{dir}/huge.png", "{dir}/out.png", "color-fill"},
