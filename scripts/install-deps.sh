@@ -8,7 +8,8 @@ if [[ "${1:-}" == "--only" ]]; then
   shift
   packages=("$@")
 else
-packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libpng-dev
+packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
+          libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
           g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
           g++-aarch64-linux-gnu qemu-user
           llvm lld zip unzip)

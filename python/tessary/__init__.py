@@ -33,9 +33,20 @@ def library_path():
     return current().path
 
 
+def library_version():
+    """The version of the library in use ("0.1.0"), as its file states it, loading it first if needed.
+
+    On Linux, from the library's package note (or, for a library built without one, its real file name
+    libtessary.so.MAJOR.MINOR.PATCH); on Windows, from the DLL's version resource. None when the file
+    does not say.
+    """
+    from ._library import current
+    return current().version
+
+
 __all__ = [
     "color_fill", "drop_shadow", "inner_shadow", "gloss", "stroke", "gradient_fill", "pattern_fill", "bevel",
-    "alpha_channel", "curve_table", "apply", "load", "library_path", "find_effect", "tiles", "copy_swapped",
+    "alpha_channel", "curve_table", "apply", "load", "library_path", "library_version", "find_effect", "tiles", "copy_swapped",
     "Error", "InvalidParameter", "OutOfMemory", "NullReference", "NotSingleChannel", "UnsupportedChannels",
     "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
     "EFFECTS",

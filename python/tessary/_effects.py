@@ -172,13 +172,21 @@ def _swaps(order):
     return order.lower() == "rgba"
 
 
-def _check_image(name, image):
+def _check_image(name, image, colour_only=False):
+    """The array checked; with colour_only, an H x W x 3 array (no alpha) is taken as opaque: a copy with
+    alpha 255."""
     if not isinstance(image, np.ndarray):
         raise TypeError(f"{name} expects a numpy array of H x W x 4 uint8, got {type(image).__name__}")
     if image.dtype != np.uint8:
         raise TypeError(f"{name} expects dtype uint8, got {image.dtype}")
+    if colour_only and image.ndim == 3 and image.shape[2] == 3:
+        opaque = np.empty(image.shape[:2] + (4,), np.uint8)
+        opaque[..., :3] = image
+        opaque[..., 3] = 255
+        image = opaque
     if image.ndim != 3 or image.shape[2] != 4:
-        raise ValueError(f"{name} expects shape H x W x 4, got {image.shape}")
+        raise ValueError(f"{name} expects shape H x W x 4{' (or H x W x 3)' if colour_only else ''}, "
+                         f"got {image.shape}")
     height, width = image.shape[:2]
     if height < 1 or width < 1:
         raise ValueError(f"{name} is empty: {image.shape}")
@@ -277,6 +285,8 @@ def _check_out(out, height, width):
 def _check_mask(mask, height, width):
     if not isinstance(mask, np.ndarray):
         raise TypeError(f"mask expects a numpy array of H x W uint8, got {type(mask).__name__}")
+    if mask.dtype == np.bool_:
+        mask = np.where(mask, np.uint8(255), np.uint8(0))  # True is inside the shape
     if mask.dtype != np.uint8:
         raise TypeError(f"mask expects dtype uint8, got {mask.dtype}")
     if mask.ndim != 2:
@@ -297,7 +307,7 @@ def _alpha_of(lib, image, pitch):
 def alpha_channel(image, *, order="rgba", out=None):
     """The image's alpha channel as an H x W uint8 mask, taken by the library."""
     _swaps(order)  # byte 3 is alpha in both orders
-    image = _check_image("image", image)
+    image = _check_image("image", image, colour_only=True)
     height, width = image.shape[:2]
     if out is not None:
         if not isinstance(out, np.ndarray) or out.dtype != np.uint8:
@@ -412,7 +422,7 @@ class Effect:
 
     def __call__(self, image, mask=None, out=None, order="rgba", **given):
         swap = _swaps(order)
-        image = _check_image("image", image)
+        image = _check_image("image", image, colour_only=True)
         height, width = image.shape[:2]
         if out is not None:
             out = _check_out(out, height, width)
@@ -420,7 +430,6 @@ class Effect:
             mask = _check_mask(mask, height, width)
         lib = _library.current()
         values = self.settings(given, lib, swap)
-        arguments, keep = self.arguments(values)
         dest_pitch = _pitch(out) if out is not None else None
 
         # Src and Dest share one Stride; at most one copy of the picture is made.
@@ -439,6 +448,16 @@ class Effect:
                 src, dest = image, _empty(height, width, src_pitch)
             else:
                 src = dest = _copy(image, 4 * width)
+        # The library reads Src, the mask and the pattern while it writes Dest: any of them that shares
+        # Dest's memory (other than Src being exactly Dest, in place) is copied first.
+        if src is not dest and not _same_view(src, dest) and np.may_share_memory(src, dest):
+            src = _copy(src, _pitch(dest))
+        if mask is not None and np.may_share_memory(mask, dest):
+            mask = mask.copy()
+        if "pattern" in values and np.may_share_memory(values["pattern"][0], dest):
+            pattern = values["pattern"][0]
+            values["pattern"] = (_copy(pattern, 4 * pattern.shape[1]), 4 * pattern.shape[1])
+        arguments, keep = self.arguments(values)
         pitch = _pitch(src)
         if mask is None:
             mask = _alpha_of(lib, src, pitch)
@@ -451,6 +470,11 @@ class Effect:
         if dest is out:
             return copy_swapped(out, out) if swap else out
         return copy_swapped(out, dest) if swap else np.copyto(out, dest) or out
+
+
+def _same_view(a, b):
+    """Whether two arrays are the same pixels: one start, one shape, one layout (in place)."""
+    return a.ctypes.data == b.ctypes.data and a.shape == b.shape and a.strides == b.strides
 
 
 def _curve(values):

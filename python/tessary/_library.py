@@ -1,6 +1,7 @@
 """Finding, loading and checking the shared library."""
 
 import ctypes
+import json
 import os
 import struct
 import threading
@@ -39,9 +40,10 @@ PROTOTYPES = {
 class Library:
     """The loaded library: its path and its ten entry points with their prototypes."""
 
-    def __init__(self, handle, path):
+    def __init__(self, handle, path, version=None):
         self.handle = handle
         self.path = path
+        self.version = version  # "0.1.0", as the file states it, or None
         self.curves = {}
         for name, (restype, argtypes) in PROTOTYPES.items():
             function = getattr(handle, name)
@@ -57,10 +59,8 @@ _lock = threading.Lock()
 _current = None
 
 
-def _elf_soname(path):
-    """DT_SONAME of an ELF shared object, or None."""
-    with open(path, "rb") as f:
-        data = f.read()
+def _elf_sections(data):
+    """(byte order, word size, section headers) of an ELF file, or None."""
     if data[:4] != b"\x7fELF" or data[4] not in (1, 2) or data[5] not in (1, 2):
         return None
     wide = data[4] == 2
@@ -68,12 +68,22 @@ def _elf_soname(path):
     if wide:
         (shoff,) = struct.unpack_from(e + "Q", data, 0x28)
         shentsize, shnum = struct.unpack_from(e + "HH", data, 0x3A)
-        section, entry = e + "IIQQQQIIQQ", e + "qQ"
+        section = e + "IIQQQQIIQQ"
     else:
         (shoff,) = struct.unpack_from(e + "I", data, 0x20)
         shentsize, shnum = struct.unpack_from(e + "HH", data, 0x2E)
-        section, entry = e + "IIIIIIIIII", e + "iI"
+        section = e + "IIIIIIIIII"
     headers = [struct.unpack_from(section, data, shoff + i * shentsize) for i in range(shnum)]
+    return e, wide, headers
+
+
+def _elf_soname(data):
+    """DT_SONAME of an ELF shared object's bytes, or None."""
+    parsed = _elf_sections(data)
+    if parsed is None:
+        return None
+    e, wide, headers = parsed
+    entry = e + ("qQ" if wide else "iI")
     for _, kind, _, _, offset, size, link, _, _, _ in headers:
         if kind != 6:  # SHT_DYNAMIC
             continue
@@ -86,6 +96,67 @@ def _elf_soname(path):
             if tag == 14:  # DT_SONAME
                 end = data.index(b"\0", strings + value)
                 return data[strings + value:end].decode("ascii", "replace")
+    return None
+
+
+_PACKAGE_NOTE = 0xCAFE1A7E  # the FDO package metadata note: owner "FDO", a JSON description
+
+
+def _elf_package_version(data):
+    """The version in an ELF file's package metadata note (.note.package), or None."""
+    parsed = _elf_sections(data)
+    if parsed is None:
+        return None
+    e, _, headers = parsed
+    for _, kind, _, _, offset, size, _, _, _, _ in headers:
+        if kind != 7:  # SHT_NOTE
+            continue
+        at, end = offset, offset + size
+        while at + 12 <= end:
+            name_size, desc_size, note_type = struct.unpack_from(e + "III", data, at)
+            name_at = at + 12
+            desc_at = name_at + (name_size + 3) // 4 * 4
+            if note_type == _PACKAGE_NOTE and data[name_at:name_at + name_size].rstrip(b"\0") == b"FDO":
+                try:
+                    described = json.loads(data[desc_at:desc_at + desc_size].rstrip(b"\0").decode("utf-8"))
+                except ValueError:
+                    return None
+                version = described.get("version") if isinstance(described, dict) else None
+                return version if isinstance(version, str) else None
+            at = desc_at + (desc_size + 3) // 4 * 4
+    return None
+
+
+def _windows_file_version(path):
+    """The file version of a DLL's version resource, "MAJOR.MINOR.PATCH", or None."""
+    version = ctypes.WinDLL("version")
+    size = version.GetFileVersionInfoSizeW(path, None)
+    if not size:
+        return None
+    info = ctypes.create_string_buffer(size)
+    if not version.GetFileVersionInfoW(path, 0, size, info):
+        return None
+    fixed = ctypes.c_void_p()
+    length = ctypes.c_uint()
+    if not version.VerQueryValueW(info, "\\", ctypes.byref(fixed), ctypes.byref(length)) or length.value < 52:
+        return None
+    # VS_FIXEDFILEINFO: signature, struct version, then dwFileVersionMS and dwFileVersionLS.
+    most, least = struct.unpack_from("<II", ctypes.string_at(fixed.value, 16), 8)
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}"
+
+
+def _version_of(path, data):
+    """The version the library file itself states: its package note (Linux) or version resource (Windows);
+    failing that, the version in its real file name (libtessary.so.MAJOR.MINOR.PATCH)."""
+    if os.name == "nt":
+        return _windows_file_version(path)
+    found = _elf_package_version(data)
+    if found:
+        return found
+    name = os.path.basename(os.path.realpath(path))
+    prefix = "libtessary.so."
+    if name.startswith(prefix) and name[len(prefix):].count(".") == 2:
+        return name[len(prefix):]
     return None
 
 
@@ -117,13 +188,16 @@ def _open(target):
         raise LibraryError(f"not this library's version {MAJOR}: missing {', '.join(missing)}")
     path = target if os.sep in target or (os.altsep and os.altsep in target) else _loaded_path(handle)
     path = os.path.abspath(path) if path else target
+    data = b""
     if os.name != "nt":
-        soname = _elf_soname(path)
+        with open(path, "rb") as f:
+            data = f.read()
+        soname = _elf_soname(data)
         if soname != FILE_NAME:
             raise LibraryError(f"its soname is {soname or 'missing'}, this package needs {FILE_NAME}")
     elif os.path.basename(path).lower() != FILE_NAME.lower():
         raise LibraryError(f"its name is {os.path.basename(path)}, this package needs {FILE_NAME}")
-    return Library(handle, path)
+    return Library(handle, path, _version_of(path, data))
 
 
 def _failure(tried):

@@ -56,7 +56,7 @@ BAD_CALLS = [
     (TypeError, tessary.color_fill, IMAGE.tolist(), {}),
     (TypeError, tessary.color_fill, IMAGE.astype(np.float32), {}),
     (TypeError, tessary.color_fill, IMAGE.astype(np.uint16), {}),
-    (ValueError, tessary.color_fill, IMAGE[..., :3], {}),
+    (ValueError, tessary.color_fill, IMAGE[..., :2], {}),  # H x W x 3 is taken as opaque RGB
     (ValueError, tessary.color_fill, IMAGE[..., 0], {}),
     (ValueError, tessary.color_fill, IMAGE[:0], {}),
     (TypeError, tessary.color_fill, IMAGE, {"mask": IMAGE[..., 3].astype(np.int16)}),
