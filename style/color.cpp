@@ -1,0 +1,158 @@
+#include "color.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace tessary::style {
+
+namespace {
+
+struct NamedColor {
+    const char* name;
+    uint32_t rgb;
+};
+
+// The CSS colour names (CSS Color Module Level 4), 0xRRGGBB.
+constexpr NamedColor kNames[] = {
+    {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000},
+    {"blanchedalmond", 0xffebcd}, {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a},
+    {"burlywood", 0xdeb887}, {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e},
+    {"coral", 0xff7f50}, {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c},
+    {"cyan", 0x00ffff}, {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b},
+    {"darkgray", 0xa9a9a9}, {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b},
+    {"darkmagenta", 0x8b008b}, {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc},
+    {"darkred", 0x8b0000}, {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b},
+    {"darkslategray", 0x2f4f4f}, {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1},
+    {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493}, {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969},
+    {"dimgrey", 0x696969}, {"dodgerblue", 0x1e90ff}, {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0},
+    {"forestgreen", 0x228b22}, {"fuchsia", 0xff00ff}, {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff},
+    {"gold", 0xffd700}, {"goldenrod", 0xdaa520}, {"gray", 0x808080}, {"green", 0x008000},
+    {"greenyellow", 0xadff2f}, {"grey", 0x808080}, {"honeydew", 0xf0fff0}, {"hotpink", 0xff69b4},
+    {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0}, {"khaki", 0xf0e68c},
+    {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd},
+    {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff},
+    {"lightgoldenrodyellow", 0xfafad2}, {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90},
+    {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1}, {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa},
+    {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899}, {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00}, {"limegreen", 0x32cd32},
+    {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66cdaa},
+    {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db},
+    {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a},
+    {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970},
+    {"mintcream", 0xf5fffa}, {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead},
+    {"navy", 0x000080}, {"oldlace", 0xfdf5e6}, {"olive", 0x808000}, {"olivedrab", 0x6b8e23},
+    {"orange", 0xffa500}, {"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa},
+    {"palegreen", 0x98fb98}, {"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5},
+    {"peachpuff", 0xffdab9}, {"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd},
+    {"powderblue", 0xb0e0e6}, {"purple", 0x800080}, {"rebeccapurple", 0x663399}, {"red", 0xff0000},
+    {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1}, {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072},
+    {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57}, {"seashell", 0xfff5ee}, {"sienna", 0xa0522d},
+    {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb}, {"slateblue", 0x6a5acd}, {"slategray", 0x708090},
+    {"slategrey", 0x708090}, {"snow", 0xfffafa}, {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4},
+    {"tan", 0xd2b48c}, {"teal", 0x008080}, {"thistle", 0xd8bfd8}, {"tomato", 0xff6347},
+    {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff},
+    {"whitesmoke", 0xf5f5f5}, {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32},
+};
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
+
+std::string_view Trim(std::string_view T) {
+    while (!T.empty() && (T.front() == ' ' || T.front() == '\t')) T.remove_prefix(1);
+    while (!T.empty() && (T.back() == ' ' || T.back() == '\t')) T.remove_suffix(1);
+    return T;
+}
+
+}  // namespace
+
+bool ParseColor(std::string_view Text, bool AllowAlpha, uint8_t Rgba[4], std::string& Why) {
+    const std::string syntax = AllowAlpha ? "#rgb, #rgba, #rrggbb, #rrggbbaa, rgb(r, g, b) or a CSS colour name"
+                                          : "#rgb, #rrggbb, rgb(r, g, b) or a CSS colour name";
+    const std::string bad = Quoted(Text) + " is not a colour (" + syntax + ")";
+    uint8_t out[4] = {0, 0, 0, 255};
+    if (!Text.empty() && Text.front() == '#') {
+        const std::string_view hex = Text.substr(1);
+        for (char c : hex)
+            if (Hex(c) < 0) {
+                Why = bad;
+                return false;
+            }
+        const std::size_t n = hex.size();
+        if ((n == 4 || n == 8) && !AllowAlpha) {
+            Why = Quoted(Text) + " has an alpha, which this colour does not take (use the opacity)";
+            return false;
+        }
+        if (n == 3 || n == 4) {
+            for (std::size_t k = 0; k < n; ++k) out[k] = static_cast<uint8_t>(Hex(hex[k]) * 17);
+        } else if (n == 6 || n == 8) {
+            for (std::size_t k = 0; k < n / 2; ++k)
+                out[k] = static_cast<uint8_t>(Hex(hex[2 * k]) * 16 + Hex(hex[2 * k + 1]));
+        } else {
+            Why = bad;
+            return false;
+        }
+        for (int k = 0; k < 4; ++k) Rgba[k] = out[k];
+        return true;
+    }
+    std::string lower;
+    for (char c : Text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower.starts_with("rgb(") && lower.ends_with(")")) {
+        std::string_view inner = std::string_view(lower).substr(4, lower.size() - 5);
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t comma = inner.find(',');
+            if ((k < 2) != (comma != std::string_view::npos)) {
+                Why = bad;
+                return false;
+            }
+            const std::string_view part = Trim(k < 2 ? inner.substr(0, comma) : inner);
+            int v = -1;
+            auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+            if (part.empty() || ec != std::errc() || ptr != part.data() + part.size()) {
+                Why = bad;
+                return false;
+            }
+            if (v < 0 || v > 255) {
+                Why = Quoted(Text) + ": " + std::string(part) + " is outside 0..255";
+                return false;
+            }
+            out[k] = static_cast<uint8_t>(v);
+            if (k < 2) inner.remove_prefix(comma + 1);
+        }
+        for (int k = 0; k < 4; ++k) Rgba[k] = out[k];
+        return true;
+    }
+    if (lower == "transparent") {
+        if (!AllowAlpha) {
+            Why = "'transparent' has an alpha, which this colour does not take (use the opacity)";
+            return false;
+        }
+        for (int k = 0; k < 4; ++k) Rgba[k] = 0;
+        return true;
+    }
+    for (const NamedColor& c : kNames) {
+        if (lower == c.name) {
+            Rgba[0] = static_cast<uint8_t>(c.rgb >> 16);
+            Rgba[1] = static_cast<uint8_t>(c.rgb >> 8);
+            Rgba[2] = static_cast<uint8_t>(c.rgb);
+            Rgba[3] = 255;
+            return true;
+        }
+    }
+    Why = bad;
+    return false;
+}
+
+std::string ColorText(const uint8_t Rgb[3]) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", Rgb[0], Rgb[1], Rgb[2]);
+    return text;
+}
+
+}  // namespace tessary::style

@@ -1,0 +1,476 @@
+// Style documents: parsing with refusals that name their place, and the
+// canonical writer.
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "color.h"
+#include "model.h"
+
+namespace tessary::style {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A refusal carrying its message out of the checks.
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& Place, const std::string& Why) {
+    throw Refusal{Place.empty() ? Why : Place + ": " + Why};
+}
+
+std::string Shown(const Json& V) {
+    if (V.is_string()) return "'" + V.get<std::string>() + "'";
+    return V.dump();
+}
+
+const char* TypeOf(const Json& V) {
+    if (V.is_object()) return "an object";
+    if (V.is_array()) return "an array";
+    if (V.is_string()) return "a text";
+    if (V.is_boolean()) return "true or false";
+    if (V.is_null()) return "null";
+    return "a number";
+}
+
+std::string NumberText(double V) {
+    if (std::floor(V) == V && std::fabs(V) < 1e15) return std::to_string(static_cast<int64_t>(V));
+    return Json(V).dump();
+}
+
+std::string RangeText(const OptionDef& O) { return NumberText(O.min) + ".." + NumberText(O.max); }
+
+std::string NameList(std::span<const NamedValue> Names) {
+    std::string out;
+    for (const NamedValue& n : Names) out += (out.empty() ? "" : ", ") + std::string(n.name);
+    return out;
+}
+
+// The value of option O from a document value, checked.
+Value ReadValue(const OptionDef& O, const Json& V, const std::string& Place) {
+    Value out;
+    switch (O.kind) {
+        case Kind::Integer: {
+            double d = 0;
+            if (V.is_number_integer() || V.is_number_unsigned()) {
+                d = V.is_number_unsigned() ? static_cast<double>(V.get<uint64_t>())
+                                           : static_cast<double>(V.get<int64_t>());
+            } else if (V.is_number_float() && std::floor(V.get<double>()) == V.get<double>()) {
+                d = V.get<double>();
+            } else {
+                Refuse(Place, "expected an integer, got " + Shown(V));
+            }
+            if (d < O.min || d > O.max) Refuse(Place, NumberText(d) + " is outside " + RangeText(O));
+            out.integer = static_cast<int32_t>(d);
+            break;
+        }
+        case Kind::Number: {
+            if (!V.is_number()) Refuse(Place, "expected a number, got " + Shown(V));
+            const double d = V.get<double>();
+            if (!(d >= O.min && d <= O.max)) Refuse(Place, Shown(V) + " is outside " + RangeText(O));
+            out.number = d;
+            break;
+        }
+        case Kind::Switch: {
+            if (V.is_boolean()) {
+                out.integer = V.get<bool>() ? 1 : 0;
+            } else if (V.is_string() && (NormalizeName(V.get<std::string>()) == "yes" ||
+                                         NormalizeName(V.get<std::string>()) == "no")) {
+                out.integer = NormalizeName(V.get<std::string>()) == "yes" ? 1 : 0;
+            } else {
+                Refuse(Place, "expected true or false (or 'yes', 'no'), got " + Shown(V));
+            }
+            break;
+        }
+        case Kind::Color: {
+            if (!V.is_string()) Refuse(Place, "expected a colour text such as '#202040', got " + Shown(V));
+            uint8_t rgba[4];
+            std::string why;
+            if (!ParseColor(V.get<std::string>(), false, rgba, why)) Refuse(Place, why);
+            for (int k = 0; k < 3; ++k) out.rgb[k] = rgba[k];
+            break;
+        }
+        case Kind::BlendMode:
+        case Kind::Contour:
+        case Kind::StrokePosition:
+        case Kind::GradientStyle:
+        case Kind::GradientPreset: {
+            const auto names = NamesOf(O.kind);
+            if (V.is_string()) {
+                const auto found = LookupName(names, V.get<std::string>());
+                if (!found) Refuse(Place, Shown(V) + " is not " + KindNoun(O.kind) + " (" + NameList(names) + ")");
+                out.integer = *found;
+            } else if (V.is_number_integer() || V.is_number_unsigned()) {
+                const int64_t n = V.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(V.get<uint64_t>(), INT64_MAX))
+                                                         : V.get<int64_t>();
+                bool known = false;
+                for (const NamedValue& nv : names) known = known || nv.value == n;
+                if (!known)
+                    Refuse(Place, Shown(V) + " is not " + KindNoun(O.kind) + " number (0.." +
+                                      std::to_string(names.back().value) + ")");
+                out.integer = static_cast<int32_t>(n);
+            } else {
+                Refuse(Place, "expected " + std::string(KindNoun(O.kind)) + " name or number, got " + Shown(V));
+            }
+            break;
+        }
+        case Kind::Pattern: {
+            if (!V.is_string() || V.get<std::string>().empty())
+                Refuse(Place, "expected a non-empty text, got " + Shown(V));
+            out.text = V.get<std::string>();
+            break;
+        }
+    }
+    return out;
+}
+
+Json WriteValue(const OptionDef& O, const Value& V) {
+    switch (O.kind) {
+        case Kind::Integer: return V.integer;
+        case Kind::Number:
+            if (std::floor(V.number) == V.number && std::fabs(V.number) < 1e15)
+                return static_cast<int64_t>(V.number);
+            return V.number;
+        case Kind::Switch: return V.integer != 0;
+        case Kind::Color: return ColorText(V.rgb);
+        case Kind::Pattern: return V.text;
+        default: return NameOf(NamesOf(O.kind), V.integer);
+    }
+}
+
+Value DefaultValue(const OptionDef& O) {
+    Json v;
+    switch (O.kind) {
+        case Kind::Integer: v = std::stoll(O.fallback); break;
+        case Kind::Number: v = std::stod(O.fallback); break;
+        case Kind::Switch: v = std::string(O.fallback) == "yes"; break;
+        default: v = O.fallback; break;
+    }
+    return ReadValue(O, v, O.name);
+}
+
+Effect ReadEffect(const Json& E, const std::string& Place) {
+    if (!E.is_object()) Refuse(Place, std::string("expected an effect (an object), got ") + TypeOf(E));
+    const auto kind = E.find("effect");
+    if (kind == E.end()) Refuse(Place, "missing key 'effect' (the effect's name)");
+    if (!kind->is_string()) Refuse(Place + ".effect", "expected an effect name, got " + Shown(*kind));
+    const EffectDef* def = FindEffect(kind->get<std::string>());
+    if (!def) {
+        std::string names;
+        for (const EffectDef& d : Effects()) names += (names.empty() ? "" : ", ") + std::string(d.name);
+        Refuse(Place + ".effect", Shown(*kind) + " is not an effect (" + names + ")");
+    }
+    Effect out = DefaultEffect(*def);
+    for (const auto& [key, value] : E.items()) {
+        if (key == "effect") continue;
+        const std::string place = Place + "." + key;
+        if (key == "enabled") {
+            OptionDef sw{"enabled", Kind::Switch, "yes", 0, 0, "", "", ""};
+            out.enabled = ReadValue(sw, value, place).integer != 0;
+            continue;
+        }
+        const int k = def->OptionIndex(key);
+        if (k < 0) {
+            for (const NotOffered& n : def->notOffered)
+                if (key == n.name) Refuse(Place, "'" + key + "' is not offered by " + def->name + " (" + n.why + ")");
+            Refuse(Place, "unknown key '" + key + "' (" + def->name + " takes enabled" + [&] {
+                       std::string names;
+                       for (const OptionDef& o : def->options) names += ", " + std::string(o.name);
+                       return names;
+                   }() + ")");
+        }
+        out.values[static_cast<std::size_t>(k)] = ReadValue(def->options[static_cast<std::size_t>(k)], value, place);
+    }
+    return out;
+}
+
+// Keeps track of where the parser is, to name the place of a duplicate key.
+struct DuplicateFinder {
+    struct Frame {
+        bool array;
+        std::string key;
+        int index;
+        std::set<std::string> keys;
+    };
+    std::vector<Frame> frames;
+    std::string duplicate;  // the first duplicate's message
+
+    std::string Place() const {
+        std::string out;
+        for (std::size_t k = 0; k + 1 < frames.size(); ++k) {
+            const Frame& f = frames[k];
+            if (f.array)
+                out += "[" + std::to_string(f.index) + "]";
+            else
+                out += (out.empty() ? "" : ".") + f.key;
+        }
+        return out;
+    }
+    void Ended() {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    }
+    bool operator()(int, Json::parse_event_t Event, Json& Parsed) {
+        using E = Json::parse_event_t;
+        switch (Event) {
+            case E::object_start: frames.push_back({false, "", 0, {}}); break;
+            case E::array_start: frames.push_back({true, "", 0, {}}); break;
+            case E::object_end:
+            case E::array_end:
+                if (!frames.empty()) frames.pop_back();
+                Ended();
+                break;
+            case E::key: {
+                const std::string k = Parsed.get<std::string>();
+                Frame& f = frames.back();
+                f.key = k;
+                if (!f.keys.insert(k).second && duplicate.empty()) {
+                    const std::string place = Place();
+                    duplicate = (place.empty() ? "" : place + ": ") + "duplicate key '" + k + "'";
+                }
+                break;
+            }
+            case E::value: Ended(); break;
+        }
+        return true;
+    }
+};
+
+void LineAndColumn(std::string_view Text, std::size_t Byte, std::size_t& Line, std::size_t& Column) {
+    Line = 1;
+    Column = 1;
+    for (std::size_t k = 0; k + 1 < Byte && k < Text.size(); ++k) {
+        if (Text[k] == '\n') {
+            ++Line;
+            Column = 1;
+        } else {
+            ++Column;
+        }
+    }
+}
+
+StyleData ReadStyle(const Json& Root) {
+    if (!Root.is_object()) Refuse("document", std::string("expected a style (an object), got ") + TypeOf(Root));
+    const auto version = Root.find("tessary-style");
+    if (version == Root.end()) Refuse("document", "missing the version key 'tessary-style' (1)");
+    if (!version->is_number() || version->get<double>() != 1)
+        Refuse("tessary-style", "version " + Shown(*version) + " is not supported (this library reads 1)");
+    StyleData out;
+    for (const auto& [key, value] : Root.items()) {
+        if (key == "tessary-style") continue;
+        if (key == "name") {
+            if (!value.is_string()) Refuse("name", "expected a text, got " + Shown(value));
+            out.hasName = true;
+            out.name = value.get<std::string>();
+        } else if (key == "order") {
+            if (!value.is_string() || (value != "default" && value != "listed"))
+                Refuse("order", Shown(value) + " is not an order (default, listed)");
+            out.order = value == "listed" ? Order::Listed : Order::Default;
+        } else if (key == "fill-opacity" || key == "opacity") {
+            const OptionDef& def = StyleOptions()[key == "opacity" ? 3 : 2];
+            (key == "opacity" ? out.opacity : out.fillOpacity) = ReadValue(def, value, key).integer;
+        } else if (key == "effects") {
+            if (!value.is_array()) Refuse("effects", std::string("expected a list of effects, got ") + TypeOf(value));
+            for (std::size_t k = 0; k < value.size(); ++k)
+                out.effects.push_back(ReadEffect(value[k], "effects[" + std::to_string(k) + "]"));
+        } else {
+            Refuse("document", "unknown key '" + key + "' (tessary-style, name, order, fill-opacity, opacity, effects)");
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+PatternPixels Effect::Pattern() const {
+    if (!patternPixels.empty())
+        return {patternPixels.data(), patternWidth, patternHeight, 4 * patternWidth};
+    const int k = def->OptionIndex("pattern");
+    if (k >= 0 && values[static_cast<std::size_t>(k)].text == kBuiltinTiles) return BuiltinTiles();
+    return {};
+}
+
+Effect DefaultEffect(const EffectDef& Def) {
+    Effect e;
+    e.def = &Def;
+    for (const OptionDef& o : Def.options) e.values.push_back(DefaultValue(o));
+    return e;
+}
+
+bool ParseDocument(std::string_view Text, StyleData& Out, std::string& Message) {
+    DuplicateFinder finder;
+    Json root;
+    try {
+        root = Json::parse(Text.begin(), Text.end(), std::ref(finder));
+    } catch (const Json::parse_error& e) {
+        std::size_t line = 0, column = 0;
+        LineAndColumn(Text, e.byte, line, column);
+        std::string what = e.what();
+        const std::size_t colon = what.find(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        Message = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+        return false;
+    }
+    if (!finder.duplicate.empty()) {
+        Message = finder.duplicate;
+        return false;
+    }
+    try {
+        Out = ReadStyle(root);
+    } catch (const Refusal& r) {
+        Message = r.message;
+        return false;
+    }
+    return true;
+}
+
+std::string WriteDocument(const StyleData& Style) {
+    Json root;
+    root["tessary-style"] = 1;
+    if (Style.hasName) root["name"] = Style.name;
+    root["order"] = Style.order == Order::Listed ? "listed" : "default";
+    root["fill-opacity"] = Style.fillOpacity;
+    root["opacity"] = Style.opacity;
+    Json effects = Json::array();
+    for (const Effect& e : Style.effects) {
+        Json j;
+        j["effect"] = e.def->name;
+        j["enabled"] = e.enabled;
+        for (std::size_t k = 0; k < e.def->options.size(); ++k)
+            j[e.def->options[k].name] = WriteValue(e.def->options[k], e.values[k]);
+        effects.push_back(j);
+    }
+    root["effects"] = effects;
+    return root.dump(2) + "\n";
+}
+
+namespace {
+
+// The tool's text of a value as the document value it stands for.
+Json TextToJson(const OptionDef& O, std::string_view Text, const std::string& Place) {
+    auto integer = [&](int64_t& v) {
+        std::string_view t = Text;
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return !t.empty() && ec == std::errc() && ptr == t.data() + t.size();
+    };
+    int64_t i = 0;
+    switch (O.kind) {
+        case Kind::Integer:
+            if (!integer(i)) Refuse(Place, "expected an integer, got '" + std::string(Text) + "'");
+            return i;
+        case Kind::Number: {
+            std::string_view t = Text;
+            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+            double d = 0;
+            auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+            if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(d))
+                Refuse(Place, "expected a number, got '" + std::string(Text) + "'");
+            return d;
+        }
+        case Kind::Switch: {
+            const std::string w = NormalizeName(Text);
+            if (w == "yes" || w == "true" || w == "on" || w == "1") return true;
+            if (w == "no" || w == "false" || w == "off" || w == "0") return false;
+            Refuse(Place, "expected yes or no, got '" + std::string(Text) + "'");
+        }
+        case Kind::Color:
+        case Kind::Pattern: return std::string(Text);
+        default:
+            if (integer(i)) return i;
+            return std::string(Text);
+    }
+}
+
+}  // namespace
+
+bool SetOptionText(StyleData& Style, int32_t Index, std::string_view Name, std::string_view Text,
+                   std::string& Message) {
+    try {
+        if (Index < 0) {
+            const std::string place(Name);
+            if (Name == "name") {
+                (void)Json(std::string(Text)).dump();  // refuses text that is not UTF-8
+                Style.hasName = true;
+                Style.name = std::string(Text);
+            } else if (Name == "order") {
+                const std::string w = NormalizeName(Text);
+                if (w != "default" && w != "listed") Refuse(place, "'" + std::string(Text) + "' is not an order (default, listed)");
+                Style.order = w == "listed" ? Order::Listed : Order::Default;
+            } else if (Name == "fill-opacity" || Name == "opacity") {
+                const OptionDef& def = StyleOptions()[Name == "opacity" ? 3 : 2];
+                const int32_t v = ReadValue(def, TextToJson(def, Text, place), place).integer;
+                (Name == "opacity" ? Style.opacity : Style.fillOpacity) = v;
+            } else {
+                Refuse("", "unknown style setting '" + place + "' (name, order, fill-opacity, opacity)");
+            }
+            return true;
+        }
+        Effect& e = Style.effects[static_cast<std::size_t>(Index)];
+        const std::string base = "effects[" + std::to_string(Index) + "]";
+        const std::string place = base + "." + std::string(Name);
+        if (Name == "enabled") {
+            OptionDef sw{"enabled", Kind::Switch, "yes", 0, 0, "", "", ""};
+            e.enabled = ReadValue(sw, TextToJson(sw, Text, place), place).integer != 0;
+            return true;
+        }
+        const int k = e.def->OptionIndex(NormalizeName(Name));
+        if (k < 0) {
+            for (const NotOffered& n : e.def->notOffered)
+                if (NormalizeName(Name) == n.name)
+                    Refuse(base, "'" + std::string(Name) + "' is not offered by " + e.def->name + " (" + n.why + ")");
+            Refuse(base, "unknown option '" + std::string(Name) + "' of " + e.def->name);
+        }
+        const OptionDef& def = e.def->options[static_cast<std::size_t>(k)];
+        Value v = ReadValue(def, TextToJson(def, Text, place), place);
+        if (def.kind == Kind::Pattern) {
+            (void)Json(v.text).dump();  // refuses text that is not UTF-8
+            e.patternPixels.clear();
+            e.patternWidth = e.patternHeight = 0;
+        }
+        e.values[static_cast<std::size_t>(k)] = std::move(v);
+        return true;
+    } catch (const Refusal& r) {
+        Message = r.message;
+    } catch (const nlohmann::json::exception&) {
+        Message = (Index < 0 ? std::string(Name) : "effects[" + std::to_string(Index) + "]." + std::string(Name)) +
+                  ": the text is not UTF-8";
+    }
+    return false;
+}
+
+bool GetOptionText(const StyleData& Style, int32_t Index, std::string_view Name, std::string& Text) {
+    auto asText = [](const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); };
+    if (Index < 0) {
+        if (Name == "name") Text = Style.name;
+        else if (Name == "order") Text = Style.order == Order::Listed ? "listed" : "default";
+        else if (Name == "fill-opacity") Text = std::to_string(Style.fillOpacity);
+        else if (Name == "opacity") Text = std::to_string(Style.opacity);
+        else return false;
+        return true;
+    }
+    const Effect& e = Style.effects[static_cast<std::size_t>(Index)];
+    if (Name == "effect") {
+        Text = e.def->name;
+        return true;
+    }
+    if (Name == "enabled") {
+        Text = e.enabled ? "yes" : "no";
+        return true;
+    }
+    const int k = e.def->OptionIndex(Name);
+    if (k < 0) return false;
+    const OptionDef& def = e.def->options[static_cast<std::size_t>(k)];
+    if (def.kind == Kind::Switch) {
+        Text = e.values[static_cast<std::size_t>(k)].integer ? "yes" : "no";
+        return true;
+    }
+    Text = asText(WriteValue(def, e.values[static_cast<std::size_t>(k)]));
+    return true;
+}
+
+}  // namespace tessary::style

@@ -1,0 +1,22 @@
+# cmake -DDIR=style/presets -DOUT=presets.cpp -P embed_presets.cmake
+# Writes every DIR/NAME.json as text into OUT: Presets() of presets.h, in
+# name order.
+file(GLOB files ${DIR}/*.json)
+list(SORT files)
+set(body "// Generated from ${DIR} by embed_presets.cmake; do not edit.\n#include \"presets.h\"\n\nnamespace tessary::style {\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(f ${files})
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char kText${index}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", kText${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "const Preset kPresets[] = {\n${table}};\n}  // namespace\n\nstd::span<const Preset> Presets() { return kPresets; }\n\n}  // namespace tessary::style\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

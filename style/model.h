@@ -1,0 +1,58 @@
+// The style model: what a document holds, parsed and checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables.h"
+
+namespace tessary::style {
+
+enum class Order { Default, Listed };
+
+struct Effect {
+    const EffectDef* def = nullptr;
+    bool enabled = true;
+    std::vector<Value> values;  // one per def->options, in table order
+    // Pixels attached with VXS_SetPattern (pattern-fill only; not written).
+    std::vector<uint8_t> patternPixels;
+    int32_t patternWidth = 0, patternHeight = 0;
+
+    // The settings a document holds (attached pixels are not part of them).
+    bool operator==(const Effect& O) const { return def == O.def && enabled == O.enabled && values == O.values; }
+    // The pixels a pattern fill draws with; empty when it has none.
+    PatternPixels Pattern() const;
+};
+
+struct StyleData {
+    bool hasName = false;
+    std::string name;
+    Order order = Order::Default;
+    int32_t fillOpacity = 100;
+    int32_t opacity = 100;
+    std::vector<Effect> effects;
+    bool operator==(const StyleData&) const = default;
+};
+
+// An effect of Def with every option at its default.
+Effect DefaultEffect(const EffectDef& Def);
+
+// Parses a document. False with the message (place first) in Message.
+bool ParseDocument(std::string_view Text, StyleData& Out, std::string& Message);
+// The canonical JSON text.
+std::string WriteDocument(const StyleData& Style);
+
+// One setting from the tool's text form, checked like a document's value.
+// Index -1: the style-wide settings. False with the message.
+bool SetOptionText(StyleData& Style, int32_t Index, std::string_view Name, std::string_view Text,
+                   std::string& Message);
+// One setting as document text. False when Name is not an option there.
+bool GetOptionText(const StyleData& Style, int32_t Index, std::string_view Name, std::string& Text);
+
+}  // namespace tessary::style
+
+struct VXS_Style {
+    tessary::style::StyleData data;
+};

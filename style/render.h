@@ -1,0 +1,45 @@
+// Drawing a style: the pads, the canvas and the sequence of calls stated in
+// include/tessary_style.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace tessary::style {
+
+struct Pads {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The enabled effects as indices into Style.effects, in drawing order
+// (steps 4 and 5).
+std::vector<int> DrawOrder(const StyleData& Style);
+
+// Step 1. Pad: VXS_PAD_AUTO (-1) or N >= 0. Status 2 when the probe's
+// scratch or a call on it runs out of memory, 1 when the probe cannot be
+// sized.
+VX_Status ComputePads(const StyleData& Style, int32_t Width, int32_t Height, int32_t Pad, Pads& Out);
+
+// The padded size, refused (1) beyond the limits of the header.
+VX_Status PaddedSize(int32_t Width, int32_t Height, const Pads& P, int32_t& OutWidth, int32_t& OutHeight);
+
+struct RenderArgs {
+    const uint8_t* src;
+    int32_t width, height, stride;
+    const uint8_t* alpha;
+    int32_t pad;
+    uint8_t* dest;
+    int32_t destWidth, destHeight, destStride;
+    const uint8_t* backdrop;
+    int32_t backdropStride, backdropX, backdropY;
+};
+
+// VXS_Render after its pointer checks. Message is set on failure.
+VX_Status Render(const StyleData& Style, const RenderArgs& A, std::string& Message);
+// The same with the pads given (A.pad is not used); for the tests of step 1.
+VX_Status RenderPadded(const StyleData& Style, const RenderArgs& A, const Pads& P, std::string& Message);
+
+}  // namespace tessary::style
