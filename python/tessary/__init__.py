@@ -3,6 +3,7 @@
 Each effect takes an H x W x 4 uint8 array, RGBA by default (order="bgra" for the library's own byte
 order), every setting as a keyword with the command-line tool's name and default, an optional H x W
 uint8 mask (default: the image's alpha) and an optional out array (which may be the image itself).
+tessary.Style draws several effects in one call through the styles library.
 """
 
 from ._effects import FUNCTIONS as _FUNCTIONS
@@ -12,6 +13,7 @@ from ._errors import (Error, InvalidParameter, LibraryError, NotSingleChannel, N
 from ._library import load
 from ._names import BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS
 from ._pillow import apply
+from ._style import BadDocument, PaddedSize, Style, presets
 
 __version__ = "0.1.0"
 
@@ -33,15 +35,21 @@ def library_path():
     return current().path
 
 
+def style_library_path():
+    """The path of the styles library in use, loading it first if needed."""
+    from ._library import current_style
+    return current_style().path
+
+
 __all__ = [
     "color_fill", "drop_shadow", "inner_shadow", "gloss", "stroke", "gradient_fill", "pattern_fill", "bevel",
     "alpha_channel", "curve_table", "apply", "load", "library_path", "find_effect", "tiles", "copy_swapped",
     "Error", "InvalidParameter", "OutOfMemory", "NullReference", "NotSingleChannel", "UnsupportedChannels",
     "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
-    "EFFECTS",
+    "EFFECTS", "Style", "BadDocument", "PaddedSize", "presets", "style_library_path",
 ]
 
 for _cls in (Error, InvalidParameter, OutOfMemory, NullReference, NotSingleChannel, UnsupportedChannels,
-             LibraryError):
+             LibraryError, BadDocument, Style, PaddedSize):
     _cls.__module__ = __name__
 del _cls
