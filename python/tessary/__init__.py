@@ -3,7 +3,8 @@
 Each effect takes an H x W x 4 uint8 array, RGBA by default (order="bgra" for the library's own byte
 order), every setting as a keyword with the command-line tool's name and default, an optional H x W
 uint8 mask (default: the image's alpha) and an optional out array (which may be the image itself).
-tessary.Style draws several effects in one call through the styles library.
+tessary.Style draws several effects in one call through the styles library; tessary.batch renders many
+pictures side by side.
 """
 
 from ._effects import FUNCTIONS as _FUNCTIONS
@@ -14,6 +15,7 @@ from ._library import load
 from ._names import BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS
 from ._pillow import apply
 from ._style import BadDocument, PaddedSize, Style, presets
+from ._batch import BatchResult, batch
 
 __version__ = "0.1.0"
 
@@ -46,10 +48,10 @@ __all__ = [
     "alpha_channel", "curve_table", "apply", "load", "library_path", "find_effect", "tiles", "copy_swapped",
     "Error", "InvalidParameter", "OutOfMemory", "NullReference", "NotSingleChannel", "UnsupportedChannels",
     "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
-    "EFFECTS", "Style", "BadDocument", "PaddedSize", "presets", "style_library_path",
+    "EFFECTS", "Style", "BadDocument", "PaddedSize", "presets", "style_library_path", "batch", "BatchResult",
 ]
 
 for _cls in (Error, InvalidParameter, OutOfMemory, NullReference, NotSingleChannel, UnsupportedChannels,
-             LibraryError, BadDocument, Style, PaddedSize):
+             LibraryError, BadDocument, Style, PaddedSize, BatchResult):
     _cls.__module__ = __name__
 del _cls
