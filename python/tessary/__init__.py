@@ -4,7 +4,7 @@ Each effect takes an H x W x 4 uint8 array, RGBA by default (order="bgra" for th
 order), every setting as a keyword with the command-line tool's name and default, an optional H x W
 uint8 mask (default: the image's alpha) and an optional out array (which may be the image itself).
 tessary.Style draws several effects in one call through the styles library; tessary.batch renders many
-pictures side by side.
+pictures side by side, and tessary.dask (imported on first use) across a Dask cluster.
 """
 
 from ._effects import FUNCTIONS as _FUNCTIONS
@@ -41,6 +41,13 @@ def style_library_path():
     """The path of the styles library in use, loading it first if needed."""
     from ._library import current_style
     return current_style().path
+
+
+def __getattr__(name):
+    if name == "dask":  # tessary.dask needs dask and distributed, so it is imported on first use
+        import importlib
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
 
 
 __all__ = [
