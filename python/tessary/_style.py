@@ -246,22 +246,22 @@ class Style:
     def __init__(self, effects=(), *, order="default", fill_opacity=100, opacity=100, name=None):
         text, pixels = _document(effects, order, fill_opacity, opacity, name)
         bgra = {k: _pattern_pixels(v, f"effects[{k}].pattern") for k, v in pixels.items()}
-        self._setup(_library.current_style(), self._parse_handle(text.encode("utf-8")), bgra=bgra,
-                    folder=os.getcwd())
+        handle = self._parse_handle(text.encode("utf-8"), function="Style")
+        self._setup(_library.current_style(), handle, bgra=bgra, folder=os.getcwd())
 
     # ---- making styles
 
     @staticmethod
-    def _parse_handle(text, label=None):
+    def _parse_handle(text, label=None, function="Style.from_json"):
         lib = _library.current_style()
         if len(text) >= 2**31:
-            raise BadDocument("the document is larger than 2 GiB", "Style.from_json", "VXS_ParseStyle")
+            raise BadDocument("the document is larger than 2 GiB", function, "VXS_ParseStyle")
         handle = ctypes.c_void_p()
         message = ctypes.create_string_buffer(_MESSAGE)
         status = lib.VXS_ParseStyle(text, len(text), ctypes.byref(handle), message, _MESSAGE)
         if status:
             words = _text(message)
-            _fail("Style.from_json", "VXS_ParseStyle", status, f"{label}: {words}" if label else words)
+            _fail(function, "VXS_ParseStyle", status, f"{label}: {words}" if label else words)
         return handle.value
 
     @classmethod

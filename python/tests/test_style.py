@@ -74,7 +74,8 @@ def test_pattern_files_are_read_beside_the_style_file(tmp_path, monkeypatch):
     # Given in code, as an array or a picture, the same pixels; the digest follows the pixels.
     in_code = tessary.Style([("pattern-fill", {"pattern": pattern, "scale": 70})])
     np.testing.assert_array_equal(in_code.apply(picture(), pad=0), expected)
-    assert in_code.digest == tessary.Style([("pattern-fill", {"pattern": Image.fromarray(pattern), "scale": 70})]).digest
+    as_picture = tessary.Style([("pattern-fill", {"pattern": Image.fromarray(pattern), "scale": 70})])
+    assert in_code.digest == as_picture.digest
     other = tessary.Style([("pattern-fill", {"pattern": pattern[::-1], "scale": 70})])
     assert other != in_code and other.to_json() == in_code.to_json()
 
