@@ -303,6 +303,7 @@ class Style:
     def _setup(self, lib, handle, bgra, folder, label=None):
         self._lib = lib
         self._handle = handle
+        self._sizes = {}  # (width, height, pad) -> PaddedSize
         self._finalizer = weakref.finalize(self, lib.VXS_FreeStyle, handle)
         self._json = self._write()
         self._data = json.loads(self._json)
@@ -403,15 +404,24 @@ class Style:
     def padded_size(self, width, height, pad="auto"):
         """PaddedSize(width, height, x, y): the size apply gives a width x height layer without a backdrop,
         and where the layer's top-left lands in it. pad: 'auto' (what the effects reach), or pixels a side."""
-        values = [ctypes.c_int32() for _ in range(4)]
-        width, height = operator.index(width), operator.index(height)
+        width, height, pad = operator.index(width), operator.index(height), _pad(pad)
         if not (0 < width < 2**31 and 0 < height < 2**31):
             raise ValueError(f"padded_size expects a width and height from 1, got {width} x {height}")
-        status = self._lib.VXS_GetPaddedSize(self._handle, width, height, _pad(pad),
-                                             *[ctypes.byref(v) for v in values])
-        if status:
-            _fail("Style.padded_size", "VXS_GetPaddedSize", status)
-        return PaddedSize(*(v.value for v in values))
+        key = (width, height, pad)
+        size = self._sizes.get(key)
+        if size is None:
+            # With pad auto the library measures the reach by drawing on a probe, which can cost as much
+            # as a small picture's render: pictures of one size, as in a batch, measure it once.
+            values = [ctypes.c_int32() for _ in range(4)]
+            status = self._lib.VXS_GetPaddedSize(self._handle, width, height, pad,
+                                                 *[ctypes.byref(v) for v in values])
+            if status:
+                _fail("Style.padded_size", "VXS_GetPaddedSize", status)
+            size = PaddedSize(*(v.value for v in values))
+            if len(self._sizes) >= 256:
+                self._sizes.clear()
+            self._sizes[key] = size
+        return size
 
     def apply(self, image, mask=None, backdrop=None, pad="auto", at=None, order="rgba"):
         """Draws the style on a layer; returns a new picture of the same kind (array or Pillow image).
