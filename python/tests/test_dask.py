@@ -72,11 +72,10 @@ def test_the_cluster_gives_the_bytes_of_batch(client, pictures, tmp_path):
 def test_a_bag_of_paths_gives_the_same_bytes(client, pictures, tmp_path):
     paths = sorted(str(p) for p in pictures.iterdir())
     bag = dask_bag.from_sequence(paths, npartitions=3)
-    result = tessary.dask.apply_style(client, bag, "sticker", tmp_path / "sticker", progress=False)
+    result = tessary.dask.apply_style(client, bag, STYLE, tmp_path / "bag", progress=False)
     assert sorted(result.done) == [p for p in paths if "broken" not in p]
     assert [p for p, _ in result.failed] == [str(pictures / "broken.png")]
-    tessary.batch(paths, "sticker", tmp_path / "sticker-batch", progress=False)
-    same_files(tmp_path / "sticker-batch", tmp_path / "sticker")
-    with Image.open(tmp_path / "sticker" / "p0.png") as image:
-        style = tessary.Style.preset("sticker")
-        np.testing.assert_array_equal(np.asarray(image), style.apply(picture(30, 41, seed=0)))
+    tessary.batch(paths, STYLE, tmp_path / "batch", progress=False)
+    same_files(tmp_path / "batch", tmp_path / "bag")
+    with Image.open(tmp_path / "bag" / "p0.png") as image:
+        np.testing.assert_array_equal(np.asarray(image), STYLE.apply(picture(30, 41, seed=0)))
