@@ -3,6 +3,8 @@
 Each effect takes an H x W x 4 uint8 array, RGBA by default (order="bgra" for the library's own byte
 order), every setting as a keyword with the command-line tool's name and default, an optional H x W
 uint8 mask (default: the image's alpha) and an optional out array (which may be the image itself).
+tessary.Style draws several effects in one call through the styles library; tessary.batch renders many
+pictures side by side, and tessary.dask (imported on first use) across a Dask cluster.
 """
 
 from ._effects import FUNCTIONS as _FUNCTIONS
@@ -12,6 +14,8 @@ from ._errors import (Error, InvalidParameter, LibraryError, NotSingleChannel, N
 from ._library import load
 from ._names import BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS
 from ._pillow import apply
+from ._style import BadDocument, PaddedSize, Style, presets
+from ._batch import BatchResult, batch
 
 __version__ = "0.1.0"
 
@@ -44,15 +48,28 @@ def library_version():
     return current().version
 
 
+def style_library_path():
+    """The path of the styles library in use, loading it first if needed."""
+    from ._library import current_style
+    return current_style().path
+
+
+def __getattr__(name):
+    if name == "dask":  # tessary.dask needs dask and distributed, so it is imported on first use
+        import importlib
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
+
 __all__ = [
     "color_fill", "drop_shadow", "inner_shadow", "gloss", "stroke", "gradient_fill", "pattern_fill", "bevel",
     "alpha_channel", "curve_table", "apply", "load", "library_path", "library_version", "find_effect", "tiles", "copy_swapped",
     "Error", "InvalidParameter", "OutOfMemory", "NullReference", "NotSingleChannel", "UnsupportedChannels",
     "LibraryError", "BLEND_MODES", "CONTOURS", "GRADIENT_PRESETS", "GRADIENT_STYLES", "STROKE_POSITIONS",
-    "EFFECTS",
+    "EFFECTS", "Style", "BadDocument", "PaddedSize", "presets", "style_library_path", "batch", "BatchResult",
 ]
 
 for _cls in (Error, InvalidParameter, OutOfMemory, NullReference, NotSingleChannel, UnsupportedChannels,
-             LibraryError):
+             LibraryError, BadDocument, Style, PaddedSize, BatchResult):
     _cls.__module__ = __name__
 del _cls

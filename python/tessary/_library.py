@@ -160,8 +160,8 @@ def _version_of(path, data):
     return None
 
 
-def _loaded_path(handle):
-    """The file the system loader picked for a handle opened by name."""
+def _loaded_path(handle, symbol="VX_GetCurveTable"):
+    """The file the system loader picked for a handle opened by name (found through one of its symbols)."""
     if os.name == "nt":
         buffer = ctypes.create_unicode_buffer(32768)
         ctypes.windll.kernel32.GetModuleFileNameW(ctypes.c_void_p(handle._handle), buffer, len(buffer))
@@ -174,7 +174,7 @@ def _loaded_path(handle):
     dladdr = ctypes.CDLL(None).dladdr
     dladdr.argtypes = [ctypes.c_void_p, ctypes.POINTER(DlInfo)]
     info = DlInfo()
-    address = ctypes.cast(handle.VX_GetCurveTable, ctypes.c_void_p).value
+    address = ctypes.cast(getattr(handle, symbol), ctypes.c_void_p).value
     if not dladdr(address, ctypes.byref(info)) or not info.dli_fname:
         return None
     return os.fsdecode(info.dli_fname)
@@ -264,4 +264,109 @@ def current():
             if _current is None:
                 _current = find()
             library = _current
+    return library
+
+
+# ---- the styles library (libtessary-style.so.0, TessaryStyle.dll), which calls the library above
+
+STYLE_ENVIRONMENT = "TESSARY_STYLE_LIBRARY"
+STYLE_FILE_NAME = "TessaryStyle.dll" if os.name == "nt" else f"libtessary-style.so.{MAJOR}"
+_cp = ctypes.c_char_p
+_out = ctypes.c_void_p  # pointers to outputs, passed as ctypes.byref
+STYLE_PROTOTYPES = {
+    "VXS_ParseStyle": (_i32, [_cp, _i32, _out, _u8p, _i32]),
+    "VXS_LoadPreset": (_i32, [_cp, _out, _u8p, _i32]),
+    "VXS_PresetName": (_cp, [_i32]),
+    "VXS_NewStyle": (_i32, [_out]),
+    "VXS_AddEffect": (_i32, [_u8p, _cp, _out, _u8p, _i32]),
+    "VXS_SetOption": (_i32, [_u8p, _i32, _cp, _cp, _u8p, _i32]),
+    "VXS_GetOption": (_i32, [_u8p, _i32, _cp, _u8p, _i32, _out]),
+    "VXS_CountEffects": (_i32, [_u8p, _out]),
+    "VXS_SetPattern": (_i32, [_u8p, _i32, _u8p, _i32, _i32, _i32]),
+    "VXS_WriteStyle": (_i32, [_u8p, _u8p, _i32, _out]),
+    "VXS_GetPaddedSize": (_i32, [_u8p, _i32, _i32, _i32, _out, _out, _out, _out]),
+    "VXS_Render": (_i32, [_u8p, _u8p, _i32, _i32, _i32, _u8p, _i32, _u8p, _i32, _i32, _i32, _u8p, _i32, _i32,
+                          _i32, _u8p, _i32]),
+    "VXS_FreeStyle": (None, [_u8p]),
+    "VXS_ParseColor": (_i32, [_cp, _i32, _u8p, _u8p, _i32]),
+    "VXS_DescribeEffects": (_cp, []),
+}
+
+
+class StyleLibrary:
+    """The loaded styles library: its path, the core library it runs on and its entry points."""
+
+    def __init__(self, handle, path, core):
+        self.handle = handle
+        self.path = path
+        self.core = core
+        for name, (restype, argtypes) in STYLE_PROTOTYPES.items():
+            function = getattr(handle, name)
+            function.restype = restype
+            function.argtypes = argtypes
+            setattr(self, name, function)
+
+    def __repr__(self):
+        return f"<tessary styles library {self.path}>"
+
+
+_style_current = None
+
+
+def _open_style(target, core):
+    handle = _Loader(target)
+    missing = [name for name in STYLE_PROTOTYPES if not hasattr(handle, name)]
+    if missing:
+        raise LibraryError(f"not the styles library's version {MAJOR}: missing {', '.join(missing)}")
+    path = target if os.sep in target or (os.altsep and os.altsep in target) else \
+        _loaded_path(handle, "VXS_PresetName")
+    path = os.path.abspath(path) if path else target
+    name = _elf_soname(path) if os.name != "nt" else os.path.basename(path)
+    if (name or "").lower() != STYLE_FILE_NAME.lower():
+        what = "soname" if os.name != "nt" else "name"
+        raise LibraryError(f"its {what} is {name or 'missing'}, this package needs {STYLE_FILE_NAME}")
+    return StyleLibrary(handle, path, core)
+
+
+def find_style(core):
+    """Loads the styles library: TESSARY_STYLE_LIBRARY, else beside the library in use (core), else the
+    system loader. core is loaded first, so the styles library runs on it."""
+    tried = []
+
+    def attempt(where, target):
+        try:
+            return _open_style(target, core)
+        except (OSError, LibraryError) as exc:
+            tried.append((where, str(exc) or type(exc).__name__))
+            return None
+
+    def failure():
+        lines = "\n".join(f"  {where}: {why}" for where, why in tried)
+        return LibraryError(f"tessary: cannot use the styles library {STYLE_FILE_NAME}; tried, in order:\n"
+                            f"{lines}\nset {STYLE_ENVIRONMENT} to the library file")
+
+    value = os.environ.get(STYLE_ENVIRONMENT)
+    if value:
+        return attempt(f"{STYLE_ENVIRONMENT}={value}", os.path.abspath(value)) or _raise(failure())
+    tried.append((STYLE_ENVIRONMENT, "not set"))
+    beside = os.path.join(os.path.dirname(core.path), STYLE_FILE_NAME)
+    if os.path.exists(beside):
+        return attempt(f"beside {core.path}", beside) or _raise(failure())
+    tried.append((f"beside {core.path}", "no such file"))
+    return attempt(f"system loader {STYLE_FILE_NAME}", STYLE_FILE_NAME) or _raise(failure())
+
+
+def _raise(exc):
+    raise exc
+
+
+def current_style():
+    global _style_current
+    library = _style_current
+    if library is None:
+        core = current()
+        with _lock:
+            if _style_current is None:
+                _style_current = find_style(core)
+            library = _style_current
     return library
