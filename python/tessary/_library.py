@@ -321,7 +321,11 @@ def _open_style(target, core):
     path = target if os.sep in target or (os.altsep and os.altsep in target) else \
         _loaded_path(handle, "VXS_PresetName")
     path = os.path.abspath(path) if path else target
-    name = _elf_soname(path) if os.name != "nt" else os.path.basename(path)
+    if os.name != "nt":
+        with open(path, "rb") as f:
+            name = _elf_soname(f.read())
+    else:
+        name = os.path.basename(path)
     if (name or "").lower() != STYLE_FILE_NAME.lower():
         what = "soname" if os.name != "nt" else "name"
         raise LibraryError(f"its {what} is {name or 'missing'}, this package needs {STYLE_FILE_NAME}")
