@@ -265,3 +265,52 @@ def current():
                 _current = find()
             library = _current
     return library
+
+
+# ---- the styles library (libtessary-style.so.0, TessaryStyle.dll): the option tables and the colour syntax
+
+STYLE_ENVIRONMENT = "TESSARY_STYLE_LIBRARY"
+STYLE_FILE_NAME = "TessaryStyle.dll" if os.name == "nt" else f"libtessary-style.so.{MAJOR}"
+STYLE_PROTOTYPES = {
+    "VXS_DescribeEffects": (ctypes.c_char_p, []),
+    "VXS_ParseColor": (_i32, [ctypes.c_char_p, _i32, _u8p, _u8p, _i32]),
+}
+_style = None  # (the library it was looked for beside, the handle or None, why not)
+
+
+def style_library():
+    """The styles library beside the library in use (TESSARY_STYLE_LIBRARY names another file), with
+    prototypes for VXS_DescribeEffects and VXS_ParseColor; None when it cannot be used, style_problem()
+    telling why. Loads the library first if needed (so the styles library runs on it); looks again after
+    tessary.load gives another library."""
+    try:
+        core = current()
+    except LibraryError as exc:
+        return _remember(None, None, f"the library itself cannot be used ({str(exc).splitlines()[0]})")
+    found = _style
+    if found is not None and found[0] is core:
+        return found[1]
+    with _lock:
+        value = os.environ.get(STYLE_ENVIRONMENT)
+        target = value or os.path.join(os.path.dirname(core.path), STYLE_FILE_NAME)
+        where = f"{STYLE_ENVIRONMENT}={value}" if value else f"beside {core.path}"
+        try:
+            handle = _Loader(os.path.abspath(target))
+            for name, (restype, argtypes) in STYLE_PROTOTYPES.items():
+                function = getattr(handle, name)
+                function.restype, function.argtypes = restype, argtypes
+        except (OSError, AttributeError) as exc:
+            return _remember(core, None, f"{where}: {exc}")
+        return _remember(core, handle, None)
+
+
+def _remember(core, handle, why):
+    global _style
+    _style = (core, handle, why)
+    return handle
+
+
+def style_problem():
+    """Why style_library() gave None (text), or None."""
+    found = _style
+    return found[2] if found is not None else None
