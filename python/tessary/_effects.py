@@ -6,7 +6,7 @@ import operator
 
 import numpy as np
 
-from . import _library
+from . import _library, _tables
 from ._errors import Error, raise_for
 from ._names import (BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS, lookup,
                      normalize)
@@ -338,6 +338,15 @@ class Option:
         self.default = default
         self.components = components  # a colour with --blue/--green/--red style parts
 
+    @property
+    def kind(self):
+        """The table's kind of the option ("integer", "blend-mode", ...)."""
+        return _KINDS[self.convert]
+
+    def component_keywords(self):
+        stem = self.keyword[:-len("color")]
+        return [stem + part for part in ("blue", "green", "red")] if self.components else []
+
 
 def _blend(default):
     return Option("blend-mode", _blend_mode, default)
@@ -491,8 +500,8 @@ Effect("drop-shadow", "VX_DropShadow",
         _integer("spread", 0), _integer("size", 5), _integer("noise", 0), CONTOUR],
        lambda s: ((s["blend_mode"], s["opacity"], *_rgb(s["color"]), s["angle"], s["distance"], s["spread"],
                    s["size"], s["noise"], _curve(s)), s["contour"]),
-       "A soft, offset copy of the shape behind the image (hidden where the image is opaque);\n"
-       "blend_mode is accepted and not used.")
+       "A soft, offset copy of the shape behind the image (hidden where the image is opaque); blend_mode "
+       "does nothing, as the shadow is always laid behind the image.")
 
 Effect("inner-shadow", "VX_InnerShadow",
        [_blend("multiply"), _opacity(75), _colour("#000000"), _angle(120.0), _integer("distance", 5),
@@ -522,7 +531,8 @@ Effect("gradient-fill", "VX_FillWithGradient",
         Option("gradient-style", _gradient_style, "linear"), Option("preset", _gradient_preset, "black-white")],
        lambda s: ((s["blend_mode"], s["opacity"], s["angle"], s["scale"], s["reverse"], s["suppress_ramp"],
                    s["smooth"], s["gradient_style"], s["preset"]), None),
-       "Paints a built-in gradient over the shape.")
+       "Paints a built-in gradient over the shape; suppress_ramp does nothing, as the library always builds "
+       "the ramp.")
 
 Effect("pattern-fill", "VX_FillWithPattern",
        [_blend("normal"), _opacity(100), Option("pattern", _pattern, TILES), _integer("scale", 100)],
@@ -543,20 +553,36 @@ Effect("bevel", "VX_BevelAndEmboss",
        "A raised relief of the shape's inner edge, lit sides highlighted and the others shaded.")
 
 
+_KINDS = {_int32: "integer", _number: "number", _switch: "switch", _color: "color", _blend_mode: "blend-mode",
+          _contour: "contour", _position: "position", _gradient_style: "gradient-style",
+          _gradient_preset: "gradient-preset", _pattern: "pattern"}
+
+
 def _function(effect):
     def run(image, *, mask=None, out=None, order="rgba", **settings):
         return effect(image, mask=mask, out=out, order=order, **settings)
 
     run.__name__ = run.__qualname__ = effect.keyword
+    run.__module__ = "tessary"  # where users find it (and where pickle looks it up)
     run.__signature__ = effect.signature()
-    run.__doc__ = (f"{effect.doc}\n\nCalls {effect.entry_point}. image: H x W x 4 uint8, RGBA unless "
-                   "order='bgra'; mask: H x W uint8 (default the image's alpha); out: the array to write "
-                   "(may be image). Returns a new array, or out.")
     run.effect = effect
     return run
 
 
 FUNCTIONS = {name: _function(effect) for name, effect in EFFECTS.items()}
+
+
+def document():
+    """Writes every effect function's docstring: from the styles library's table (every parameter's unit,
+    range and default), or a short text without it. Run at import and again by tessary.load."""
+    for name, function in FUNCTIONS.items():
+        effect = EFFECTS[name]
+        settings = [(o.keyword, o.name, o.kind, o.default, o.component_keywords()) for o in effect.options]
+        function.__doc__ = (_tables.docstring(effect, settings)
+                            or _tables.fallback_docstring(effect, effect.doc, settings))
+
+
+document()
 
 
 def find_effect(name):

@@ -285,8 +285,9 @@ def style_library():
     tessary.load gives another library."""
     try:
         core = current()
-    except LibraryError as exc:
-        return _remember(None, None, f"the library itself cannot be used ({str(exc).splitlines()[0]})")
+    except LibraryError:
+        return _remember(None, None, f"the library {FILE_NAME} itself cannot be used (tessary.library_path() "
+                                     "tells why)")
     found = _style
     if found is not None and found[0] is core:
         return found[1]
