@@ -3,6 +3,9 @@
 import inspect
 import math
 import operator
+import os
+import sys
+import warnings
 
 import numpy as np
 
@@ -14,7 +17,15 @@ from ._names import (BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, S
 ORDERS = ("rgba", "bgra")
 TILES = "@tiles"
 
-# ---- settings: each kind turns a Python value into what the entry point takes
+# ---- settings: each kind turns a Python value into what the entry point takes; a value it cannot take
+# raises ValueError naming the parameter and the value ("position=7: expects outside, inside or center")
+
+
+def _given(value):
+    """A value as a message shows it after "name=": 7, 'around', (1, 2, 300)."""
+    if isinstance(value, (np.generic,)):
+        value = value.item()
+    return repr(value)
 
 
 def _int32(name, value):
@@ -22,7 +33,7 @@ def _int32(name, value):
         raise TypeError(f"{name} expects an integer, got {value!r}")
     number = operator.index(value)
     if not -2**31 <= number < 2**31:
-        raise ValueError(f"{name} expects a signed 32-bit integer, got {number}")
+        raise ValueError(f"{name}={number}: expects a 32-bit integer (-2147483648..2147483647)")
     return number
 
 
@@ -32,7 +43,7 @@ def _number(name, value):
     number = float(value)
     single = float(np.float32(number)) if math.isfinite(number) and abs(number) < 3.4e38 else math.inf
     if not math.isfinite(single):
-        raise ValueError(f"{name} expects a finite single-precision number, got {value!r}")
+        raise ValueError(f"{name}={_given(value)}: expects a finite number (single precision)")
     return single
 
 
@@ -48,17 +59,19 @@ def _switch(name, value):
         try:
             return _int32(name, int(value))
         except ValueError:
-            raise ValueError(f"{name} expects yes, no or an integer, got {value!r}") from None
+            raise ValueError(f"{name}={value!r}: expects yes, no or an integer") from None
     return _int32(name, value)
 
 
 def _named(names, label):
+    """A name of the tool or its number; other names and numbers (which the library refuses) raise."""
     def convert(name, value):
         number = lookup(names, value)
         if number is None:
             if not isinstance(value, (str, int, np.integer)) or isinstance(value, bool):
                 raise TypeError(f"{name} expects a {label} name or number, got {value!r}")
-            raise ValueError(f"{name} expects one of {'|'.join(names)} or its number, got {value!r}")
+            raise ValueError(f"{name}={_given(value)}: expects {_tables.choices(names)} "
+                             f"(or a number 0..{len(names) - 1})")
         return number
     return convert
 
@@ -67,15 +80,7 @@ _blend_mode = _named(BLEND_MODES, "blend-mode")
 _gradient_style = _named(GRADIENT_STYLES, "gradient-style")
 _gradient_preset = _named(GRADIENT_PRESETS, "gradient preset")
 _contour_preset = _named(CONTOURS, "contour")
-
-
-def _position(name, value):
-    number = lookup(STROKE_POSITIONS, value)
-    if number is not None:
-        return number
-    if isinstance(value, str):
-        raise ValueError(f"{name} expects {'|'.join(STROKE_POSITIONS)} or a number, got {value!r}")
-    return _int32(name, value)  # other numbers go to the library, which refuses them
+_position = _named(STROKE_POSITIONS, "stroke position")
 
 
 def _color(name, value):
@@ -83,21 +88,21 @@ def _color(name, value):
     if isinstance(value, str):
         hexa = value[1:] if value.startswith("#") else value
         if len(hexa) != 6 or any(c not in "0123456789abcdefABCDEF" for c in hexa):
-            raise ValueError(f"{name} expects a colour #rrggbb, got {value!r}")
+            raise ValueError(f"{name}={value!r}: expects a colour #rrggbb")
         return tuple(int(hexa[k:k + 2], 16) for k in (0, 2, 4))
     try:
         levels = tuple(value)
     except TypeError:
         raise TypeError(f"{name} expects '#rrggbb' or (red, green, blue), got {value!r}") from None
     if len(levels) != 3:
-        raise ValueError(f"{name} expects three levels (red, green, blue), got {value!r}")
+        raise ValueError(f"{name}={_given(value)}: expects three levels (red, green, blue)")
     return tuple(_level(name, v) for v in levels)
 
 
 def _level(name, value):
     level = _int32(name, value)
     if not 0 <= level <= 255:
-        raise ValueError(f"{name} expects a level 0..255, got {level}")
+        raise ValueError(f"{name}={level}: expects a level 0..255")
     return level
 
 
@@ -402,6 +407,8 @@ class Effect:
             if key not in known and key not in parts:
                 raise TypeError(f"{self.keyword}() got an unexpected keyword argument {key!r}")
         values = {}
+        table = _tables.options(self.name)
+        notes = []
         for o in self.options:
             value = given.get(o.keyword, o.default)
             if o.convert is _contour:
@@ -410,11 +417,17 @@ class Effect:
                 values[o.keyword] = _pattern(o.keyword, value, swap)
             else:
                 values[o.keyword] = o.convert(o.keyword, value)
+            if table is not None and o.convert in (_int32, _number):
+                values[o.keyword], note = _tables.limit(o.keyword, table.get(o.name), values[o.keyword], value)
+                if note:
+                    notes.append(note)
         for key, (colour, k) in parts.items():
             if given.get(key) is not None:
                 levels = list(values[colour])
                 levels[k] = _level(key, given[key])
                 values[colour] = tuple(levels)
+        for note in notes:  # once every value is taken: a refused value raises without a warning first
+            _warn(note)
         return values
 
     def signature(self):
@@ -556,6 +569,16 @@ Effect("bevel", "VX_BevelAndEmboss",
 _KINDS = {_int32: "integer", _number: "number", _switch: "switch", _color: "color", _blend_mode: "blend-mode",
           _contour: "contour", _position: "position", _gradient_style: "gradient-style",
           _gradient_preset: "gradient-preset", _pattern: "pattern"}
+
+_PACKAGE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _warn(text):
+    """A UserWarning attributed to the first caller outside the package."""
+    frame, level = sys._getframe(0), 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE:
+        frame, level = frame.f_back, level + 1
+    warnings.warn(text, UserWarning, stacklevel=level)
 
 
 def _function(effect):

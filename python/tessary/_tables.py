@@ -1,8 +1,9 @@
 """The effects' option tables as the styles library describes them (VXS_DescribeEffects, the table the
 tool's help prints).
 
-From them come the docstrings: every parameter's unit, range and default. Without the styles library
-each function here answers None and its caller falls back to a short docstring.
+From them come the docstrings (every parameter's unit, range and default) and the ranges values are
+clamped to with a warning. Without the styles library each function here answers None (or changes
+nothing) and its caller falls back: short docstrings, values passed to the library as given.
 """
 
 import json
@@ -67,6 +68,23 @@ def shown(value):
     if isinstance(value, float) and value.is_integer() and abs(value) < 1e15:
         return str(int(value))
     return str(value)
+
+
+def limit(keyword, option, value, given):
+    """(the value to pass, a warning text or None) for a converted integer or number value: beyond the range
+    on an end the library clamps, that end and 'size=500 is above 250; 250 used'."""
+    if option is None or "min" not in option:
+        return value, None
+    ends = BEYOND.get(beyond(option), (None, None))[0]
+    low, high = option["min"], option["max"]
+    if ends in ("both", "below") and value < low:
+        used, side, end = low, "below", low
+    elif ends == "both" and value > high:
+        used, side, end = high, "above", high
+    else:
+        return value, None
+    used = float(used) if isinstance(value, float) else int(used)
+    return used, f"{keyword}={shown(given)} is {side} {shown(end)}; {shown(used)} used"
 
 
 # ---- docstrings
