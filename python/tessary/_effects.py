@@ -4,6 +4,7 @@ import inspect
 import math
 import operator
 import os
+import re
 import sys
 import warnings
 
@@ -82,18 +83,25 @@ _gradient_preset = _named(GRADIENT_PRESETS, "gradient preset")
 _contour_preset = _named(CONTOURS, "contour")
 _position = _named(STROKE_POSITIONS, "stroke position")
 
+_BARE_HEX = re.compile(r"[0-9a-fA-F]{6}\Z")
+
 
 def _color(name, value):
-    """(red, green, blue) from '#rrggbb', 'rrggbb' or a 3-sequence of levels."""
+    """(red, green, blue) from colour text as the tool takes it (through the styles library's parser;
+    without it, #rrggbb) or a 3-sequence of levels."""
     if isinstance(value, str):
-        hexa = value[1:] if value.startswith("#") else value
-        if len(hexa) != 6 or any(c not in "0123456789abcdefABCDEF" for c in hexa):
-            raise ValueError(f"{name}={value!r}: expects a colour #rrggbb")
-        return tuple(int(hexa[k:k + 2], 16) for k in (0, 2, 4))
+        bare = value[1:] if value.startswith("#") else value
+        if _BARE_HEX.match(bare):  # #rrggbb, and rrggbb without '#' as the package always took it
+            return tuple(int(bare[k:k + 2], 16) for k in (0, 2, 4))
+        parsed = _tables.parse_color(name, value)
+        if parsed is None:
+            raise ValueError(f"{name}: {value!r} is not a colour #rrggbb (the other forms of the tool's colours "
+                             f"need the styles library, {_library.STYLE_FILE_NAME})")
+        return parsed
     try:
         levels = tuple(value)
     except TypeError:
-        raise TypeError(f"{name} expects '#rrggbb' or (red, green, blue), got {value!r}") from None
+        raise TypeError(f"{name} expects colour text ('#rrggbb', ...) or (red, green, blue), got {value!r}") from None
     if len(levels) != 3:
         raise ValueError(f"{name}={_given(value)}: expects three levels (red, green, blue)")
     return tuple(_level(name, v) for v in levels)

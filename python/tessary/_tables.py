@@ -1,11 +1,13 @@
 """The effects' option tables as the styles library describes them (VXS_DescribeEffects, the table the
-tool's help prints).
+tool's help prints), and its colour syntax (VXS_ParseColor).
 
-From them come the docstrings (every parameter's unit, range and default) and the ranges values are
-clamped to with a warning. Without the styles library each function here answers None (or changes
-nothing) and its caller falls back: short docstrings, values passed to the library as given.
+From them come the docstrings (every parameter's unit, range and default), the ranges values are clamped
+to with a warning, and the colours the effects take. Without the styles library each function here
+answers None (or changes nothing) and its caller falls back: short docstrings, values passed to the
+library as given, colours as #rrggbb.
 """
 
+import ctypes
 import json
 import textwrap
 import threading
@@ -85,6 +87,27 @@ def limit(keyword, option, value, given):
         return value, None
     used = float(used) if isinstance(value, float) else int(used)
     return used, f"{keyword}={shown(given)} is {side} {shown(end)}; {shown(used)} used"
+
+
+# ---- colours
+
+def parse_color(name, text):
+    """(red, green, blue) of colour text as the tool takes it, or None without the styles library.
+
+    Raises ValueError naming the parameter for text the library refuses."""
+    lib = _library.style_library()
+    if lib is None:
+        return None
+    if "\0" in text:
+        raise ValueError(f"{name}: {text!r} is not a colour (it holds a NUL)")
+    rgba = (ctypes.c_uint8 * 4)()
+    message = ctypes.create_string_buffer(512)
+    status = lib.VXS_ParseColor(text.encode("utf-8", "replace"), 0, ctypes.addressof(rgba),
+                                ctypes.addressof(message), len(message))
+    if status:
+        why = message.value.decode("utf-8", "replace") or f"{text!r} is not a colour (status {status})"
+        raise ValueError(f"{name}: {why}")
+    return tuple(rgba[:3])
 
 
 # ---- docstrings

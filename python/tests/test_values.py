@@ -3,7 +3,10 @@ the value used (and the pixels the library gives for the value as given); the on
 ValueError naming the setting, before the library is called."""
 
 import ctypes
+import hashlib
+import os
 import subprocess
+import sys
 import warnings
 
 import numpy as np
@@ -142,3 +145,58 @@ def test_refused_values_raise_value_error_naming_the_setting(no_image_calls, fun
     assert str(caught.value) == message
     assert not isinstance(caught.value, tessary.Error)
     assert (out == 0x44).all()
+
+
+@pytest.mark.parametrize("text, levels", [
+    ("#abc", (0xAA, 0xBB, 0xCC)), ("#A0b1C2", (0xA0, 0xB1, 0xC2)), ("a0b1c2", (0xA0, 0xB1, 0xC2)),
+    ("rgb(1, 2, 3)", (1, 2, 3)), ("RGB( 10 ,20,30 )", (10, 20, 30)), ("RebeccaPurple", (0x66, 0x33, 0x99)),
+    ("grey", (128, 128, 128)),
+])
+def test_colours_take_the_tools_syntax(text, levels):
+    image = picture()
+    np.testing.assert_array_equal(tessary.color_fill(image, color=text), tessary.color_fill(image, color=levels))
+    # A level given on its own replaces that level of the colour, whatever its spelling.
+    np.testing.assert_array_equal(tessary.bevel(image, highlight_color=text, highlight_green=7),
+                                  tessary.bevel(image, highlight_color=(levels[0], 7, levels[2])))
+
+
+@pytest.mark.parametrize("text, why", [
+    ("#12345", "'#12345' is not a colour (#rgb, #rrggbb, rgb(r, g, b) or a CSS colour name)"),
+    ("#11223344", "'#11223344' has an alpha"),
+    ("#1234", "'#1234' has an alpha"),
+    ("transparent", "'transparent' has an alpha"),
+    ("rgb(1, 2, 300)", "300 is outside 0..255"),
+    ("rgb(1, 2)", "'rgb(1, 2)' is not a colour"),
+    ("reddish", "'reddish' is not a colour"),
+    ("", "'' is not a colour"),
+    ("red\0", "is not a colour"),
+])
+def test_colours_the_library_refuses_raise_value_error_naming_the_setting(no_image_calls, text, why):
+    for function, keyword in ((tessary.stroke, "color"), (tessary.bevel, "shadow_color")):
+        with pytest.raises(ValueError) as caught:
+            function(picture(6, 5), **{keyword: text})
+        assert str(caught.value).startswith(f"{keyword}: ") and why in str(caught.value)
+
+
+def test_without_the_styles_library_values_go_as_given_and_colours_are_rrggbb(tmp_path):
+    code = """
+import hashlib, warnings, sys
+sys.path.insert(0, {tests!r})
+from conftest import picture  # puts the package from the source tree first
+import tessary
+warnings.simplefilter("error")
+print(hashlib.sha256(tessary.stroke(picture(), size=500, opacity=130, color="#203080").tobytes()).hexdigest())
+try:
+    tessary.stroke(picture(), color="navy")
+except ValueError as e:
+    print(e)
+"""
+    environment = dict(os.environ, TESSARY_STYLE_LIBRARY=str(tmp_path / "none.so"))
+    done = subprocess.run([sys.executable, "-c", code.format(tests=os.path.dirname(__file__))], env=environment,
+                          capture_output=True, text=True, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    digest, refusal = done.stdout.splitlines()
+    with pytest.warns(UserWarning):
+        here = tessary.stroke(picture(), size=500, opacity=130, color="#203080")
+    assert digest == hashlib.sha256(here.tobytes()).hexdigest()
+    assert refusal.startswith("color: 'navy' is not a colour #rrggbb")
