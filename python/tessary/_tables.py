@@ -15,33 +15,37 @@ import threading
 from . import _library
 
 _lock = threading.Lock()
-_described = None  # (the styles library handle, {effect name: its entry}) or None
+_described = None  # (the styles library handle, {effect name: its entry}, {effect name: {option name: entry}})
 
 
-def effects():
-    """{effect name: its entry of VXS_DescribeEffects}, or None without the styles library."""
+def _description():
     global _described
     lib = _library.style_library()
     if lib is None:
         return None
     found = _described
     if found is not None and found[0] is lib:
-        return found[1]
+        return found
     with _lock:
         text = lib.VXS_DescribeEffects()
         if text is None:  # the library ran out of memory building it
             return None
         table = {entry["name"]: entry for entry in json.loads(text.decode("utf-8"))["effects"]}
-        _described = (lib, table)
-    return table
+        by_name = {name: {option["name"]: option for option in entry["options"]} for name, entry in table.items()}
+        _described = found = (lib, table, by_name)
+    return found
+
+
+def effects():
+    """{effect name: its entry of VXS_DescribeEffects}, or None without the styles library."""
+    found = _description()
+    return found[1] if found is not None else None
 
 
 def options(effect):
     """{option name: its entry} of one effect ("stroke"), or None without the styles library."""
-    table = effects()
-    if table is None or effect not in table:
-        return None
-    return {option["name"]: option for option in table[effect]["options"]}
+    found = _description()
+    return found[2].get(effect) if found is not None else None
 
 
 # ---- values beyond an option's range
