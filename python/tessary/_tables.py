@@ -182,7 +182,10 @@ def _parameter(keyword, kind, default, option, not_offered):
     if not_offered is not None:
         return heading, _sentence(f"does nothing here: {not_offered}") + " Still accepted (and checked), so "\
             "calls that give it keep working."
-    parts = [_sentence(option["meaning"])] if option is not None and option.get("meaning") else []
+    meaning = option.get("meaning", "") if option is not None else ""
+    if kind == "switch" and meaning.startswith(("yes:", "no:")):  # the tool's words for True and False
+        meaning = ("True" if meaning.startswith("yes") else "False") + meaning[meaning.index(":"):]
+    parts = [_sentence(meaning)] if meaning else []
     if option is not None and "min" in option:
         words = beyond(option)
         ends, said = BEYOND.get(words, (None, f"the library {words}"))
@@ -224,7 +227,7 @@ def docstring(effect, settings):
     entry = table[effect.name]
     offered = {option["name"]: option for option in entry["options"]}
     dropped = {item["name"]: item["why"] for item in entry.get("not-offered", [])}
-    lines = [f"{_sentence(entry['meaning'])[:-1]} ({entry['function']}).\n", "Parameters", "----------"]
+    lines = [f"{_sentence(entry['meaning'])} Calls {entry['function']}.\n", "Parameters", "----------"]
     text = _entry("image", *COMMON["image"])
     for keyword, name, kind, default, components in settings:
         heading, words = _parameter(keyword, kind, default, offered.get(name), dropped.get(name))

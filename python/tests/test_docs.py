@@ -68,8 +68,12 @@ def test_every_parameter_is_documented_as_the_table_gives_it(described, effect):
             continue
         option = table[name]
         assert default == table_default(option) and type(default) is type(table_default(option)), keyword
-        # A pattern is the one setting in the package's own words: the table's names a file a host resolves.
-        assert (option["meaning"][1:] if option["kind"] != "pattern" else "'@tiles'") in body, keyword
+        meaning = option["meaning"][1:]
+        if option["kind"] == "switch" and option["meaning"].startswith(("yes:", "no:")):
+            meaning = ("True" if option["meaning"].startswith("yes") else "False") + meaning[meaning.index(":"):]
+        if option["kind"] == "pattern":  # in the package's own words: the table's names a file a host resolves
+            meaning = "'@tiles'"
+        assert meaning in body, keyword
         if "min" in option:
             unit = f" {option['unit']}" if option["unit"] else ""
             span = f"{number(option['min'])}..{number(option['max'])}"
