@@ -11,7 +11,6 @@ from ._effects import FUNCTIONS as _FUNCTIONS
 from ._effects import alpha_channel, copy_swapped, curve_table, find_effect, tiles
 from ._errors import (Error, InvalidParameter, LibraryError, NotSingleChannel, NullReference, OutOfMemory,
                       UnsupportedChannels)
-from ._library import load
 from ._names import BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS
 from ._pillow import apply
 from ._style import BadDocument, PaddedSize, Style, presets
@@ -29,6 +28,18 @@ pattern_fill = _FUNCTIONS["pattern-fill"]
 bevel = _FUNCTIONS["bevel"]
 
 EFFECTS = tuple(_FUNCTIONS) + ("alpha-channel",)
+
+
+def load(path=None):
+    """Uses the library at path (or searches again when path is None) for every later call.
+
+    Returns the library's absolute path. Raises LibraryError, an ImportError, when it cannot be used. The
+    effect functions' docstrings are written again from the styles library beside it.
+    """
+    from . import _effects, _library
+    found = _library.load(path)
+    _effects.document()
+    return found
 
 
 def library_path():

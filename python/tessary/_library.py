@@ -374,3 +374,39 @@ def current_style():
                 _style_current = find_style(core)
             library = _style_current
     return library
+
+
+_style = None  # (the library it was looked for beside, the styles library or None, why not)
+
+
+def style_library():
+    """The styles library for the library in use, or None when it cannot be used (style_problem() tells
+    why), for the tables and the colour syntax that the effect functions take from it. Loads the library
+    first if needed; looks again after tessary.load gives another library."""
+    try:
+        core = current()
+    except LibraryError:
+        return _remember(None, None, f"the library {FILE_NAME} itself cannot be used (tessary.library_path() "
+                                     "tells why)")
+    found = _style
+    if found is not None and found[0] is core:
+        return found[1]
+    try:
+        styles = _style_current if _style_current is not None and _style_current.core is core else None
+        if styles is None:
+            styles = current_style() if _style_current is None else find_style(core)
+    except LibraryError as exc:
+        return _remember(core, None, str(exc))
+    return _remember(core, styles, None)
+
+
+def _remember(core, styles, why):
+    global _style
+    _style = (core, styles, why)
+    return styles
+
+
+def style_problem():
+    """Why style_library() gave None (text), or None."""
+    found = _style
+    return found[2] if found is not None else None
