@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh --only cmake make g++ pkg-config libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev
+bash scripts/install-deps.sh --only cmake make g++ pkg-config libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev nlohmann-json3-dev
 
 build=build/demo
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
