@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "bitmap_font.h"
 #include "commands.h"
@@ -119,8 +120,45 @@ private:
     int failures_ = 0;
 };
 
-std::string Failed(const char* EntryPoint, int32_t Status) {
-    return std::string(EntryPoint) + " returned " + std::to_string(Status) + " (" + StatusName(Status) + ")";
+// One gallery picture of an effect: a caption and the options that differ
+// from the defaults.
+struct DemoVariant {
+    const char* label;
+    std::vector<std::string> args;
+};
+
+// The settings the gallery shows each effect with; an effect of the
+// library's table that is not named here is shown at its defaults.
+const std::map<std::string, std::vector<DemoVariant>, std::less<>>& Variants() {
+    static const std::map<std::string, std::vector<DemoVariant>, std::less<>> variants = {
+        {"color-fill", {{"multiply, 80%", {"--blend-mode", "multiply", "--opacity", "80", "--color", "#e07020"}}}},
+        {"drop-shadow",
+         {{"soft", {"--distance", "8", "--size", "10"}},
+          {"hard, spread", {"--distance", "6", "--spread", "60", "--size", "6", "--color", "#203080"}}}},
+        {"inner-shadow", {{"soft", {"--distance", "6", "--size", "9"}}}},
+        {"gloss", {{"satin", {"--opacity", "60", "--color", "#201040"}}}},
+        {"stroke",
+         {{"outside", {"--size", "4", "--color", "#ffd040"}},
+          {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#fff4b0"}},
+          {"center", {"--size", "3", "--position", "center", "--color", "#101010"}}}},
+        {"gradient-fill",
+         {{"linear", {"--preset", "blue-red-yellow"}},
+          {"radial, reversed", {"--gradient-style", "radial", "--preset", "violet-orange", "--reverse", "yes"}},
+          {"angle", {"--gradient-style", "angle", "--preset", "transparent-rainbow", "--angle", "30"}},
+          {"reflected, smooth",
+           {"--gradient-style", "reflected", "--preset", "red-green", "--smooth", "yes", "--scale", "60"}}}},
+        {"pattern-fill",
+         {{"tiles at 100%", {}}, {"tiles at 250%, multiply 80%", {"--scale", "250", "--blend-mode", "multiply", "--opacity", "80"}}}},
+        {"bevel",
+         {{"size 3", {"--size", "3"}},
+          {"size 8", {"--size", "8"}},
+          {"size 16", {"--size", "16"}},
+          {"size 8, light from the lower left", {"--size", "8", "--angle", "225"}},
+          {"size 8, altitude 60", {"--size", "8", "--altitude", "60"}},
+          {"size 8, soften 4", {"--size", "8", "--soften", "4"}}}},
+        {"alpha-channel", {{"shape mask", {}}}},
+    };
+    return variants;
 }
 
 void RenderEffects(Gallery& G, const Sample& S) {
@@ -138,30 +176,38 @@ void RenderEffects(Gallery& G, const Sample& S) {
     };
     const Backdrop backdrops[] = {{"opaque", S.opaque, false, "sample-opaque.png", " --mask sample-shape.png"},
                                   {"transparent", S.transparent, true, "sample-transparent.png", ""}};
-    for (const EffectEntry& e : Effects()) {
-        G.Heading(e.name, std::string(e.entryPoint) + ": " + e.summary);
-        for (std::size_t v = 0; v < e.demo.size(); ++v) {
-            const DemoVariant& variant = e.demo[v];
+    const std::vector<DemoVariant> defaults = {{"defaults", {}}};
+    for (const EffectInfo& e : Library().effects) {
+        G.Heading(e.name, e.function + ": " + e.meaning);
+        const auto found = Variants().find(e.name);
+        const std::vector<DemoVariant>& variants = found != Variants().end() ? found->second : defaults;
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const DemoVariant& variant = variants[v];
             std::string settingsText;
             Settings settings;
             try {
-                settings = ParseSettings(e.options, variant.args);
-                settingsText = settings.Describe();
+                settings = ParseEffectSettings(e, variant.args);
+                if (!e.toolOnly) {
+                    StyleHandle style;
+                    settings.AddTo(style.get());
+                    settingsText = DescribeEffect(style.get(), 0, e);
+                }
             } catch (const std::exception& failure) {
-                G.Failure(std::string(e.name) + ", " + variant.label, failure.what());
+                G.Failure(e.name + ", " + variant.label, failure.what());
                 continue;
             }
             G.Raw("<p><b>" + Html(variant.label) + "</b></p>\n");
             for (const Backdrop& b : backdrops) {
-                const std::string caption = std::string(e.name) + ", " + variant.label + ", " + b.name;
-                Image result = b.picture;
-                const int32_t status = e.render(settings, Layer{b.picture, S.shape}, result);
-                if (status != VX_STATUS_OK) {
-                    G.Failure(caption, Failed(e.entryPoint, status));
+                const std::string caption = e.name + ", " + variant.label + ", " + b.name;
+                Image result;
+                try {
+                    RenderEffect(settings, Layer{b.picture, S.shape}, result);
+                } catch (const std::exception& failure) {
+                    G.Failure(caption, failure.what());
                     continue;
                 }
                 std::string file = e.name;
-                if (e.demo.size() > 1) file += '-' + std::to_string(v + 1);
+                if (variants.size() > 1) file += '-' + std::to_string(v + 1);
                 file += std::string("-") + b.name + ".png";
                 const std::string command = std::string("tessary apply ") + b.file + " " + file + " " + e.name +
                                             (settingsText.empty() ? "" : " ") + settingsText + b.maskOption;
@@ -169,6 +215,21 @@ void RenderEffects(Gallery& G, const Sample& S) {
             }
         }
     }
+}
+
+// The contour table of a preset. The library reports nothing when it
+// writes no table, so the table is filled over two different patterns and
+// must come out the same from both.
+std::optional<std::vector<uint8_t>> CurveTable(int32_t Preset) {
+    std::vector<uint8_t> first(256), second(256);
+    for (int k = 0; k < 256; ++k) {
+        first[k] = static_cast<uint8_t>(k);
+        second[k] = static_cast<uint8_t>(~k);
+    }
+    VX_GetCurveTable(Preset, first.data());
+    VX_GetCurveTable(Preset, second.data());
+    if (first != second) return std::nullopt;
+    return first;
 }
 
 // A sheet of equal cells on a dark ground, each with its label drawn into
@@ -242,10 +303,9 @@ void RenderContours(Gallery& G) {
     std::string failures;
     for (std::size_t p = 0; p < presets.size(); ++p) {
         Image cell(kCell, kCell);
-        try {
-            const std::vector<uint8_t> curve = BuildCurve(presets[p].value);
-            cell = PlotCurve(curve.data(), kCell);
-        } catch (const RunError&) {
+        if (const auto curve = CurveTable(presets[p].value)) {
+            cell = PlotCurve(curve->data(), kCell);
+        } else {
             CrossOut(cell);
             failures += std::string(failures.empty() ? "" : ", ") + presets[p].name;
         }
