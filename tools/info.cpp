@@ -40,7 +40,7 @@ void PrintNames(const NameList& List) {
     if (takers.empty()) return;
     std::string heading = Title(kind) + " (";
     for (std::size_t k = 0; k < takers.size(); ++k) heading += (k ? ", " : "") + takers[k];
-    std::cout << heading << ")\n";
+    std::cout << Wrap(heading + ")", HelpWidth(), 4);
     for (const NameEntry& n : List.names) {
         std::cout << (n.value < 10 ? "   " : "  ") << n.value << "  " << n.name << "\n";
     }
@@ -117,7 +117,7 @@ void RunList(const std::vector<std::string>& Args) {
     }
     if (!Args.empty()) throw UsageError("list takes no arguments but --json; unknown '" + Args[0] + "'");
     const Catalogue& c = Library();
-    std::cout << "Effects (tessary apply IN OUT EFFECT [--option VALUE ...] [EFFECT ...])\n";
+    std::cout << "Effects (tessary apply IN OUT EFFECT ...)\n";
     std::vector<HelpRow> rows;
     for (const EffectInfo& e : c.effects) rows.push_back({"  " + e.name, e.function + ": " + e.meaning});
     std::cout << Rows(rows, width) << "\n" << Wrap(OrderWords(), width) << "\n";
