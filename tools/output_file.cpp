@@ -25,6 +25,14 @@ namespace {
 // slot freed before the path changes. The handlers are installed with the
 // first temporary file and stay: with no file ready a signal takes its
 // usual effect as if they were not there.
+//
+// While the handler runs, the other threads go on: one of them may be
+// between creating its temporary file and marking its slot ready, or about
+// to create one. So a file is created only while gCreating counts it and
+// gStopping is not set, and the handler sets gStopping, waits for gCreating
+// to drop to 0 (the counted files are then ready), and only then removes
+// the ready files. The creating thread has the signals blocked, so the
+// handler never waits on its own thread.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr int kFree = 0, kFilling = 1, kReady = 2;
@@ -35,8 +43,13 @@ struct TempSlot {
 TempSlot gSlots[kMaxFilesWrittenAtOnce];
 struct sigaction gSaved[kSignalCount];
 std::once_flag gInstallOnce;
+std::atomic<int> gCreating{0};
+std::atomic<bool> gStopping{false};
 
 void OnSignal(int Signal) {
+    gStopping.store(true);
+    while (gCreating.load() != 0) {
+    }
     for (TempSlot& slot : gSlots)
         if (slot.state.load() == kReady) unlink(slot.path);
     // The signal's own disposition again, then the signal itself: it is
@@ -98,6 +111,17 @@ void UnwatchTemp(int& Slot) {
     Slot = -1;
 }
 
+// The file-creation mask, read once: reading it means setting it, which
+// must not race with other threads doing the same.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 [[noreturn]] void CannotWrite(const std::string& Path, int Error) {
     throw RunError("cannot write " + DisplayName(Path, true) + ": " + std::strerror(Error));
 }
@@ -144,6 +168,13 @@ OutputFile::OutputFile(std::string Path) : path_(std::move(Path)) {
         return;
     }
     SignalsBlocked blocked;
+    // Counted as being created from before the file exists until its slot is
+    // ready (see OnSignal).
+    struct Creating {
+        Creating() { gCreating.fetch_add(1); }
+        ~Creating() { gCreating.fetch_sub(1); }
+    } creating;
+    if (gStopping.load()) throw RunError("cannot write " + DisplayName(path_, true) + ": the program is being stopped");
     std::string pattern = target_ + ".tmp-XXXXXX";
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) CannotWrite(path_, errno);
@@ -157,9 +188,7 @@ OutputFile::OutputFile(std::string Path) : path_(std::move(Path)) {
         }
         fchmod(fd_, info.st_mode & 07777);
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
+        fchmod(fd_, 0666 & ~ProcessUmask());
     }
 }
 
