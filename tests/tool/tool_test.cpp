@@ -468,6 +468,7 @@ TEST(ToolInfo, VersionAndCommandHelp) {
         {{"--help"}, "usage: tessary apply IN OUT EFFECT"},
         {{"apply", "stroke", "--help"}, "usage: tessary apply IN OUT stroke"},
         {{"style", "--help"}, "usage: tessary style IN OUT --style FILE|PRESET"},
+        {{"batch", "--help"}, "usage: tessary batch --style FILE|PRESET"},
     };
     for (const HelpCase& h : helps) {
         SCOPED_TRACE(h.args[0] + " " + h.args.back());
