@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "output_file.h"
 #include "picture_io.h"
 #include "sample.h"
+#include "style_render.h"
 #include "tessary.h"
 
 namespace tessary::cli {
@@ -371,6 +374,203 @@ void RenderGradientGrids(Gallery& G) {
     if (!failures.empty()) G.Failure("gradients " + failures, "VX_FillWithGradient did not return 0; crossed out");
 }
 
+// ---- styles on a word ----
+
+// A word drawn with the built-in font, Scale pixels a font pixel, with
+// rounded outer corners and anti-aliased edges, in a warm vertical ramp on
+// transparency, with Margin pixels round it: the kind of layer styles are
+// put on.
+Image MakeWord(std::string_view Text, int32_t Scale, int32_t Margin) {
+    Image small(TextWidth(Text), kGlyphHeight);
+    DrawText(small, 0, 0, Text, 255, 255, 255);
+    auto set = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < small.width && y < small.height && small.at(x, y)[3] == 255;
+    };
+    const double radius = Scale * 0.4;
+    Image word(small.width * Scale + 2 * Margin, small.height * Scale + 2 * Margin);
+    for (int32_t y = 0; y < word.height; ++y) {
+        for (int32_t x = 0; x < word.width; ++x) {
+            const int32_t gx = x - Margin, gy = y - Margin;
+            if (gx < 0 || gy < 0) continue;
+            const int32_t cx = gx / Scale, cy = gy / Scale;
+            if (!set(cx, cy)) continue;
+            // A corner of the cell where both neighbours beside it and the one
+            // across the corner are empty is an outer corner of the letter:
+            // rounded. (Cells meeting at a corner stay joined there.)
+            const double u = gx % Scale + 0.5, v = gy % Scale + 0.5;
+            const int32_t sx = u < Scale / 2.0 ? -1 : 1, sy = v < Scale / 2.0 ? -1 : 1;
+            double a = 1;
+            if (!set(cx + sx, cy) && !set(cx, cy + sy) && !set(cx + sx, cy + sy)) {
+                const double ox = sx < 0 ? radius : Scale - radius, oy = sy < 0 ? radius : Scale - radius;
+                const bool beyond = (sx < 0 ? u < ox : u > ox) && (sy < 0 ? v < oy : v > oy);
+                if (beyond) a = std::clamp(radius + 0.5 - std::hypot(u - ox, v - oy), 0.0, 1.0);
+            }
+            const double t = static_cast<double>(y) / word.height;
+            uint8_t* p = word.at(x, y);
+            p[0] = static_cast<uint8_t>(40 + 40 * t);
+            p[1] = static_cast<uint8_t>(170 - 90 * t);
+            p[2] = static_cast<uint8_t>(250 - 40 * t);
+            p[3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+    }
+    return word;
+}
+
+// Pictures of different sizes in rows of Columns, each over a light plate
+// and centred in its cell, its name drawn under it.
+Image Sheet(const std::vector<std::pair<Image, std::string>>& Cells, int32_t Columns) {
+    constexpr int32_t kGap = 6, kLabel = kGlyphHeight * 2 + 8;
+    int32_t cw = 0, ch = 0;
+    for (const auto& [picture, label] : Cells) {
+        cw = std::max({cw, picture.width, 2 * TextWidth(label)});
+        ch = std::max(ch, picture.height);
+    }
+    const int32_t rows = static_cast<int32_t>((Cells.size() + Columns - 1) / Columns);
+    Image sheet(Columns * (cw + kGap) + kGap, rows * (ch + kLabel + kGap) + kGap);
+    Clear(sheet, 48, 48, 48);
+    for (std::size_t k = 0; k < Cells.size(); ++k) {
+        const auto& [picture, label] = Cells[k];
+        const int32_t x = kGap + static_cast<int32_t>(k % Columns) * (cw + kGap);
+        const int32_t y = kGap + static_cast<int32_t>(k / Columns) * (ch + kLabel + kGap);
+        Image plate(cw, ch);
+        Clear(plate, 224, 232, 236);
+        const Image laid = OverBackground(picture, 224, 232, 236);
+        Paste(plate, laid, (cw - picture.width) / 2, (ch - picture.height) / 2);
+        Paste(sheet, plate, x, y);
+        // The name at twice the font's size.
+        Image text(TextWidth(label), kGlyphHeight);
+        DrawText(text, 0, 0, label, 232, 232, 232);
+        for (int32_t ty = 0; ty < 2 * kGlyphHeight; ++ty)
+            for (int32_t tx = 0; tx < 2 * text.width; ++tx) {
+                const uint8_t* q = text.at(tx / 2, ty / 2);
+                if (q[3] == 0) continue;
+                uint8_t* d = sheet.at(x + (cw - 2 * text.width) / 2 + tx, y + ch + 4 + ty);
+                std::memcpy(d, q, 4);
+            }
+    }
+    return sheet;
+}
+
+// A style on the word at the automatic pad; throws with the library's message.
+Image StyleOnWord(const VXS_Style* Style, const Image& Word) {
+    RenderInput input;
+    input.style = Style;
+    input.layer = &Word;
+    input.pad = VXS_PAD_AUTO;
+    return RenderStyle(input);
+}
+
+// The presets, each on the word with the command that makes it: a sheet of
+// all of them, then each picture on its own. New presets appear as the
+// library gains them.
+void RenderPresets(Gallery& G) {
+    const Image word = MakeWord("Tessary", 8, 6);
+    G.Heading("Styles: the presets",
+              "each preset of the styles library (tessary list) on a word drawn with the tool's built-in font, at "
+              "the automatic pad (the picture grows by exactly what the effects reach); the sheet lays each over a "
+              "light plate, the pictures below keep their transparency:");
+    G.Picture("word.png", word, "the word every style below is drawn on", true);
+    std::vector<std::pair<Image, std::string>> cells;
+    std::vector<std::pair<std::string, Image>> pictures;
+    for (const std::string& name : Library().presets) {
+        VXS_Style* loaded = nullptr;
+        char why[512];
+        if (VXS_LoadPreset(name.c_str(), &loaded, why, sizeof why) != VXS_STATUS_OK) {
+            G.Failure("preset " + name, why);
+            continue;
+        }
+        const StyleHandle style(loaded);
+        try {
+            Image result = StyleOnWord(style.get(), word);
+            cells.emplace_back(result, name);
+            pictures.emplace_back(name, std::move(result));
+        } catch (const std::exception& e) {
+            G.Failure("preset " + name, e.what());
+        }
+    }
+    if (!cells.empty()) G.Picture("presets.png", Sheet(cells, 2), "the presets on a word", false);
+    for (const auto& [name, picture] : pictures)
+        G.Picture("preset-" + name + ".png", picture, "preset " + name, true,
+                  "tessary style word.png preset-" + name + ".png --style " + name);
+}
+
+// The variations of an effect's named options on the word, one cell per
+// name, for the effects whose look lies in them: the glows (edge and
+// centre, each contour, a gradient glow) and the stroke's fills. Driven by
+// the library's table: an effect or option it does not have yet is left
+// out, and appears here once it does.
+void RenderVariations(Gallery& G) {
+    struct Varied {
+        const char* effect;
+        const char* title;
+        std::vector<const char*> options;  // named options to vary; empty: every one with up to 8 names
+        std::vector<std::string> base;     // settings every cell shares
+    };
+    const Varied sheets[] = {
+        {"outer-glow", "Outer glow", {}, {"--size", "14", "--opacity", "90"}},
+        {"inner-glow", "Inner glow", {}, {"--size", "10", "--opacity", "90"}},
+        {"stroke", "Stroke fills", {"fill-type"}, {"--size", "6"}},
+    };
+    const Image word = MakeWord("Glow", 10, 4);
+    bool wordShown = false;
+    for (const Varied& sheet : sheets) {
+        const EffectInfo* effect = Library().Find(sheet.effect);
+        if (!effect) continue;
+        std::vector<std::pair<Image, std::string>> cells;
+        std::vector<std::string> commands;
+        auto cell = [&](std::vector<std::string> args, const std::string& label) {
+            std::vector<std::string> all = sheet.base;
+            all.insert(all.end(), args.begin(), args.end());
+            try {
+                const Settings settings = ParseEffectSettings(*effect, all, [](const std::string&) {});
+                StyleHandle style;
+                settings.AddTo(style.get());
+                cells.emplace_back(StyleOnWord(style.get(), word), label);
+                std::string command = "tessary apply glow-word.png OUT.png " + effect->name + " --pad auto";
+                for (const std::string& a : all) command += " " + ShellWord(a);
+                commands.push_back(label + ": " + command);
+            } catch (const std::exception&) {
+                // A combination the library refuses is left out of the sheet.
+            }
+        };
+        for (const OptionInfo& o : effect->options) {
+            const bool wanted = sheet.options.empty()
+                                    ? o.kind == ValueKind::Named && o.names.size() <= 8 && o.kindName != "blend-mode"
+                                    : std::find(sheet.options.begin(), sheet.options.end(), o.name) != sheet.options.end();
+            if (!wanted || o.kind != ValueKind::Named) continue;
+            for (const NameEntry& n : o.names) cell({"--" + o.name, n.name}, o.name + " " + n.name);
+        }
+        // A glow painted with a gradient: every option that can name one set to one.
+        if (std::string(sheet.effect).ends_with("glow")) {
+            std::vector<std::string> gradient;
+            for (const OptionInfo& o : effect->options) {
+                bool names = false;
+                for (const NameEntry& n : o.names) names = names || n.name == "gradient";
+                if (names) gradient.insert(gradient.end(), {"--" + o.name, "gradient"});
+                if (o.kind == ValueKind::Text && o.name.find("gradient") != std::string::npos)
+                    gradient.insert(gradient.end(), {"--" + o.name, "violet-orange"});
+            }
+            if (!gradient.empty()) cell(gradient, "gradient");
+        }
+        if (cells.empty()) continue;
+        if (!wordShown) {
+            G.Heading("Styles: glows and stroke fills", "the word these sheets are drawn on:");
+            G.Picture("glow-word.png", word, "the word of the sheets below", true);
+            wordShown = true;
+        }
+        const std::string file = effect->name + "-variations.png";
+        G.Heading(sheet.title, effect->function + ": " + effect->meaning + "; each cell one setting, the others at "
+                                                                           "their defaults but for " +
+                                   [&] {
+                                       std::string b;
+                                       for (const std::string& a : sheet.base) b += (b.empty() ? "" : " ") + a;
+                                       return b;
+                                   }());
+        G.Picture(file, Sheet(cells, 4), sheet.title, false);
+        for (const std::string& c : commands) G.Text(c);
+    }
+}
+
 }  // namespace
 
 std::string DemoUsage() {
@@ -378,7 +578,8 @@ std::string DemoUsage() {
            "Renders every effect over the built-in sample into DIR (default: gallery), with\n"
            "an index.html contact sheet naming each picture and the tessary apply command\n"
            "that makes it from the gallery's own files, and sheets of the blend modes, the\n"
-           "contour presets and the gradient presets and styles.\n";
+           "contour presets and the gradient presets and styles, and the style presets on\n"
+           "a word with the tessary style command of each.\n";
 }
 
 void RunDemo(const std::vector<std::string>& Args) {
@@ -406,6 +607,8 @@ void RunDemo(const std::vector<std::string>& Args) {
     RenderBlendGrid(gallery);
     RenderContours(gallery);
     RenderGradientGrids(gallery);
+    RenderPresets(gallery);
+    RenderVariations(gallery);
     gallery.Finish();
     const std::string index = (std::filesystem::path(dir) / "index.html").string();
     if (gallery.failures() > 0) {

@@ -553,23 +553,25 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
     const std::string out = dir / "gallery", again = dir / "again";
     ASSERT_EQ(RunTool({"demo", "--out", out}).exitCode, 0);
     std::filesystem::create_directory(again);
-    for (const char* sample : {"sample-shape.png", "sample-opaque.png", "sample-transparent.png"}) {
+    for (const char* sample : {"sample-shape.png", "sample-opaque.png", "sample-transparent.png", "word.png"}) {
         std::filesystem::copy_file(out + "/" + sample, again + "/" + sample);
     }
     const std::string index = ReadFile(out + "/index.html");
-    const std::regex figure("<img src=\"([^\"]+)\"[^>]*><figcaption>[^<]*<br><code>(tessary apply [^<]+)</code>");
+    const std::regex figure(
+        "<img src=\"([^\"]+)\"[^>]*><figcaption>[^<]*<br><code>(tessary (?:apply|style) [^<]+)</code>");
     std::string script = "set -e\ntessary() { '" + std::string(TESSARY_CLI_PATH) + "' \"$@\"; }\ncd '" + again + "'\n";
     std::vector<std::pair<std::string, std::string>> made;  // file written, picture shown
     for (auto m = std::sregex_iterator(index.begin(), index.end(), figure); m != std::sregex_iterator(); ++m) {
         const std::string shown = (*m)[1], command = (*m)[2];
         EXPECT_EQ(command.find_first_of("&<>\""), std::string::npos) << command;
-        const std::regex written("^tessary apply [^ ]+ ([^ ]+) ");
+        const std::regex written("^tessary (?:apply|style) [^ ]+ ([^ ]+) ");
         std::smatch w;
         ASSERT_TRUE(std::regex_search(command, w, written)) << command;
         made.emplace_back(w[1], shown);
         script += command + " 2>/dev/null\n";
     }
     ASSERT_FALSE(made.empty());
+    EXPECT_NE(script.find("tessary style word.png "), std::string::npos) << "no preset command";
     WriteFile(dir / "remake.sh", script);
     ASSERT_EQ(std::system(("sh '" + (dir / "remake.sh") + "'").c_str()), 0) << script;
     for (const auto& [file, shown] : made) {
@@ -586,7 +588,8 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
 TEST(ToolDemo, SheetsCarryTheirNames) {
     TempDir dir;
     ASSERT_EQ(RunTool({"demo", "--out", dir.path()}).exitCode, 0);
-    for (const char* sheet : {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png"}) {
+    for (const char* sheet :
+         {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png", "presets.png"}) {
         SCOPED_TRACE(sheet);
         const auto picture = ReadPngRgba(dir / sheet);
         ASSERT_TRUE(picture.has_value());
