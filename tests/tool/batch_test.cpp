@@ -13,6 +13,7 @@
 #include <random>
 #include <regex>
 
+#include "sha256.h"
 #include "tool_process.h"
 
 namespace tessary::tooltest {
@@ -178,6 +179,26 @@ TEST(ToolBatch, StoppedBatchLeavesNoPartialFileAndResumes) {
         const std::string want = ReadFile(dir / "want.png");
         for (const std::string& f : Files(dir / "out")) EXPECT_TRUE(ReadFile(dir / ("out/" + f)) == want) << f;
         EXPECT_EQ(Files(dir / "out").size(), 400u);
+    }
+}
+
+// The digest in the records is SHA-256: the standard's examples, and one
+// fed in pieces that cross its 64-byte blocks.
+TEST(ToolBatch, RecordDigestIsSha256) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : cases) {
+        cli::Sha256 whole;
+        whole.Add(text);
+        EXPECT_EQ(whole.Hex(), digest) << text.size() << " bytes";
+        cli::Sha256 pieces;
+        for (std::size_t at = 0; at < text.size(); at += 37) pieces.Add(std::string_view(text).substr(at, 37));
+        EXPECT_EQ(pieces.Hex(), digest) << text.size() << " bytes in pieces";
     }
 }
 
