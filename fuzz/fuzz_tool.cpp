@@ -1,6 +1,7 @@
 // Any bytes as a picture file for the tessary tool (whichever format its
-// first bytes name): read it, and when it reads, apply one of the effects to
-// it, all in process. Refusals (the tool's one-line errors) are expected;
+// first bytes name): read it, and when it reads, apply one of the effects,
+// two effects as one style, or draw one of the presets at the automatic pad
+// on it, all in process. Refusals (the tool's one-line errors) are expected;
 // crashes, leaks and other exceptions are not.
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "commands.h"
+#include "catalogue.h"
 #include "effects.h"
 #include "error.h"
 #include "picture_io.h"
@@ -53,9 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return 0;
     }
     const auto effects = Effects();
-    const EffectEntry& effect = effects[Size % effects.size()];
+    const auto& presets = Library().presets;
+    const std::size_t pick = Size % (effects.size() + presets.size() + 1);
+    const std::string limit = std::to_string(kLimit);
     try {
-        RunApply({in, out, effect.name, "--max-pixels", std::to_string(kLimit)});
+        if (pick < effects.size()) {
+            RunApply({in, out, effects[pick].name, "--max-pixels", limit});
+        } else if (pick < effects.size() + presets.size()) {
+            RunStyle({in, out, "--style", presets[pick - effects.size()], "--max-pixels", limit});
+        } else {
+            RunApply({in, out, "drop-shadow", "--size", "3", "stroke", "--size", "2", "--pad", "auto", "--max-pixels",
+                      limit});
+        }
     } catch (const UsageError&) {
     } catch (const RunError&) {
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the library and the tessary tool, then renders the effects gallery:
+# Builds the libraries and the tessary tool, then renders the effects gallery
+# (every effect, the blend modes, contours and gradients, the style presets):
 #   bash scripts/demo.sh [--out DIR]   renders into DIR (default: gallery)
 #   bash scripts/demo.sh --docs        refreshes the README pictures in docs/gallery
 # On a fresh Debian or Ubuntu machine, run as root to have the compiler,
@@ -18,8 +19,12 @@ if [[ "${1:-}" == "--docs" ]]; then
   mkdir -p docs/gallery
   for f in drop-shadow-1-transparent inner-shadow-opaque stroke-1-opaque gloss-transparent color-fill-opaque \
            bevel-3-transparent gradient-fill-2-opaque pattern-fill-1-opaque gradient-presets gradient-variants \
-           blend-modes contours; do
+           blend-modes contours presets; do
     cp "$build/gallery/$f.png" docs/gallery/
+  done
+  # The sheets of effects the styles library gains (glows, stroke fills).
+  for f in "$build"/gallery/*-variations.png; do
+    [[ -e $f ]] && cp "$f" docs/gallery/
   done
   echo "refreshed docs/gallery"
   exit 0

@@ -1,261 +1,276 @@
+// tessary apply: one effect, or several as one style, on a picture;
+// tessary style: a style document or preset on a picture.
 #include <charconv>
-#include <cstdint>
-#include <filesystem>
 #include <iostream>
 
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
-#include "names.h"
+#include "help_text.h"
 #include "output_file.h"
-#include "picture_io.h"
-#include "tessary.h"
+#include "pipeline.h"
+#include "style_render.h"
+#include "style_source.h"
 
 namespace tessary::cli {
 
 namespace {
 
-// The alpha channel of a picture, taken by the library; all 255 for a file
-// without alpha, whose alpha bytes were filled in as opaque.
-Mask AlphaOf(const Image& Img, const std::string& Path) {
-    Mask mask{Img.width, Img.height, std::vector<uint8_t>(static_cast<std::size_t>(Img.width) * Img.height)};
-    const int32_t status =
-        VX_GetAlphaChannel(Img.pixels.data(), mask.levels.data(), Img.width, Img.height, Img.stride());
-    if (status != VX_STATUS_OK) {
-        throw RunError("VX_GetAlphaChannel returned " + std::to_string(status) + " (" + StatusName(status) +
-                       ") for " + Path);
-    }
-    return mask;
+// An effect named on apply's command line and the options that follow it.
+struct EffectGroup {
+    const EffectInfo* effect = nullptr;
+    std::vector<std::string> options;  // "--name", value pairs as given
+};
+
+// "X,Y": where the layer lands on the backdrop.
+void ParseAt(const std::string& Text, int32_t& X, int32_t& Y) {
+    const std::size_t comma = Text.find(',');
+    auto number = [](std::string_view t, int32_t& out) {
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return !t.empty() && ec == std::errc() && ptr == t.data() + t.size();
+    };
+    if (comma == std::string::npos || !number(std::string_view(Text).substr(0, comma), X) ||
+        !number(std::string_view(Text).substr(comma + 1), Y))
+        throw UsageError("--at " + ShellWord(Text) + ": expects X,Y, the pixel of the backdrop where the picture's "
+                         "top-left corner lands (e.g. --at 40,-10)");
 }
 
-// The shape of a mask file: its alpha channel if it has one that is not
-// opaque everywhere, else its grey level (for a colour file, the mean of its
-// three channels).
-Mask MaskFromPicture(const Picture& Pic, const std::string& Path) {
-    if (Pic.hasAlpha) {
-        if (HasTransparency(Pic.image)) return AlphaOf(Pic.image, Path);
-        std::cerr << "tessary: note: mask " << Path << " has an alpha channel of 255 everywhere; its grey level is the shape\n";
-    }
-    const Image& img = Pic.image;
-    Mask mask{img.width, img.height, std::vector<uint8_t>(static_cast<std::size_t>(img.width) * img.height)};
-    for (std::size_t k = 0; k < mask.levels.size(); ++k) {
-        const uint8_t* p = &img.pixels[4 * k];
-        mask.levels[k] = static_cast<uint8_t>((p[0] + p[1] + p[2] + 1) / 3);
-    }
-    return mask;
-}
-
-// OUT may replace an input only when it is spelled exactly as that input.
-void RefuseHiddenOverwrite(const std::string& Out, const std::string& In, const std::string& Role) {
-    if (Out == "-" || In == "-") return;
-    std::error_code ec;
-    if (Out != In && std::filesystem::equivalent(Out, In, ec)) {
-        throw UsageError("output " + Out + " is the " + Role + " file " + In +
-                         " under another name; give the same path twice to overwrite it");
-    }
-}
-
-int ParseQuality(const std::string& Text) {
-    int value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > 100) {
-        throw UsageError("--quality takes a JPEG quality from 1 to 100, not '" + Text + "'");
-    }
-    return value;
-}
-
-uint64_t ParseMaxPixels(const std::string& Text) {
-    uint64_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1) {
-        throw UsageError("--max-pixels takes a whole number of pixels of at least 1, not '" + Text + "'");
-    }
-    return value;
-}
-
-// The background colour, read as every colour option is.
-Color ParseBackground(const std::string& Text) {
-    static const OptionDef kBackground[] = {{"background", OptionKind::Color, "#ffffff", ""}};
-    const std::vector<std::string> args = {"--background", Text};
-    return ParseSettings(kBackground, args).ColorOf("background");
-}
-
-// The value given to an effect option in Options ("--name value" pairs), or
-// nullptr when it is not given.
-const std::string* GivenValue(const std::vector<std::string>& Options, const std::string& Name) {
-    const std::string* found = nullptr;
-    for (std::size_t i = 0; i + 1 < Options.size(); ++i) {
-        if (Options[i] == "--" + Name && !Options[i + 1].starts_with("--")) found = &Options[++i];
-    }
-    return found;
-}
-
-// An ICC profile describes RGB when its header's colour space is 'RGB '.
-bool ProfileIsRgb(const std::vector<uint8_t>& Profile) {
-    return Profile.size() >= 20 && std::string_view(reinterpret_cast<const char*>(&Profile[16]), 4) == "RGB ";
-}
-
-std::string JoinWords(const std::vector<std::string>& Items) {
-    std::string out;
-    for (std::size_t k = 0; k < Items.size(); ++k) {
-        out += (k == 0 ? "" : k + 1 == Items.size() ? " and " : ", ") + Items[k];
-    }
-    return out;
-}
+void PrintStyle(const VXS_Style* Style) { std::cout << StyleText(Style) << std::flush; }
 
 }  // namespace
 
+std::string StyleUsage() {
+    return "usage: tessary style IN OUT --style FILE|PRESET [--pad auto|N] [--backdrop B [--at X,Y]] [--mask MASK]\n"
+           "                     [--print-style] [--background COLOR] [--quality 1..100] [--strip] [--max-pixels N]\n"
+           "       tessary style --style FILE|PRESET --print-style\n\n" +
+           Wrap("Draws a style on IN and writes OUT. --style names a style document (JSON; - reads it from "
+                "standard input) or a preset (tessary list shows them); a pattern file the document names is "
+                "read relative to the document's folder. The picture grows by --pad: auto (the default) by "
+                "exactly as much as the effects reach, so nothing is cut off, or N pixels on every side. With "
+                "--backdrop the styled picture is laid on the backdrop picture, centred or with its top-left "
+                "corner at --at X,Y (the backdrop's pixels; any value, what falls outside is cut), with the "
+                "style's opacity, and OUT has the backdrop's size and metadata. --mask gives the shape, as for "
+                "apply. --print-style prints the style as its canonical JSON.",
+                HelpWidth());
+}
+
 void RunApply(const std::vector<std::string>& Args) {
-    std::vector<std::string> positional, options;
-    std::string maskPath, backgroundText;
-    uint64_t maxPixels = kDefaultMaxPixels;
-    int quality = kDefaultJpegQuality;
-    bool qualityGiven = false;
-    bool help = false, strip = false, onlyPositional = false;
-    for (std::size_t i = 0; i < Args.size(); ++i) {
-        const std::string& a = Args[i];
-        if (onlyPositional || !a.starts_with("-") || a == "-") {
-            positional.push_back(a);
+    struct Item {
+        bool positional;
+        std::string text;                  // the positional, or the option's name
+        std::optional<std::string> value;  // the option's value
+    };
+    std::vector<Item> items;
+    std::string maskPath;
+    OutputSettings output;
+    int32_t pad = 0;
+    std::optional<std::string> order, fillOpacity;
+    bool help = false, printStyle = false;
+    ArgScanner scan(Args);
+    while (scan.Next()) {
+        if (scan.Positional()) {
+            items.push_back({true, scan.Text(), std::nullopt});
             continue;
         }
-        if (a == "--") {
-            onlyPositional = true;
-            continue;
-        }
-        if (a == "--help" || a == "-h") {
+        const std::string& name = scan.Name();
+        if (name == "--help" || name == "-h") {
             help = true;
-            continue;
-        }
-        // "--name=value" as well as "--name value".
-        const std::size_t equals = a.find('=');
-        const std::string name = a.substr(0, equals);
-        const bool inlineValue = equals != std::string::npos && a.starts_with("--");
-        auto value = [&]() -> std::string {
-            if (inlineValue) return a.substr(equals + 1);
-            if (i + 1 >= Args.size()) throw UsageError("option " + name + " needs a value");
-            return Args[++i];
-        };
-        if (name == "--mask") {
-            maskPath = value();
-        } else if (name == "--max-pixels") {
-            maxPixels = ParseMaxPixels(value());
-        } else if (name == "--background") {
-            backgroundText = value();
-        } else if (name == "--quality") {
-            quality = ParseQuality(value());
-            qualityGiven = true;
-        } else if (name == "--strip") {
-            if (inlineValue) throw UsageError("option --strip takes no value");
-            strip = true;
-        } else if (a.starts_with("--")) {
-            // The effect's options are judged once the effect is known: an
+        } else if (output.Take(scan)) {
+        } else if (name == "--mask") {
+            maskPath = scan.Value();
+        } else if (name == "--pad") {
+            pad = ParsePad(scan.Value());
+        } else if (name == "--order") {
+            order = scan.Value();
+        } else if (name == "--fill-opacity") {
+            fillOpacity = scan.Value();
+        } else if (name == "--print-style") {
+            scan.NoValue();
+            printStyle = true;
+        } else if (name.starts_with("--")) {
+            // The effects' options are judged once the effect is known: an
             // unknown one is reported as unknown, with or without a value.
-            options.push_back(name);
-            if (inlineValue) {
-                options.push_back(a.substr(equals + 1));
-            } else if (i + 1 < Args.size() && !Args[i + 1].starts_with("--")) {
-                options.push_back(Args[++i]);
-            }
+            items.push_back({false, name, scan.OptionalValue()});
         } else {
-            throw UsageError("unknown option '" + a + "'; options are spelled --name VALUE or --name=VALUE");
+            throw UsageError("unknown option '" + scan.Text() + "'; options are spelled --name VALUE or --name=VALUE");
         }
     }
+    std::vector<std::string> positional;
+    for (const Item& i : items)
+        if (i.positional) positional.push_back(i.text);
+    const Catalogue& library = Library();
     if (help) {
-        for (const std::string& p : positional) {
-            if (FindEffect(p)) return RunHelp({p});
-        }
+        std::vector<std::string> named;
+        for (const std::string& p : positional)
+            if (library.Find(p)) named.push_back(p);
+        if (!named.empty()) return RunHelp(named);
         // "apply EFFECT --help" or "apply IN OUT EFFECT --help" naming no effect.
-        if (positional.size() == 1 || positional.size() == 3) {
+        if (positional.size() == 1 || positional.size() >= 3)
             throw UsageError("unknown effect '" + positional.back() + "'; tessary list shows the effects");
-        }
         return RunHelp({});
     }
-    if (positional.size() != 3) {
-        throw UsageError("apply takes IN OUT EFFECT [--option value ...]; see tessary apply --help");
+    // With --print-style alone, the positionals are all effects: no IN, no OUT.
+    const bool printOnly = printStyle && !positional.empty() && library.Find(positional[0]) &&
+                           (positional.size() < 2 || library.Find(positional[1]));
+    const std::size_t firstEffect = printOnly ? 0 : 2;
+    if (positional.size() <= firstEffect) {
+        throw UsageError(printStyle ? "apply --print-style takes [IN OUT] EFFECT [--option value ...] ..."
+                                    : "apply takes IN OUT EFFECT [--option value ...] [EFFECT [--option value ...] ...]; "
+                                      "see tessary apply --help");
+    }
+    // Each effect named starts the options that follow it; options before
+    // the first effect are that effect's.
+    std::vector<EffectGroup> groups;
+    std::size_t seen = 0;
+    std::vector<std::string> early;
+    for (const Item& i : items) {
+        if (i.positional) {
+            if (seen++ < firstEffect) continue;
+            const EffectInfo* effect = library.Find(i.text);
+            if (!effect) throw UsageError("unknown effect '" + i.text + "'; tessary list shows the effects");
+            groups.push_back({effect, groups.empty() ? early : std::vector<std::string>{}});
+            continue;
+        }
+        std::vector<std::string>& to = groups.empty() ? early : groups.back().options;
+        to.push_back(i.text);
+        if (i.value) to.push_back(*i.value);
+    }
+    const bool shapeOnly = groups.size() == 1 && groups[0].effect->toolOnly;
+    for (const EffectGroup& g : groups)
+        if (g.effect->toolOnly && (groups.size() > 1 || printStyle || order || fillOpacity))
+            throw UsageError(g.effect->name + " shows the shape and is the tool's own, no part of a style; "
+                             "give it alone");
+
+    // Every option checked before any file is read.
+    std::vector<Settings> settings;
+    for (const EffectGroup& g : groups) settings.push_back(ParseEffectSettings(*g.effect, g.options));
+    if (!printOnly) {
+        const std::string& outPath = positional[1];
+        if (printStyle && outPath == "-")
+            throw UsageError("--print-style prints to standard output, which OUT - takes too; name a file for OUT");
+        FormatForPath(outPath);
+        output.Check();
+        // Every file the command reads, each protected from being overwritten
+        // by OUT under another name; standard input can be only one of them.
+        std::vector<std::pair<std::string, std::string>> inputs = {{positional[0], "input"}};
+        if (!maskPath.empty()) inputs.emplace_back(maskPath, "mask");
+        for (const Settings& s : settings)
+            for (const Settings::Given& p : s.patternFiles) inputs.emplace_back(p.text, "--" + p.name);
+        ProtectInputs(outPath, inputs);
+    }
+    StyleHandle style;
+    if (!shapeOnly) {
+        for (const Settings& s : settings) s.AddTo(style.get());
+        if (order) SetStyleOption(style.get(), -1, "order", *order, "--order " + ShellWord(*order));
+        if (fillOpacity) {
+            std::string text = *fillOpacity;
+            for (const OptionInfo& o : library.styleOptions)
+                if (o.name == "fill-opacity") text = CheckOptionValue(o, "--fill-opacity", *fillOpacity);
+            SetStyleOption(style.get(), -1, "fill-opacity", text, "--fill-opacity " + ShellWord(*fillOpacity));
+        }
+    }
+    if (printStyle) PrintStyle(style.get());
+    if (printOnly) return;
+    const std::string& inPath = positional[0];
+    const std::string& outPath = positional[1];
+
+    const LayerInput layer = ReadLayer(inPath, maskPath, output.maxPixels, PrintNote);
+    Image result;
+    if (shapeOnly) {
+        result = ShapePicture(layer.shape);
+    } else {
+        RenderInput render;
+        render.style = style.get();
+        render.layer = &layer.picture.image;
+        render.shape = &layer.shape;
+        render.pad = pad;
+        result = RenderStyle(render);
+    }
+    WriteOutput(outPath, std::move(result), layer.picture.metadata, output, DisplayName(inPath, false), PrintNote);
+}
+
+void RunStyle(const std::vector<std::string>& Args) {
+    std::vector<std::string> positional;
+    std::string styleSource, maskPath, backdropPath;
+    OutputSettings output;
+    int32_t pad = VXS_PAD_AUTO;
+    std::optional<std::pair<int32_t, int32_t>> at;
+    bool printStyle = false;
+    ArgScanner scan(Args);
+    while (scan.Next()) {
+        if (scan.Positional()) {
+            positional.push_back(scan.Text());
+            continue;
+        }
+        const std::string& name = scan.Name();
+        if (name == "--help" || name == "-h") {
+            std::cout << StyleUsage();
+            return;
+        } else if (output.Take(scan)) {
+        } else if (name == "--style") {
+            styleSource = scan.Value();
+        } else if (name == "--mask") {
+            maskPath = scan.Value();
+        } else if (name == "--pad") {
+            pad = ParsePad(scan.Value());
+        } else if (name == "--backdrop") {
+            backdropPath = scan.Value();
+        } else if (name == "--at") {
+            int32_t x = 0, y = 0;
+            ParseAt(scan.Value(), x, y);
+            at.emplace(x, y);
+        } else if (name == "--print-style") {
+            scan.NoValue();
+            printStyle = true;
+        } else {
+            throw UsageError("unknown option '" + scan.Text() + "' of style; see tessary style --help");
+        }
+    }
+    if (styleSource.empty()) throw UsageError("style needs --style FILE or --style PRESET; see tessary style --help");
+    const bool printOnly = printStyle && positional.empty();
+    if (!printOnly && positional.size() != 2)
+        throw UsageError("style takes IN OUT --style FILE|PRESET [options]; see tessary style --help");
+    if (at && backdropPath.empty()) throw UsageError("--at places the picture on a --backdrop; give one");
+    if (printOnly) {
+        PrintStyle(LoadStyle(styleSource, output.maxPixels).style.get());
+        return;
     }
     const std::string& inPath = positional[0];
     const std::string& outPath = positional[1];
-    const PictureFormat outFormat = FormatForPath(outPath);
-    const EffectEntry* effect = FindEffect(positional[2]);
-    if (!effect) throw UsageError("unknown effect '" + positional[2] + "'; tessary list shows the effects");
-
-    // Every file the command reads, each protected from being overwritten by
-    // OUT under another name; standard input can be only one of them.
-    std::vector<std::pair<std::string, std::string>> inputs = {{inPath, "input"}};
+    if (printStyle && outPath == "-")
+        throw UsageError("--print-style prints to standard output, which OUT - takes too; name a file for OUT");
+    FormatForPath(outPath);
+    output.Check();
+    std::vector<std::pair<std::string, std::string>> inputs = {{inPath, "input"}, {styleSource, "style"}};
     if (!maskPath.empty()) inputs.emplace_back(maskPath, "mask");
-    for (const OptionDef& def : effect->options) {
-        if (def.kind != OptionKind::Picture) continue;
-        if (const std::string* given = GivenValue(options, def.name); given && *given != kBuiltinTiles) {
-            inputs.emplace_back(*given, std::string("--") + def.name);
-        }
-    }
-    int fromStandardInput = 0;
-    for (const auto& [path, role] : inputs) {
-        fromStandardInput += path == "-";
-        RefuseHiddenOverwrite(outPath, path, role);
-    }
-    if (fromStandardInput > 1) throw UsageError("standard input (-) can be only one of the files read");
+    if (!backdropPath.empty()) inputs.emplace_back(backdropPath, "backdrop");
+    ProtectInputs(outPath, inputs);
+    const LoadedStyle style = LoadStyle(styleSource, output.maxPixels);
+    for (const std::string& p : style.patternFiles) RefuseHiddenOverwrite(outPath, p, "pattern");
+    if (printStyle) PrintStyle(style.style.get());
 
-    const Settings settings = ParseSettings(effect->options, options);
-    const bool flatten = !backgroundText.empty();
-    const Color background = flatten ? ParseBackground(backgroundText) : Color{255, 255, 255};
-
-    const Picture input = ReadPicture(inPath, maxPixels);
-    const std::string inName = DisplayName(inPath, false), outName = DisplayName(outPath, true);
-    Mask shape;
-    if (!maskPath.empty()) {
-        const std::string maskName = DisplayName(maskPath, false);
-        shape = MaskFromPicture(ReadPicture(maskPath, maxPixels), maskName);
-        if (shape.width != input.image.width || shape.height != input.image.height) {
-            throw RunError("mask " + maskName + " is " + std::to_string(shape.width) + "x" +
-                           std::to_string(shape.height) + " but " + inName + " is " +
-                           std::to_string(input.image.width) + "x" + std::to_string(input.image.height));
-        }
-    } else {
-        if (!input.hasAlpha) {
-            std::cerr << "tessary: note: " << inName << " has no alpha channel; the whole picture is the shape\n";
-        } else if (!HasTransparency(input.image)) {
-            std::cerr << "tessary: note: " << inName
-                      << " has an alpha channel of 255 everywhere; the whole picture is the shape\n";
-        }
-        shape = AlphaOf(input.image, inName);
+    const LayerInput layer = ReadLayer(inPath, maskPath, output.maxPixels, PrintNote);
+    RenderInput render;
+    render.style = style.style.get();
+    render.layer = &layer.picture.image;
+    render.shape = &layer.shape;
+    render.pad = pad;
+    Picture backdrop;
+    Metadata meta = layer.picture.metadata;
+    std::string source = DisplayName(inPath, false);
+    if (!backdropPath.empty()) {
+        backdrop = ReadPicture(backdropPath, output.maxPixels);
+        render.backdrop = &backdrop.image;
+        // Centred unless placed.
+        render.x = at ? at->first : (backdrop.image.width - layer.picture.image.width) / 2;
+        render.y = at ? at->second : (backdrop.image.height - layer.picture.image.height) / 2;
+        // The result is the backdrop's picture with the layer on it: its
+        // resolution, profile and text describe the result.
+        meta = backdrop.metadata;
+        source = DisplayName(backdropPath, false);
     }
-
-    Image result = input.image;
-    const int32_t status = effect->render(settings, Layer{input.image, shape}, result);
-    if (status != VX_STATUS_OK) {
-        throw RunError(std::string(effect->entryPoint) + " returned " + std::to_string(status) + " (" +
-                       StatusName(status) + ")");
-    }
-
-    if (flatten) {
-        result = OverBackground(result, static_cast<uint8_t>(background.blue), static_cast<uint8_t>(background.green),
-                                static_cast<uint8_t>(background.red));
-    } else if (!HoldsAlpha(outFormat) && HasTransparency(result)) {
-        std::cerr << "tessary: note: " << outName << " is " << FormatName(outFormat)
-                  << ", which has no alpha channel; the picture is laid over white (--background COLOR for another)\n";
-        result = OverBackground(result, 255, 255, 255);
-    }
-    Metadata meta = strip ? Metadata{} : input.metadata;
-    std::vector<std::string> leftOut = MetadataLeftOut(outFormat, meta);
-    if (!meta.iccProfile.empty() && !ProfileIsRgb(meta.iccProfile)) {
-        // The picture written is RGB; a grey or CMYK profile would misdescribe it.
-        std::cerr << "tessary: note: the ICC profile of " << inName << " is not an RGB one; " << outName
-                  << " is written without it\n";
-        meta.iccProfile.clear();
-        std::erase(leftOut, std::string("the ICC profile"));
-    }
-    if (!leftOut.empty()) {
-        std::cerr << "tessary: note: " << FormatName(outFormat) << " cannot hold " << JoinWords(leftOut) << " of "
-                  << inName << "; " << outName << " is written without\n";
-    }
-    if (qualityGiven && outFormat != PictureFormat::Jpeg) {
-        std::cerr << "tessary: note: --quality is JPEG's; " << outName << " is " << FormatName(outFormat)
-                  << ", written without loss\n";
-    }
-    WritePicture(outPath, result, meta, quality);
+    WriteOutput(outPath, RenderStyle(render), std::move(meta), output, source, PrintNote);
 }
 
 }  // namespace tessary::cli

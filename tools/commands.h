@@ -8,10 +8,12 @@
 namespace tessary::cli {
 
 void RunApply(const std::vector<std::string>& Args);
+void RunStyle(const std::vector<std::string>& Args);
+void RunBatch(const std::vector<std::string>& Args);
 void RunDemo(const std::vector<std::string>& Args);
 void RunList(const std::vector<std::string>& Args);
 
-// Help for the whole tool, or for one effect when Args names one.
+// Help for the whole tool, or for the effects Args names.
 void RunHelp(const std::vector<std::string>& Args);
 
 // Prints "tessary VERSION", the project's version.
@@ -21,7 +23,9 @@ std::string VersionText();
 // The usage lines, shared by the help texts.
 std::string Usage();
 
-// The help of the demo command.
+// The help of the style, batch and demo commands.
+std::string StyleUsage();
+std::string BatchUsage();
 std::string DemoUsage();
 
 }  // namespace tessary::cli

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "bitmap_font.h"
 #include "commands.h"
@@ -11,6 +14,7 @@
 #include "output_file.h"
 #include "picture_io.h"
 #include "sample.h"
+#include "style_render.h"
 #include "tessary.h"
 
 namespace tessary::cli {
@@ -119,8 +123,45 @@ private:
     int failures_ = 0;
 };
 
-std::string Failed(const char* EntryPoint, int32_t Status) {
-    return std::string(EntryPoint) + " returned " + std::to_string(Status) + " (" + StatusName(Status) + ")";
+// One gallery picture of an effect: a caption and the options that differ
+// from the defaults.
+struct DemoVariant {
+    const char* label;
+    std::vector<std::string> args;
+};
+
+// The settings the gallery shows each effect with; an effect of the
+// library's table that is not named here is shown at its defaults.
+const std::map<std::string, std::vector<DemoVariant>, std::less<>>& Variants() {
+    static const std::map<std::string, std::vector<DemoVariant>, std::less<>> variants = {
+        {"color-fill", {{"multiply, 80%", {"--blend-mode", "multiply", "--opacity", "80", "--color", "#e07020"}}}},
+        {"drop-shadow",
+         {{"soft", {"--distance", "8", "--size", "10"}},
+          {"hard, spread", {"--distance", "6", "--spread", "60", "--size", "6", "--color", "#203080"}}}},
+        {"inner-shadow", {{"soft", {"--distance", "6", "--size", "9"}}}},
+        {"gloss", {{"satin", {"--opacity", "60", "--color", "#201040"}}}},
+        {"stroke",
+         {{"outside", {"--size", "4", "--color", "#ffd040"}},
+          {"inside, soft", {"--size", "5", "--position", "inside", "--soften", "2", "--color", "#fff4b0"}},
+          {"center", {"--size", "3", "--position", "center", "--color", "#101010"}}}},
+        {"gradient-fill",
+         {{"linear", {"--preset", "blue-red-yellow"}},
+          {"radial, reversed", {"--gradient-style", "radial", "--preset", "violet-orange", "--reverse", "yes"}},
+          {"angle", {"--gradient-style", "angle", "--preset", "transparent-rainbow", "--angle", "30"}},
+          {"reflected, smooth",
+           {"--gradient-style", "reflected", "--preset", "red-green", "--smooth", "yes", "--scale", "60"}}}},
+        {"pattern-fill",
+         {{"tiles at 100%", {}}, {"tiles at 250%, multiply 80%", {"--scale", "250", "--blend-mode", "multiply", "--opacity", "80"}}}},
+        {"bevel",
+         {{"size 3", {"--size", "3"}},
+          {"size 8", {"--size", "8"}},
+          {"size 16", {"--size", "16"}},
+          {"size 8, light from the lower left", {"--size", "8", "--angle", "225"}},
+          {"size 8, altitude 60", {"--size", "8", "--altitude", "60"}},
+          {"size 8, soften 4", {"--size", "8", "--soften", "4"}}}},
+        {"alpha-channel", {{"shape mask", {}}}},
+    };
+    return variants;
 }
 
 void RenderEffects(Gallery& G, const Sample& S) {
@@ -138,30 +179,38 @@ void RenderEffects(Gallery& G, const Sample& S) {
     };
     const Backdrop backdrops[] = {{"opaque", S.opaque, false, "sample-opaque.png", " --mask sample-shape.png"},
                                   {"transparent", S.transparent, true, "sample-transparent.png", ""}};
-    for (const EffectEntry& e : Effects()) {
-        G.Heading(e.name, std::string(e.entryPoint) + ": " + e.summary);
-        for (std::size_t v = 0; v < e.demo.size(); ++v) {
-            const DemoVariant& variant = e.demo[v];
+    const std::vector<DemoVariant> defaults = {{"defaults", {}}};
+    for (const EffectInfo& e : Library().effects) {
+        G.Heading(e.name, e.function + ": " + e.meaning);
+        const auto found = Variants().find(e.name);
+        const std::vector<DemoVariant>& variants = found != Variants().end() ? found->second : defaults;
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const DemoVariant& variant = variants[v];
             std::string settingsText;
             Settings settings;
             try {
-                settings = ParseSettings(e.options, variant.args);
-                settingsText = settings.Describe();
+                settings = ParseEffectSettings(e, variant.args);
+                if (!e.toolOnly) {
+                    StyleHandle style;
+                    settings.AddTo(style.get());
+                    settingsText = DescribeEffect(style.get(), 0, e);
+                }
             } catch (const std::exception& failure) {
-                G.Failure(std::string(e.name) + ", " + variant.label, failure.what());
+                G.Failure(e.name + ", " + variant.label, failure.what());
                 continue;
             }
             G.Raw("<p><b>" + Html(variant.label) + "</b></p>\n");
             for (const Backdrop& b : backdrops) {
-                const std::string caption = std::string(e.name) + ", " + variant.label + ", " + b.name;
-                Image result = b.picture;
-                const int32_t status = e.render(settings, Layer{b.picture, S.shape}, result);
-                if (status != VX_STATUS_OK) {
-                    G.Failure(caption, Failed(e.entryPoint, status));
+                const std::string caption = e.name + ", " + variant.label + ", " + b.name;
+                Image result;
+                try {
+                    RenderEffect(settings, Layer{b.picture, S.shape}, result);
+                } catch (const std::exception& failure) {
+                    G.Failure(caption, failure.what());
                     continue;
                 }
                 std::string file = e.name;
-                if (e.demo.size() > 1) file += '-' + std::to_string(v + 1);
+                if (variants.size() > 1) file += '-' + std::to_string(v + 1);
                 file += std::string("-") + b.name + ".png";
                 const std::string command = std::string("tessary apply ") + b.file + " " + file + " " + e.name +
                                             (settingsText.empty() ? "" : " ") + settingsText + b.maskOption;
@@ -169,6 +218,21 @@ void RenderEffects(Gallery& G, const Sample& S) {
             }
         }
     }
+}
+
+// The contour table of a preset. The library reports nothing when it
+// writes no table, so the table is filled over two different patterns and
+// must come out the same from both.
+std::optional<std::vector<uint8_t>> CurveTable(int32_t Preset) {
+    std::vector<uint8_t> first(256), second(256);
+    for (int k = 0; k < 256; ++k) {
+        first[k] = static_cast<uint8_t>(k);
+        second[k] = static_cast<uint8_t>(~k);
+    }
+    VX_GetCurveTable(Preset, first.data());
+    VX_GetCurveTable(Preset, second.data());
+    if (first != second) return std::nullopt;
+    return first;
 }
 
 // A sheet of equal cells on a dark ground, each with its label drawn into
@@ -242,10 +306,9 @@ void RenderContours(Gallery& G) {
     std::string failures;
     for (std::size_t p = 0; p < presets.size(); ++p) {
         Image cell(kCell, kCell);
-        try {
-            const std::vector<uint8_t> curve = BuildCurve(presets[p].value);
-            cell = PlotCurve(curve.data(), kCell);
-        } catch (const RunError&) {
+        if (const auto curve = CurveTable(presets[p].value)) {
+            cell = PlotCurve(curve->data(), kCell);
+        } else {
             CrossOut(cell);
             failures += std::string(failures.empty() ? "" : ", ") + presets[p].name;
         }
@@ -311,6 +374,203 @@ void RenderGradientGrids(Gallery& G) {
     if (!failures.empty()) G.Failure("gradients " + failures, "VX_FillWithGradient did not return 0; crossed out");
 }
 
+// ---- styles on a word ----
+
+// A word drawn with the built-in font, Scale pixels a font pixel, with
+// rounded outer corners and anti-aliased edges, in a warm vertical ramp on
+// transparency, with Margin pixels round it: the kind of layer styles are
+// put on.
+Image MakeWord(std::string_view Text, int32_t Scale, int32_t Margin) {
+    Image small(TextWidth(Text), kGlyphHeight);
+    DrawText(small, 0, 0, Text, 255, 255, 255);
+    auto set = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < small.width && y < small.height && small.at(x, y)[3] == 255;
+    };
+    const double radius = Scale * 0.4;
+    Image word(small.width * Scale + 2 * Margin, small.height * Scale + 2 * Margin);
+    for (int32_t y = 0; y < word.height; ++y) {
+        for (int32_t x = 0; x < word.width; ++x) {
+            const int32_t gx = x - Margin, gy = y - Margin;
+            if (gx < 0 || gy < 0) continue;
+            const int32_t cx = gx / Scale, cy = gy / Scale;
+            if (!set(cx, cy)) continue;
+            // A corner of the cell where both neighbours beside it and the one
+            // across the corner are empty is an outer corner of the letter:
+            // rounded. (Cells meeting at a corner stay joined there.)
+            const double u = gx % Scale + 0.5, v = gy % Scale + 0.5;
+            const int32_t sx = u < Scale / 2.0 ? -1 : 1, sy = v < Scale / 2.0 ? -1 : 1;
+            double a = 1;
+            if (!set(cx + sx, cy) && !set(cx, cy + sy) && !set(cx + sx, cy + sy)) {
+                const double ox = sx < 0 ? radius : Scale - radius, oy = sy < 0 ? radius : Scale - radius;
+                const bool beyond = (sx < 0 ? u < ox : u > ox) && (sy < 0 ? v < oy : v > oy);
+                if (beyond) a = std::clamp(radius + 0.5 - std::hypot(u - ox, v - oy), 0.0, 1.0);
+            }
+            const double t = static_cast<double>(y) / word.height;
+            uint8_t* p = word.at(x, y);
+            p[0] = static_cast<uint8_t>(40 + 40 * t);
+            p[1] = static_cast<uint8_t>(170 - 90 * t);
+            p[2] = static_cast<uint8_t>(250 - 40 * t);
+            p[3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+    }
+    return word;
+}
+
+// Pictures of different sizes in rows of Columns, each over a light plate
+// and centred in its cell, its name drawn under it.
+Image Sheet(const std::vector<std::pair<Image, std::string>>& Cells, int32_t Columns) {
+    constexpr int32_t kGap = 6, kLabel = kGlyphHeight * 2 + 8;
+    int32_t cw = 0, ch = 0;
+    for (const auto& [picture, label] : Cells) {
+        cw = std::max({cw, picture.width, 2 * TextWidth(label)});
+        ch = std::max(ch, picture.height);
+    }
+    const int32_t rows = static_cast<int32_t>((Cells.size() + Columns - 1) / Columns);
+    Image sheet(Columns * (cw + kGap) + kGap, rows * (ch + kLabel + kGap) + kGap);
+    Clear(sheet, 48, 48, 48);
+    for (std::size_t k = 0; k < Cells.size(); ++k) {
+        const auto& [picture, label] = Cells[k];
+        const int32_t x = kGap + static_cast<int32_t>(k % Columns) * (cw + kGap);
+        const int32_t y = kGap + static_cast<int32_t>(k / Columns) * (ch + kLabel + kGap);
+        Image plate(cw, ch);
+        Clear(plate, 224, 232, 236);
+        const Image laid = OverBackground(picture, 224, 232, 236);
+        Paste(plate, laid, (cw - picture.width) / 2, (ch - picture.height) / 2);
+        Paste(sheet, plate, x, y);
+        // The name at twice the font's size.
+        Image text(TextWidth(label), kGlyphHeight);
+        DrawText(text, 0, 0, label, 232, 232, 232);
+        for (int32_t ty = 0; ty < 2 * kGlyphHeight; ++ty)
+            for (int32_t tx = 0; tx < 2 * text.width; ++tx) {
+                const uint8_t* q = text.at(tx / 2, ty / 2);
+                if (q[3] == 0) continue;
+                uint8_t* d = sheet.at(x + (cw - 2 * text.width) / 2 + tx, y + ch + 4 + ty);
+                std::memcpy(d, q, 4);
+            }
+    }
+    return sheet;
+}
+
+// A style on the word at the automatic pad; throws with the library's message.
+Image StyleOnWord(const VXS_Style* Style, const Image& Word) {
+    RenderInput input;
+    input.style = Style;
+    input.layer = &Word;
+    input.pad = VXS_PAD_AUTO;
+    return RenderStyle(input);
+}
+
+// The presets, each on the word with the command that makes it: a sheet of
+// all of them, then each picture on its own. New presets appear as the
+// library gains them.
+void RenderPresets(Gallery& G) {
+    const Image word = MakeWord("Tessary", 8, 6);
+    G.Heading("Styles: the presets",
+              "each preset of the styles library (tessary list) on a word drawn with the tool's built-in font, at "
+              "the automatic pad (the picture grows by exactly what the effects reach); the sheet lays each over a "
+              "light plate, the pictures below keep their transparency:");
+    G.Picture("word.png", word, "the word every style below is drawn on", true);
+    std::vector<std::pair<Image, std::string>> cells;
+    std::vector<std::pair<std::string, Image>> pictures;
+    for (const std::string& name : Library().presets) {
+        VXS_Style* loaded = nullptr;
+        char why[512];
+        if (VXS_LoadPreset(name.c_str(), &loaded, why, sizeof why) != VXS_STATUS_OK) {
+            G.Failure("preset " + name, why);
+            continue;
+        }
+        const StyleHandle style(loaded);
+        try {
+            Image result = StyleOnWord(style.get(), word);
+            cells.emplace_back(result, name);
+            pictures.emplace_back(name, std::move(result));
+        } catch (const std::exception& e) {
+            G.Failure("preset " + name, e.what());
+        }
+    }
+    if (!cells.empty()) G.Picture("presets.png", Sheet(cells, 2), "the presets on a word", false);
+    for (const auto& [name, picture] : pictures)
+        G.Picture("preset-" + name + ".png", picture, "preset " + name, true,
+                  "tessary style word.png preset-" + name + ".png --style " + name);
+}
+
+// The variations of an effect's named options on the word, one cell per
+// name, for the effects whose look lies in them: the glows (edge and
+// centre, each contour, a gradient glow) and the stroke's fills. Driven by
+// the library's table: an effect or option it does not have yet is left
+// out, and appears here once it does.
+void RenderVariations(Gallery& G) {
+    struct Varied {
+        const char* effect;
+        const char* title;
+        std::vector<const char*> options;  // named options to vary; empty: every one with up to 8 names
+        std::vector<std::string> base;     // settings every cell shares
+    };
+    const Varied sheets[] = {
+        {"outer-glow", "Outer glow", {}, {"--size", "14", "--opacity", "90"}},
+        {"inner-glow", "Inner glow", {}, {"--size", "10", "--opacity", "90"}},
+        {"stroke", "Stroke fills", {"fill-type"}, {"--size", "6"}},
+    };
+    const Image word = MakeWord("Glow", 10, 4);
+    bool wordShown = false;
+    for (const Varied& sheet : sheets) {
+        const EffectInfo* effect = Library().Find(sheet.effect);
+        if (!effect) continue;
+        std::vector<std::pair<Image, std::string>> cells;
+        std::vector<std::string> commands;
+        auto cell = [&](std::vector<std::string> args, const std::string& label) {
+            std::vector<std::string> all = sheet.base;
+            all.insert(all.end(), args.begin(), args.end());
+            try {
+                const Settings settings = ParseEffectSettings(*effect, all, [](const std::string&) {});
+                StyleHandle style;
+                settings.AddTo(style.get());
+                cells.emplace_back(StyleOnWord(style.get(), word), label);
+                std::string command = "tessary apply glow-word.png OUT.png " + effect->name + " --pad auto";
+                for (const std::string& a : all) command += " " + ShellWord(a);
+                commands.push_back(label + ": " + command);
+            } catch (const std::exception&) {
+                // A combination the library refuses is left out of the sheet.
+            }
+        };
+        for (const OptionInfo& o : effect->options) {
+            const bool wanted = sheet.options.empty()
+                                    ? o.kind == ValueKind::Named && o.names.size() <= 8 && o.kindName != "blend-mode"
+                                    : std::find(sheet.options.begin(), sheet.options.end(), o.name) != sheet.options.end();
+            if (!wanted || o.kind != ValueKind::Named) continue;
+            for (const NameEntry& n : o.names) cell({"--" + o.name, n.name}, o.name + " " + n.name);
+        }
+        // A glow painted with a gradient: every option that can name one set to one.
+        if (std::string(sheet.effect).ends_with("glow")) {
+            std::vector<std::string> gradient;
+            for (const OptionInfo& o : effect->options) {
+                bool names = false;
+                for (const NameEntry& n : o.names) names = names || n.name == "gradient";
+                if (names) gradient.insert(gradient.end(), {"--" + o.name, "gradient"});
+                if (o.kind == ValueKind::Text && o.name.find("gradient") != std::string::npos)
+                    gradient.insert(gradient.end(), {"--" + o.name, "violet-orange"});
+            }
+            if (!gradient.empty()) cell(gradient, "gradient");
+        }
+        if (cells.empty()) continue;
+        if (!wordShown) {
+            G.Heading("Styles: glows and stroke fills", "the word these sheets are drawn on:");
+            G.Picture("glow-word.png", word, "the word of the sheets below", true);
+            wordShown = true;
+        }
+        const std::string file = effect->name + "-variations.png";
+        G.Heading(sheet.title, effect->function + ": " + effect->meaning + "; each cell one setting, the others at "
+                                                                           "their defaults but for " +
+                                   [&] {
+                                       std::string b;
+                                       for (const std::string& a : sheet.base) b += (b.empty() ? "" : " ") + a;
+                                       return b;
+                                   }());
+        G.Picture(file, Sheet(cells, 4), sheet.title, false);
+        for (const std::string& c : commands) G.Text(c);
+    }
+}
+
 }  // namespace
 
 std::string DemoUsage() {
@@ -318,7 +578,8 @@ std::string DemoUsage() {
            "Renders every effect over the built-in sample into DIR (default: gallery), with\n"
            "an index.html contact sheet naming each picture and the tessary apply command\n"
            "that makes it from the gallery's own files, and sheets of the blend modes, the\n"
-           "contour presets and the gradient presets and styles.\n";
+           "contour presets and the gradient presets and styles, and the style presets on\n"
+           "a word with the tessary style command of each.\n";
 }
 
 void RunDemo(const std::vector<std::string>& Args) {
@@ -346,6 +607,8 @@ void RunDemo(const std::vector<std::string>& Args) {
     RenderBlendGrid(gallery);
     RenderContours(gallery);
     RenderGradientGrids(gallery);
+    RenderPresets(gallery);
+    RenderVariations(gallery);
     gallery.Finish();
     const std::string index = (std::filesystem::path(dir) / "index.html").string();
     if (gallery.failures() > 0) {

@@ -1,18 +1,16 @@
-// The effects table: one entry per entry point the tool can run, each with its
-// options (one per argument), its renderer and the settings the gallery shows.
-// Adding an effect is one entry in effects.cpp and one renderer beside it:
-// the option kinds cover every argument type of the entry points (numbers,
-// switches, colours with their --*-blue/green/red components, blend modes,
-// contours, stroke positions, gradient styles and presets, pattern pictures),
-// and the gallery and the help pick the new entry up from the table.
+// The effects as entries with their options and one renderer, made from the
+// library's table (catalogue.h) for the gallery and the web helpers: each
+// entry draws through a style of that one effect at pad 0 (VXS_Render),
+// which gives exactly the effect function's bytes. alpha-channel is the
+// tool's own entry and draws the shape as a grey picture.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalogue.h"
 #include "image.h"
 #include "options.h"
 
@@ -24,28 +22,30 @@ struct Layer {
     const Mask& alpha;
 };
 
-// Calls the entry point with the settings; Dest arrives as a copy of Src and
-// holds the result when the status is 0.
+// Draws the settings' effect on the layer into Dest (the layer's size);
+// returns the library's status (a message, when there is one, goes to
+// stderr). Dest may be the layer's picture.
 using Renderer = int32_t (*)(const Settings& S, const Layer& In, Image& Dest);
-
-// One gallery picture: a caption and the options that differ from the defaults.
-struct DemoVariant {
-    const char* label;
-    std::vector<std::string> args;
-};
 
 struct EffectEntry {
     const char* name;        // "drop-shadow"
-    const char* entryPoint;  // "VX_DropShadow", named in messages
+    const char* entryPoint;  // "VX_DropShadow"
     const char* summary;
     std::vector<OptionDef> options;
     Renderer render;
-    std::vector<DemoVariant> demo;
+    const EffectInfo* info;
 };
 
 std::span<const EffectEntry> Effects();
 
 // By name, with the spellings of NormalizeName, or by entry-point name; null if none.
 const EffectEntry* FindEffect(std::string_view Name);
+
+// Draws S's effect through a one-effect style at pad 0; throws RunError with
+// the library's message. Dest may be In.src.
+void RenderEffect(const Settings& S, const Layer& In, Image& Dest);
+
+// The shape as an opaque grey picture (alpha-channel).
+Image ShapePicture(const Mask& Shape);
 
 }  // namespace tessary::cli

@@ -1,5 +1,6 @@
-// tessary: runs the library's effects on PNG files and renders a gallery of
-// all of them. Errors are one line on stderr with a non-zero exit status.
+// tessary: runs the library's effects and styles on picture files, many at
+// once with batch, and renders a gallery of all of them. Errors are one
+// line on stderr with a non-zero exit status.
 #include <iostream>
 #include <new>
 #include <string>
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     try {
         if (command == "apply") {
             RunApply(rest);
+        } else if (command == "style") {
+            RunStyle(rest);
+        } else if (command == "batch") {
+            RunBatch(rest);
         } else if (command == "demo") {
             RunDemo(rest);
         } else if (command == "list") {
@@ -29,7 +34,7 @@ int main(int argc, char** argv) {
         } else if (command == "--version" || command == "version") {
             RunVersion(rest);
         } else {
-            throw UsageError("unknown command '" + command + "'; commands are apply, demo, list, help, --version");
+            throw UsageError("unknown command '" + command + "'; commands are apply, style, batch, list, demo, help, --version");
         }
     } catch (const UsageError& e) {
         std::cerr << "tessary: error: " << e.what() << "\n";

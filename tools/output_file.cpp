@@ -1,13 +1,16 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "error.h"
 
@@ -15,19 +18,40 @@ namespace tessary::cli {
 
 namespace {
 
-// The temporary file a signal handler removes. A handler can reach nothing
-// but static storage, so this is the tool's one piece of process-wide state;
-// it is set and cleared with the signals blocked, and the handlers are in
-// place only while a temporary file exists.
+// The temporary files a signal handler removes. A handler can reach nothing
+// but static storage, so this table is the tool's one piece of process-wide
+// state: one slot per file being written (batch writes several at once, one
+// per thread), each path copied in before its slot is marked ready and the
+// slot freed before the path changes. The handlers are installed with the
+// first temporary file and stay: with no file ready a signal takes its
+// usual effect as if they were not there.
+//
+// While the handler runs, the other threads go on: one of them may be
+// between creating its temporary file and marking its slot ready, or about
+// to create one. So a file is created only while gCreating counts it and
+// gStopping is not set, and the handler sets gStopping, waits for gCreating
+// to drop to 0 (the counted files are then ready), and only then removes
+// the ready files. The creating thread has the signals blocked, so the
+// handler never waits on its own thread.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-char gTempPath[8192];
-volatile std::sig_atomic_t gHaveTemp = 0;
+constexpr int kFree = 0, kFilling = 1, kReady = 2;
+struct TempSlot {
+    std::atomic<int> state{kFree};
+    char path[4096];
+};
+TempSlot gSlots[kMaxFilesWrittenAtOnce];
 struct sigaction gSaved[kSignalCount];
-bool gInstalled[kSignalCount];
+std::once_flag gInstallOnce;
+std::atomic<int> gCreating{0};
+std::atomic<bool> gStopping{false};
 
 void OnSignal(int Signal) {
-    if (gHaveTemp) unlink(gTempPath);
+    gStopping.store(true);
+    while (gCreating.load() != 0) {
+    }
+    for (TempSlot& slot : gSlots)
+        if (slot.state.load() == kReady) unlink(slot.path);
     // The signal's own disposition again, then the signal itself: it is
     // delivered once this handler returns, so the program ends (or the
     // earlier handler runs) as if no handler had been here.
@@ -43,25 +67,20 @@ public:
         sigset_t set;
         sigemptyset(&set);
         for (int s : kSignals) sigaddset(&set, s);
-        sigprocmask(SIG_BLOCK, &set, &old_);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
-    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 private:
     sigset_t old_;
 };
 
-// Called with the signals blocked.
-void WatchTemp(const std::string& Path) {
-    if (Path.size() >= sizeof gTempPath) return;
-    std::memcpy(gTempPath, Path.c_str(), Path.size() + 1);
-    gHaveTemp = 1;
+void InstallHandlers() {
     for (std::size_t k = 0; k < kSignalCount; ++k) {
         struct sigaction current {};
         sigaction(kSignals[k], nullptr, &current);
         // A signal the caller ignores (nohup's SIGHUP) stays ignored.
-        gInstalled[k] = current.sa_handler != SIG_IGN;
-        if (!gInstalled[k]) continue;
+        if (current.sa_handler == SIG_IGN) continue;
         struct sigaction mine {};
         mine.sa_handler = OnSignal;
         sigemptyset(&mine.sa_mask);
@@ -70,13 +89,37 @@ void WatchTemp(const std::string& Path) {
     }
 }
 
-void UnwatchTemp() {
-    if (!gHaveTemp) return;
-    gHaveTemp = 0;
-    for (std::size_t k = 0; k < kSignalCount; ++k) {
-        if (gInstalled[k]) sigaction(kSignals[k], &gSaved[k], nullptr);
-        gInstalled[k] = false;
+// Called with the signals blocked; the slot taken, or -1 when every slot is
+// in use (the file is then removed on failures but not on signals).
+int WatchTemp(const std::string& Path) {
+    std::call_once(gInstallOnce, InstallHandlers);
+    if (Path.size() >= sizeof gSlots[0].path) return -1;
+    for (std::size_t k = 0; k < kMaxFilesWrittenAtOnce; ++k) {
+        int expected = kFree;
+        if (!gSlots[k].state.compare_exchange_strong(expected, kFilling)) continue;
+        std::memcpy(gSlots[k].path, Path.c_str(), Path.size() + 1);
+        gSlots[k].state.store(kReady);
+        return static_cast<int>(k);
     }
+    return -1;
+}
+
+void UnwatchTemp(int& Slot) {
+    if (Slot < 0) return;
+    gSlots[Slot].state.store(kFilling);  // no longer ready: the handler leaves it
+    gSlots[Slot].state.store(kFree);
+    Slot = -1;
+}
+
+// The file-creation mask, read once: reading it means setting it, which
+// must not race with other threads doing the same.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
 [[noreturn]] void CannotWrite(const std::string& Path, int Error) {
@@ -125,11 +168,18 @@ OutputFile::OutputFile(std::string Path) : path_(std::move(Path)) {
         return;
     }
     SignalsBlocked blocked;
+    // Counted as being created from before the file exists until its slot is
+    // ready (see OnSignal).
+    struct Creating {
+        Creating() { gCreating.fetch_add(1); }
+        ~Creating() { gCreating.fetch_sub(1); }
+    } creating;
+    if (gStopping.load()) throw RunError("cannot write " + DisplayName(path_, true) + ": the program is being stopped");
     std::string pattern = target_ + ".tmp-XXXXXX";
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) CannotWrite(path_, errno);
     tempPath_ = pattern;
-    WatchTemp(tempPath_);
+    slot_ = WatchTemp(tempPath_);
     // mkstemp makes the file private: give it the permissions of the file it
     // replaces (and, where allowed, its owner), or those of a new file.
     if (exists) {
@@ -138,9 +188,7 @@ OutputFile::OutputFile(std::string Path) : path_(std::move(Path)) {
         }
         fchmod(fd_, info.st_mode & 07777);
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
+        fchmod(fd_, 0666 & ~ProcessUmask());
     }
 }
 
@@ -149,7 +197,7 @@ OutputFile::~OutputFile() {
     if (!tempPath_.empty() && !committed_) {
         SignalsBlocked blocked;
         unlink(tempPath_.c_str());
-        UnwatchTemp();
+        UnwatchTemp(slot_);
     }
 }
 
@@ -182,7 +230,7 @@ void OutputFile::Commit() {
     SignalsBlocked blocked;
     if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail();
     committed_ = true;
-    UnwatchTemp();
+    UnwatchTemp(slot_);
 }
 
 void WriteWholeFile(const std::string& Path, std::span<const uint8_t> Bytes) {

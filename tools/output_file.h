@@ -7,7 +7,8 @@
 //   - anything else that exists (a device such as /dev/null, a FIFO, a
 //     socket) is written through, since renaming over it would destroy it;
 //   - SIGINT, SIGTERM and SIGHUP while the temporary file exists remove it
-//     before the signal takes its usual effect.
+//     before the signal takes its usual effect, for up to
+//     kMaxFilesWrittenAtOnce files written at once by different threads.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace tessary::cli {
+
+inline constexpr std::size_t kMaxFilesWrittenAtOnce = 256;
 
 class OutputFile {
 public:
@@ -39,6 +42,7 @@ private:
     int fd_ = -1;
     bool ownsFd_ = true;    // false for standard output
     bool committed_ = false;
+    int slot_ = -1;         // the signal handlers' record of the temporary file
 };
 
 // Writes Bytes to Path through an OutputFile.

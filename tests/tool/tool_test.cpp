@@ -22,10 +22,6 @@ TEST(Tool, NotPartOfThisBuild) { GTEST_SKIP() << "the command-line tool is built
 namespace tessary::tooltest {
 namespace {
 
-const char* const kStatusNames[] = {"VX_STATUS_OK", "VX_STATUS_INVALID_PARAMETER", "VX_STATUS_OUT_OF_MEMORY",
-                                    "VX_STATUS_NULL_REFERENCE", "VX_STATUS_NOT_SINGLE_CHANNEL",
-                                    "VX_STATUS_UNSUPPORTED_CHANNELS"};
-
 // The contour table of a preset, or nullopt when the library writes none
 // (it reports nothing, so two different pre-fills must come out the same).
 std::optional<std::vector<uint8_t>> CurveOf(int32_t Preset) {
@@ -92,9 +88,9 @@ void ExpectApplyMatches(const std::vector<std::string>& Args, const std::string&
     std::optional<std::vector<uint8_t>> curve;
     if (Contour >= 0) {
         curve = CurveOf(Contour);
-        if (!curve) {
+        if (!curve) {  // the style library counts a table it cannot have as out of memory
             EXPECT_NE(run.exitCode, 0);
-            EXPECT_NE(run.err.find("VX_GetCurveTable wrote no table"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("returned 2 (out of memory)"), std::string::npos) << run.err;
             EXPECT_FALSE(std::filesystem::exists(OutPath));
             return;
         }
@@ -105,8 +101,7 @@ void ExpectApplyMatches(const std::vector<std::string>& Args, const std::string&
                                     curve ? curve->data() : nullptr);
     if (status != VX_STATUS_OK) {
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_NE(run.err.find(std::string("returned ") + std::to_string(status) + " (" + kStatusNames[status] + ")"),
-                  std::string::npos)
+        EXPECT_NE(run.err.find(std::string("returned ") + std::to_string(status) + " ("), std::string::npos)
             << run.err;
         EXPECT_FALSE(std::filesystem::exists(OutPath));
         return;
@@ -327,10 +322,6 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     std::filesystem::create_directory(dir / "taken.png");
     const std::vector<std::string> before = dir.List();
 
-    // A library status other than 0: the stroke refuses a position outside 0..2
-    // (reached once the contour table can be had).
-    const std::string refused = CurveOf(VX_CURVE_LINEAR) ? "VX_Stroke returned 1 (VX_STATUS_INVALID_PARAMETER)"
-                                                         : "VX_GetCurveTable wrote no table";
     const BadCase cases[] = {
         {"missing input", {"{dir}/absent.png", "{dir}/out.png", "color-fill"}, "absent.png"},
         {"not a picture", {"{dir}/text.png", "{dir}/out.png", "color-fill"},
@@ -343,12 +334,31 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"unknown option before a known one", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "--size", "3"},
          "unknown option '--spread'"},
         {"integer expected", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--opacity", "high"}, "--opacity"},
-        {"integer overflow", {"{dir}/in.png", "{dir}/out.png", "stroke", "--size", "99999999999"}, "--size"},
+        {"integer with a fraction", {"{dir}/in.png", "{dir}/out.png", "stroke", "--size", "2.5"},
+         "--size 2.5: expects a whole number from 1 to 250"},
         {"number expected", {"{dir}/in.png", "{dir}/out.png", "drop-shadow", "--angle", "12deg"}, "--angle"},
         {"number not finite", {"{dir}/in.png", "{dir}/out.png", "gloss", "--angle", "nan"}, "--angle"},
         {"bad colour", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--color", "#12345g"}, "--color"},
         {"level out of range", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--red", "256"}, "--red"},
-        {"unknown blend mode", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--blend-mode", "23"}, "--blend-mode"},
+        {"unknown blend mode", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--blend-mode", "23"},
+         "--blend-mode 23: expects normal, dissolve, "},
+        {"position the library refuses", {"{dir}/in.png", "{dir}/out.png", "stroke", "--position", "7"},
+         "--position 7: expects outside, inside or center"},
+        {"switch neither yes nor no", {"{dir}/in.png", "{dir}/out.png", "gloss", "--invert", "2"},
+         "--invert 2: expects yes or no"},
+        {"option the effect does not offer", {"{dir}/in.png", "{dir}/out.png", "drop-shadow", "--blend-mode", "multiply"},
+         "--blend-mode is not offered by drop-shadow: "},
+        {"colour with an alpha", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--color", "#ff000080"},
+         "--color '#ff000080': this colour takes no alpha"},
+        {"unknown effect after a known one", {"{dir}/in.png", "{dir}/out.png", "stroke", "--size", "2", "sharpen"},
+         "unknown effect 'sharpen'"},
+        {"option of the second effect checked", {"{dir}/in.png", "{dir}/out.png", "stroke", "gloss", "--spread", "3"},
+         "unknown option '--spread' of gloss"},
+        {"shape view in a style", {"{dir}/in.png", "{dir}/out.png", "stroke", "alpha-channel"},
+         "alpha-channel shows the shape"},
+        {"pad neither auto nor a number", {"{dir}/in.png", "{dir}/out.png", "stroke", "--pad", "-2"},
+         "--pad -2: expects auto"},
+        {"unknown order", {"{dir}/in.png", "{dir}/out.png", "stroke", "--order", "sideways"}, "--order sideways: "},
         {"unknown contour", {"{dir}/in.png", "{dir}/out.png", "stroke", "--contour", "zigzag"}, "--contour"},
         {"value missing", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--opacity"}, "--opacity needs a value"},
         {"mask of another size", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/small.png"},
@@ -379,7 +389,6 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"pixel limit not a number", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--max-pixels", "lots"},
          "--max-pixels"},
         {"pixel limit zero", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--max-pixels", "0"}, "--max-pixels"},
-        {"library status", {"{dir}/in.png", "{dir}/out.png", "stroke", "--position", "7"}, refused},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -411,11 +420,16 @@ TEST(ToolInfo, ListAndEffectHelp) {
     }
     const RunResult help = RunTool({"apply", "drop-shadow", "--help"});
     ASSERT_EQ(help.exitCode, 0) << help.err;
-    for (const char* option : {"--blend-mode NAME", "--opacity INT", "--color #RRGGBB", "--angle NUMBER",
-                               "--distance INT", "--spread INT", "--size INT", "--noise INT", "--contour NAME"}) {
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // The words as one line, whatever the width they were wrapped to.
+    const std::string words = std::regex_replace(help.out, std::regex("\n {4,}"), " ");
+    for (const char* option : {"--opacity INT", "--color COLOR", "--angle NUMBER", "--distance INT", "--spread INT",
+                               "--size INT", "--noise INT", "--contour NAME"}) {
+        EXPECT_NE(words.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
-    EXPECT_NE(help.out.find("clamped to 0..250 (default 5)"), std::string::npos) << help.out;
+    EXPECT_NE(words.find("0 to 250 pixels (default 5)"), std::string::npos) << help.out;
+    // The option that does nothing in a drop shadow is named only with the reason.
+    EXPECT_EQ(words.find("--blend-mode NAME"), std::string::npos) << help.out;
+    EXPECT_NE(words.find("Not offered, since it would do nothing:\n  --blend-mode "), std::string::npos) << help.out;
 
     // Every list of names is headed by options that some effect has, and
     // every name under it is one that option accepts.
@@ -449,10 +463,12 @@ TEST(ToolInfo, VersionAndCommandHelp) {
     };
     const HelpCase helps[] = {
         {{"demo", "--help"}, "usage: tessary demo [--out DIR]\n"},
-        {{"list", "--help"}, "usage: tessary list\n"},
-        {{"apply", "--help"}, "usage: tessary demo"},
-        {{"--help"}, "usage: tessary demo"},
-        {{"apply", "stroke", "--help"}, "tessary apply IN OUT stroke"},
+        {{"list", "--help"}, "usage: tessary list [--json]\n"},
+        {{"apply", "--help"}, "usage: tessary apply IN OUT EFFECT"},
+        {{"--help"}, "usage: tessary apply IN OUT EFFECT"},
+        {{"apply", "stroke", "--help"}, "usage: tessary apply IN OUT stroke"},
+        {{"style", "--help"}, "usage: tessary style IN OUT --style FILE|PRESET"},
+        {{"batch", "--help"}, "usage: tessary batch --style FILE|PRESET"},
     };
     for (const HelpCase& h : helps) {
         SCOPED_TRACE(h.args[0] + " " + h.args.back());
@@ -537,23 +553,25 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
     const std::string out = dir / "gallery", again = dir / "again";
     ASSERT_EQ(RunTool({"demo", "--out", out}).exitCode, 0);
     std::filesystem::create_directory(again);
-    for (const char* sample : {"sample-shape.png", "sample-opaque.png", "sample-transparent.png"}) {
+    for (const char* sample : {"sample-shape.png", "sample-opaque.png", "sample-transparent.png", "word.png"}) {
         std::filesystem::copy_file(out + "/" + sample, again + "/" + sample);
     }
     const std::string index = ReadFile(out + "/index.html");
-    const std::regex figure("<img src=\"([^\"]+)\"[^>]*><figcaption>[^<]*<br><code>(tessary apply [^<]+)</code>");
+    const std::regex figure(
+        "<img src=\"([^\"]+)\"[^>]*><figcaption>[^<]*<br><code>(tessary (?:apply|style) [^<]+)</code>");
     std::string script = "set -e\ntessary() { '" + std::string(TESSARY_CLI_PATH) + "' \"$@\"; }\ncd '" + again + "'\n";
     std::vector<std::pair<std::string, std::string>> made;  // file written, picture shown
     for (auto m = std::sregex_iterator(index.begin(), index.end(), figure); m != std::sregex_iterator(); ++m) {
         const std::string shown = (*m)[1], command = (*m)[2];
         EXPECT_EQ(command.find_first_of("&<>\""), std::string::npos) << command;
-        const std::regex written("^tessary apply [^ ]+ ([^ ]+) ");
+        const std::regex written("^tessary (?:apply|style) [^ ]+ ([^ ]+) ");
         std::smatch w;
         ASSERT_TRUE(std::regex_search(command, w, written)) << command;
         made.emplace_back(w[1], shown);
         script += command + " 2>/dev/null\n";
     }
     ASSERT_FALSE(made.empty());
+    EXPECT_NE(script.find("tessary style word.png "), std::string::npos) << "no preset command";
     WriteFile(dir / "remake.sh", script);
     ASSERT_EQ(std::system(("sh '" + (dir / "remake.sh") + "'").c_str()), 0) << script;
     for (const auto& [file, shown] : made) {
@@ -570,7 +588,8 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
 TEST(ToolDemo, SheetsCarryTheirNames) {
     TempDir dir;
     ASSERT_EQ(RunTool({"demo", "--out", dir.path()}).exitCode, 0);
-    for (const char* sheet : {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png"}) {
+    for (const char* sheet :
+         {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png", "presets.png"}) {
         SCOPED_TRACE(sheet);
         const auto picture = ReadPngRgba(dir / sheet);
         ASSERT_TRUE(picture.has_value());
