@@ -239,9 +239,11 @@ ContourTable IdentityContour();
 struct ContourPoint {
     int32_t In = 0, Out = 0;
     bool Corner = false;
+    bool operator==(const ContourPoint&) const = default;
 };
 struct ContourPoints {
     std::vector<ContourPoint> Points;
+    bool operator==(const ContourPoints&) const = default;
 };
 
 // Fills Table from the points; 1 (with Error naming the point) for points
@@ -256,16 +258,19 @@ struct ColorStop {
     double Position = 0;  // percent 0..100
     uint8_t Red = 0, Green = 0, Blue = 0;
     double Midpoint = 50;  // percent of the span to the next colour stop, 1..99
+    bool operator==(const ColorStop&) const = default;
 };
 struct OpacityStop {
     double Position = 0;   // percent 0..100
     double Opacity = 100;  // percent 0..100
     double Midpoint = 50;
+    bool operator==(const OpacityStop&) const = default;
 };
 struct Gradient {
     std::vector<ColorStop> Colors;
     std::vector<OpacityStop> Opacities;
     int32_t Preset = -1;  // VX_GRADIENT_PRESET_* when the gradient is a preset by name
+    bool operator==(const Gradient&) const = default;
 };
 
 inline constexpr int32_t kPresetCount = 7;
