@@ -209,6 +209,9 @@ TEST(StyleDocument, RandomStylesRoundTrip) {
                     value = RandomPoints(rng);
                 } else if (kind == "gradient" && rng() % 3) {
                     value = RandomStops(rng, rng() % 2 == 0);
+                } else if (kind == "gradient") {  // a preset by name, or none where that is offered
+                    const nlohmann::json& presets = describe["names"]["preset"];
+                    value = o.contains("names") && rng() % 2 ? "none" : presets[rng() % presets.size()]["name"];
                 } else {
                     value = o["names"][rng() % o["names"].size()];
                 }
