@@ -2,6 +2,7 @@
 // canonical writer.
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -401,7 +402,7 @@ Effect ReadEffect(const Json& E, const std::string& Place) {
         Refuse(Place + ".effect", Shown(*kind) + " is not an effect (" + names + ")");
     }
     Effect out = DefaultEffect(*def);
-    std::set<std::string> set;  // the options given, aliases by the option they set
+    std::map<std::string, std::string> given;  // option set -> the key that set it (an alias or the option)
     for (const auto& [key, value] : E.items()) {
         if (key == "effect") continue;
         const std::string place = Place + "." + key;
@@ -412,8 +413,8 @@ Effect ReadEffect(const Json& E, const std::string& Place) {
         }
         const AliasDef* alias = def->Alias(key);
         const std::string target = alias ? alias->sets : key;
-        if (def->OptionIndex(target) >= 0 && !set.insert(target).second)
-            Refuse(Place, "'" + key + "' and '" + target + "' set the same option; give one of them");
+        if (def->OptionIndex(target) >= 0 && !given.emplace(target, key).second)
+            Refuse(Place, "'" + given[target] + "' and '" + key + "' set the same option; give one of them");
         if (alias) {
             const int k = def->OptionIndex(alias->sets);
             out.values[static_cast<std::size_t>(k)] = ReadAlias(*alias, def->options[static_cast<std::size_t>(k)], value, place);
