@@ -119,7 +119,8 @@ BENCHMARK(BM_StyleFourByHand)->Name("BM_StyleFourByHand/again")->Unit(benchmark:
 // inner glow against the inner shadow (the centre glow against the inner
 // shadow of its own table, contour 0:255,255:0 at distance 1), gradient and
 // pattern strokes against the colour stroke, gradient fills of stops
-// against the preset of the same style. Read with BM_StyleMemcpyImage.
+// against the preset of the same style (the preset's own colours as stops;
+// a translucent gradient beside them). Read with BM_StyleMemcpyImage.
 namespace {
 
 const char* const kPainted[][2] = {
@@ -136,10 +137,11 @@ const char* const kPainted[][2] = {
     {"stroke, pattern", R"({"effect": "stroke", "size": 5, "fill-type": "pattern", "phase-x": 5})"},
     {"stroke, shape-burst", R"({"effect": "stroke", "size": 5, "fill-type": "gradient", "gradient-style": "shape-burst", "gradient": "0:#ffe080,100:#2000a0"})"},
     {"gradient, preset linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "blue-red-yellow"})"},
-    {"gradient, stops linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
+    {"gradient, stops linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00"})"},
     {"gradient, preset radial", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "blue-red-yellow", "gradient-style": "radial"})"},
-    {"gradient, stops radial", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40", "gradient-style": "radial"})"},
-    {"gradient, stops diamond, dither", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40", "gradient-style": "diamond", "dither": true})"},
+    {"gradient, stops radial", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00", "gradient-style": "radial"})"},
+    {"gradient, stops diamond, dither", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00", "gradient-style": "diamond", "dither": true})"},
+    {"gradient, translucent stops linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
 };
 
 void BM_StylePainted(benchmark::State& State) {

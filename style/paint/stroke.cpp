@@ -189,7 +189,10 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     } else if (S.Gradient.Style == kStyleShapeBurst) {
         if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), work.data(), With)) return s;
     } else {
-        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, work.data(), With)) return s;
+        const detail::FillSize size = detail::GradientFillSize(C, S.Gradient);
+        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, size, work.data(), band.data(), With)) return s;
+        tileWidth = size.Width;
+        tileHeight = size.Height;
     }
     if (VX_Status s = VX_FillWithPattern(C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride, S.BlendMode,
                                          S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
