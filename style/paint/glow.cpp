@@ -107,6 +107,37 @@ void CompositeBehindPerPixel(const Canvas& C, const uint8_t* Levels, const uint8
     }
 }
 
+void GlowFillAndClip(uint8_t* Fill, uint8_t* Clip, const uint8_t* Mask, std::size_t Pixels, const uint8_t* Ramp8,
+                     bool Mirror) {
+    const uint32_t* ramp = reinterpret_cast<const uint32_t*>(Ramp8);
+    auto colour = [&](std::size_t i) {
+        const int32_t e = Fill[4 * i + 3];
+        std::memcpy(Fill + 4 * i, ramp + (Mirror ? e : 255 - e), 4);
+    };
+    const __m128i one = _mm_set1_epi16(1);
+    std::size_t i = 0;
+    for (; i + 16 <= Pixels; i += 16) {  // sixteen levels in 16-bit lanes: e x Mask fits, so does Div255's sum
+        const __m128i* f = reinterpret_cast<const __m128i*>(Fill + 4 * i);
+        const __m128i e = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(f), 24), _mm_srli_epi32(_mm_loadu_si128(f + 1), 24));
+        const __m128i e2 = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(f + 2), 24), _mm_srli_epi32(_mm_loadu_si128(f + 3), 24));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
+        auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+        const __m128i lo = div255(_mm_mullo_epi16(e, _mm_unpacklo_epi8(m, _mm_setzero_si128())));
+        const __m128i hi = div255(_mm_mullo_epi16(e2, _mm_unpackhi_epi8(m, _mm_setzero_si128())));
+        const __m128i clip = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Clip + i), clip);
+        // Where the clipped level is 0 the compositor does not read the fill.
+        const int covered = _mm_movemask_epi8(_mm_cmpeq_epi8(clip, _mm_setzero_si128())) ^ 0xFFFF;
+        if (covered == 0) continue;
+        for (int k = 0; k < 16; ++k)
+            if (covered & (1 << k)) colour(i + static_cast<std::size_t>(k));
+    }
+    for (; i < Pixels; ++i) {
+        Clip[i] = static_cast<uint8_t>(Div255(Fill[4 * i + 3] * Mask[i]));
+        if (Clip[i]) colour(i);
+    }
+}
+
 }  // namespace detail
 
 namespace {
@@ -182,14 +213,8 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
                                     table.data()))
         return s;
     ramp.Build(S.Paint);
-    uint8_t* f = fill.data();
-    uint8_t* clip = plane.data();
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const int32_t e = f[4 * i + 3];
-        std::memcpy(f + 4 * i, ramp.Ramp8.data() + 4 * (ramp.Mirror ? e : 255 - e), 4);
-        clip[i] = static_cast<uint8_t>(detail::Div255(e * C.Mask[i]));
-    }
-    return VX_FillWithPattern(C.Src, C.Dest, clip, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, f,
+    detail::GlowFillAndClip(fill.data(), plane.data(), C.Mask, pixels, ramp.Ramp8.data(), ramp.Mirror);
+    return VX_FillWithPattern(C.Src, C.Dest, plane.data(), C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, fill.data(),
                               C.Width, C.Height, 4 * C.Width, 100);
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
