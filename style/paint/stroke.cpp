@@ -119,6 +119,12 @@ VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* 
             for (int32_t y = 0; y < C.Height; ++y)
                 for (int32_t x = 0; x < C.Width; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * C.Width + x;
+                    if (x + 16 <= C.Width &&
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i)),
+                                                         _mm_setzero_si128())) == 0xFFFF) {
+                        x += 15;  // sixteen pixels off the band
+                        continue;
+                    }
                     if (Band[i] && (C.Mask[i] >= 128) == inside)
                         EntryColor(r16, ramp8.data(), P.Dither, e, x, y, Fill + 4 * i);
                 }
