@@ -4,7 +4,7 @@
 // fractions of integers.
 #pragma once
 
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 #include <cstddef>
 #include <cstdint>

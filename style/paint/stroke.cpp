@@ -1,6 +1,6 @@
 // Strokes painted with a gradient or a pattern: the colour stroke's band and
 // blend, with the paint taken per pixel from a fill image.
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 #include <cstring>
 #include <new>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "fill.h"
 #include "layout.h"
@@ -62,7 +63,7 @@ TEST(GradientLayout, EveryStyleMatchesItsModel) {
                 p.Reverse = reverse;
                 const Rendered r = Render(c, p);
                 const double cx = W / 2 + 0.1 * W, cy = H / 2 - 0.2 * H, E = ((W + H) / 4) * 0.8;
-                const double rad = angle * 3.14159265358979323846 / 180;
+                const double rad = angle * std::numbers::pi / 180;
                 const float ax = float(std::cos(rad) / E), ay = float(-std::sin(rad) / E);
                 EXPECT_NEAR(r.L.Ax, ax, 1e-7);
                 EXPECT_NEAR(r.L.Ay, ay, 1e-7);
@@ -79,7 +80,7 @@ TEST(GradientLayout, EveryStyleMatchesItsModel) {
                         case kStyleReflected: t = std::fabs(along); break;
                         case kStyleDiamond: t = std::fabs(along) + std::fabs(across); break;
                         default: {
-                            double turns = std::atan2(double(across), double(along)) / (2 * 3.14159265358979323846);
+                            double turns = std::atan2(double(across), double(along)) / (2 * std::numbers::pi);
                             if (turns < 0) turns += 1;
                             t = float(turns);
                         }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "effects.h"
-#include "png_io.h"
+#include "picture_io.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tessary_web_times IN.png RUNS [--form sse2|avx2] EFFECT [--option value ...] [, EFFECT ...]\n");
         return 2;
     }
-    const PngPicture input = ReadPng(argv[1]);
+    const Picture input = ReadPicture(argv[1]);
     const int runs = std::max(1, std::atoi(argv[2]));
     int at = 3;
     const char* form = "avx2";

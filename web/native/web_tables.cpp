@@ -12,7 +12,7 @@
 
 #include "effects.h"
 #include "names.h"
-#include "png_io.h"
+#include "picture_io.h"
 #include "sample.h"
 
 namespace {
@@ -122,6 +122,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary_web_tables: cannot write %s\n", path.c_str());
         return 1;
     }
-    WritePng(dir + "/tiles.png", MakeTiles());
+    WritePicture(dir + "/tiles.png", MakeTiles());
     return 0;
 }
