@@ -328,7 +328,7 @@ std::vector<EffectDef> MakeTable() {
     LayoutOptions(strokeOptions, true);
     strokeOptions.push_back({"pattern", Kind::Pattern, kBuiltinTiles, kNone, kNone, "", "",
                              "fill-type pattern: @tiles, the built-in tile, or a name whose pixels the host attaches"});
-    strokeOptions.push_back({"pattern-scale", Kind::Integer, "100", 1, 1000, "gives one pixel at 0 or less", "percent",
+    strokeOptions.push_back({"pattern-scale", Kind::Integer, "100", 1, 1000, "does not clamp (0 or less gives one pixel)", "percent",
                              "fill-type pattern: the pattern's size against its own"});
     strokeOptions.push_back({"phase-x", Kind::Integer, "0", -100000, 100000, kAsGiven, "pixels",
                              "fill-type pattern: moves the pattern right (it starts at the layer's top-left corner)"});
@@ -340,9 +340,9 @@ std::vector<EffectDef> MakeTable() {
                  DrawStroke, Always, StrokeLeavesShape, StrokeReach, {ContourPointsAlias()}});
     std::vector<OptionDef> gradientOptions = {
         BlendMode("normal"), Opacity("100"),
-        {"angle", Kind::Number, "90", -180, 180, "truncates toward zero, then clamps (a preset the library draws)",
-         "degrees", "the gradient's direction: 0 to the right, 90 upwards (whole degrees count where the library "
-                    "draws a preset, the value as given otherwise)"},
+        {"angle", Kind::Number, "90", -180, 180, "truncates toward zero, then clamps", "degrees",
+         "the gradient's direction: 0 to the right, 90 upwards (whole degrees count where the library draws a "
+         "preset; with stops of your own, diamond, offsets, dither or align-with-layer the value as given)"},
         {"scale", Kind::Integer, "100", 10, 500, kClamps, "percent",
          "how far the gradient stretches, against the default reach of a quarter of the layer's width + height from "
          "its centre"},
@@ -450,6 +450,24 @@ nlohmann::ordered_json OptionJson(const OptionDef& O) {
     return o;
 }
 
+// Whether an option is the style's own, not an argument of the effect's
+// function (the paint module's settings of the older effects; every
+// setting of a glow, which no single function draws).
+bool StyleOnly(const EffectDef& E, const OptionDef& O) {
+    static const char* const kPainted[] = {"fill-type", "gradient", "gradient-style", "angle", "scale", "reverse",
+                                           "offset-x", "offset-y", "align-with-layer", "dither", "pattern",
+                                           "pattern-scale", "phase-x", "phase-y"};
+    const std::string name = E.name, option = O.name;
+    if (name == "outer-glow" || name == "inner-glow") return true;
+    if (name == "stroke")
+        for (const char* p : kPainted)
+            if (option == p) return true;
+    if (name == "gradient-fill")
+        return option == "gradient" || option == "offset-x" || option == "offset-y" || option == "align-with-layer" ||
+               option == "dither";
+    return false;
+}
+
 nlohmann::ordered_json AliasJson(const AliasDef& A) {
     nlohmann::ordered_json o;
     o["name"] = A.name;
@@ -485,15 +503,19 @@ std::string BuildDescription() {
         j["function"] = e.function;
         j["meaning"] = e.meaning;
         j["layer"] = e.layer == Layer::Behind ? "behind" : "above";
+        if (std::string(e.name) == "outer-glow" || std::string(e.name) == "inner-glow") j["style-only"] = true;
         nlohmann::ordered_json opts = nlohmann::ordered_json::array();
         opts.push_back({{"name", "enabled"}, {"kind", "switch"}, {"default", "yes"}, {"unit", ""},
                         {"meaning", "no: the effect is kept in the style but not drawn"}});
         for (const OptionDef& o : e.options) {
-            opts.push_back(OptionJson(o));
-            for (const AliasDef& a : e.aliases)
-                if (std::string(a.sets) == o.name) opts.push_back(AliasJson(a));
+            nlohmann::ordered_json oj = OptionJson(o);
+            if (StyleOnly(e, o)) oj["style-only"] = true;
+            opts.push_back(oj);
         }
         j["options"] = opts;
+        nlohmann::ordered_json aliases = nlohmann::ordered_json::array();
+        for (const AliasDef& a : e.aliases) aliases.push_back(AliasJson(a));
+        j["aliases"] = aliases;
         nlohmann::ordered_json off = nlohmann::ordered_json::array();
         for (const NotOffered& n : e.notOffered) off.push_back({{"name", n.name}, {"why", n.why}});
         j["not-offered"] = off;

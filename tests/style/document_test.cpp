@@ -187,7 +187,9 @@ TEST(StyleDocument, RandomStylesRoundTrip) {
             const nlohmann::json& e = describe["effects"][rng() % describe["effects"].size()];
             int32_t index = -1;
             ASSERT_EQ(VXS_AddEffect(raw, e["name"].get<std::string>().c_str(), &index, msg, 256), 0);
-            for (const nlohmann::json& o : e["options"]) {
+            nlohmann::json settable = e["options"];
+            for (const nlohmann::json& a : e["aliases"]) settable.push_back(a);
+            for (const nlohmann::json& o : settable) {
                 if (rng() % 2) continue;
                 const std::string kind = o["kind"], name = o["name"];
                 std::string value;
@@ -209,9 +211,10 @@ TEST(StyleDocument, RandomStylesRoundTrip) {
                     value = RandomPoints(rng);
                 } else if (kind == "gradient" && rng() % 3) {
                     value = RandomStops(rng, rng() % 2 == 0);
-                } else if (kind == "gradient") {  // a preset by name, or none where that is offered
+                } else if (kind == "gradient" || kind == "gradient-preset") {  // a preset by name, or none where offered
                     const nlohmann::json& presets = describe["names"]["preset"];
-                    value = o.contains("names") && rng() % 2 ? "none" : presets[rng() % presets.size()]["name"];
+                    value = kind == "gradient" && o.contains("names") && rng() % 2 ? "none"
+                                                                                    : presets[rng() % presets.size()]["name"];
                 } else {
                     value = o["names"][rng() % o["names"].size()];
                 }
@@ -290,7 +293,7 @@ TEST(StyleDocument, DescriptionListsEveryEffectAndOption) {
         names.push_back(e["name"]);
         for (const auto& o : e["options"]) {
             EXPECT_TRUE(o.contains("meaning") && !o["meaning"].get<std::string>().empty()) << o.dump();
-            EXPECT_TRUE(o.contains("default") || o.contains("sets")) << o.dump();  // an option, or an alias
+            EXPECT_TRUE(o.contains("default")) << o.dump();
             if (o["kind"] == "integer" || o["kind"] == "number") EXPECT_TRUE(o.contains("min") && o.contains("max"));
             EXPECT_EQ(o["meaning"].get<std::string>().find("only 1"), std::string::npos);
         }
@@ -300,6 +303,25 @@ TEST(StyleDocument, DescriptionListsEveryEffectAndOption) {
     EXPECT_EQ(d["effects"][1]["not-offered"][0]["name"], "blend-mode");
     EXPECT_EQ(d["effects"][2]["not-offered"][0]["name"], "blend-mode");
     EXPECT_EQ(d["effects"][7]["not-offered"][0]["name"], "suppress-ramp");
+    // The aliases, each naming the option it sets; the options a style holds beyond the effect's function.
+    for (const auto& e : d["effects"]) {
+        for (const auto& a : e["aliases"]) {
+            bool found = false;
+            for (const auto& o : e["options"]) found = found || o["name"] == a["sets"];
+            EXPECT_TRUE(found) << a.dump();
+        }
+        const bool glow = e["name"] == "outer-glow" || e["name"] == "inner-glow";
+        EXPECT_EQ(e.value("style-only", false), glow) << e["name"];
+    }
+    EXPECT_EQ(d["effects"][7]["aliases"][0]["name"], "preset");
+    EXPECT_EQ(d["effects"][6]["aliases"][0]["name"], "contour-points");
+    for (const auto& o : d["effects"][6]["options"])
+        EXPECT_EQ(o.value("style-only", false), o["name"] == "fill-type" || o["name"] == "gradient" || o["name"] == "angle" ||
+                                                    o["name"] == "scale" || o["name"] == "reverse" || o["name"] == "gradient-style" ||
+                                                    o["name"] == "offset-x" || o["name"] == "offset-y" || o["name"] == "align-with-layer" ||
+                                                    o["name"] == "dither" || o["name"] == "pattern" || o["name"] == "pattern-scale" ||
+                                                    o["name"] == "phase-x" || o["name"] == "phase-y")
+            << o["name"];
     EXPECT_EQ(d["names"]["blend-mode"].size(), 23u);
     EXPECT_GE(d["presets"].size(), 10u);
 }
