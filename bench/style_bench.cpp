@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -110,3 +112,59 @@ void BM_StyleFourByHandFreshMask(benchmark::State& State) {
 }
 BENCHMARK(BM_StyleFourByHandFreshMask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StyleFourByHand)->Name("BM_StyleFourByHand/again")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The painted effects through the style library (its scratch seam, pad 0, a
+// separate shape, Dest apart from Src), each beside the library effect it
+// is measured against: outer glow against the drop shadow at distance 0,
+// inner glow against the inner shadow (the centre glow against the inner
+// shadow of its own table, contour 0:255,255:0 at distance 1), gradient and
+// pattern strokes against the colour stroke, gradient fills of stops
+// against the preset of the same style (the preset's own colours as stops;
+// a translucent gradient beside them). Read with BM_StyleMemcpyImage.
+namespace {
+
+const char* const kPainted[][2] = {
+    {"drop shadow", R"({"effect": "drop-shadow", "distance": 0, "spread": 20, "size": 10})"},
+    {"outer glow", R"({"effect": "outer-glow", "spread": 20, "size": 10})"},
+    {"outer glow, gradient", R"({"effect": "outer-glow", "spread": 20, "size": 10, "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
+    {"inner shadow", R"({"effect": "inner-shadow", "size": 10})"},
+    {"inner glow", R"({"effect": "inner-glow", "size": 10})"},
+    {"inner shadow, centre table", R"({"effect": "inner-shadow", "blend-mode": "screen", "size": 10, "distance": 1, "angle": 90, "contour": "0:255,255:0"})"},
+    {"inner glow, centre", R"({"effect": "inner-glow", "size": 10, "source": "center"})"},
+    {"inner glow, gradient", R"({"effect": "inner-glow", "size": 10, "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
+    {"stroke", R"({"effect": "stroke", "size": 5})"},
+    {"stroke, gradient", R"({"effect": "stroke", "size": 5, "fill-type": "gradient", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
+    {"stroke, pattern", R"({"effect": "stroke", "size": 5, "fill-type": "pattern", "phase-x": 5})"},
+    {"stroke, shape-burst", R"({"effect": "stroke", "size": 5, "fill-type": "gradient", "gradient-style": "shape-burst", "gradient": "0:#ffe080,100:#2000a0"})"},
+    {"gradient, preset linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "blue-red-yellow"})"},
+    {"gradient, stops linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00"})"},
+    {"gradient, preset radial", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "blue-red-yellow", "gradient-style": "radial"})"},
+    {"gradient, stops radial", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00", "gradient-style": "radial"})"},
+    {"gradient, stops diamond, dither", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#0a00b2,50:#ff0000,100:#fffc00", "gradient-style": "diamond", "dither": true})"},
+    {"gradient, translucent stops linear", R"({"effect": "gradient-fill", "blend-mode": "overlay", "gradient": "0:#ffe080,40:#ff4000@90,100:#2000a0@40"})"},
+};
+
+void BM_StylePainted(benchmark::State& State) {
+    Inputs& in = Shared();
+    const auto& c = kPainted[State.range(0)];
+    VXS_Style* style = nullptr;
+    const std::string text = std::string(R"({"tessary-style": 1, "effects": [)") + c[1] + "]}";
+    char msg[256];
+    if (VXS_ParseStyle(text.c_str(), -1, &style, msg, sizeof msg) != 0) {
+        State.SkipWithError(msg);
+        return;
+    }
+    State.SetLabel(c[0]);
+    for (auto _ : State) {
+        const VXS_Status s = VXS_Render(style, in.layer.data(), kSide, kSide, 4 * kSide, in.alpha.data(), 0,
+                                        in.dest.data(), kSide, kSide, 4 * kSide, nullptr, 0, 0, 0, nullptr, 0);
+        benchmark::DoNotOptimize(s);
+        benchmark::ClobberMemory();
+        if (s != 0) State.SkipWithError("status");
+    }
+    VXS_FreeStyle(style);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StylePainted)->DenseRange(0, static_cast<int>(std::size(kPainted)) - 1)->Unit(benchmark::kMillisecond);

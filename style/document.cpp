@@ -2,6 +2,7 @@
 // canonical writer.
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,215 @@ std::string NameList(std::span<const NamedValue> Names) {
     return out;
 }
 
+// A number of the document within Lo..Hi, named by Place.
+double ReadNumber(const Json& V, double Lo, double Hi, const std::string& Place) {
+    if (!V.is_number()) Refuse(Place, "expected a number, got " + Shown(V));
+    const double d = V.get<double>();
+    if (!(d >= Lo && d <= Hi)) Refuse(Place, NumberText(d) + " is outside " + NumberText(Lo) + ".." + NumberText(Hi));
+    return d;
+}
+
+int32_t ReadLevel(const Json& V, const std::string& Place) {
+    if (!V.is_number_integer() && !V.is_number_unsigned() &&
+        !(V.is_number_float() && std::floor(V.get<double>()) == V.get<double>()))
+        Refuse(Place, "expected an integer, got " + Shown(V));
+    return static_cast<int32_t>(ReadNumber(V, 0, 255, Place));
+}
+
+// Contour points: {"points": [[IN, OUT], ...], "corners": [...]}, or a list
+// of pairs (the alias contour-points).
+paint::ContourPoints ReadPoints(const Json& V, const std::string& Place) {
+    const Json* points = &V;
+    const Json* corners = nullptr;
+    std::string at = Place;
+    if (V.is_object()) {
+        for (const auto& [key, value] : V.items())
+            if (key != "points" && key != "corners") Refuse(Place, "unknown key '" + key + "' (points, corners)");
+        const auto p = V.find("points");
+        if (p == V.end()) Refuse(Place, "missing key 'points' ([[IN, OUT], ...])");
+        points = &*p;
+        at = Place + ".points";
+        const auto c = V.find("corners");
+        if (c != V.end()) corners = &*c;
+    }
+    if (!points->is_array()) Refuse(at, std::string("expected a list of [IN, OUT] points, got ") + TypeOf(*points));
+    if (points->size() < 2 || points->size() > 256)
+        Refuse(at, "a contour takes 2..256 points, got " + std::to_string(points->size()));
+    paint::ContourPoints out;
+    for (std::size_t k = 0; k < points->size(); ++k) {
+        const Json& p = (*points)[k];
+        const std::string place = at + "[" + std::to_string(k) + "]";
+        if (!p.is_array() || p.size() != 2) Refuse(place, "expected a point [IN, OUT], got " + Shown(p));
+        paint::ContourPoint q;
+        q.In = ReadLevel(p[0], place + "[0]");
+        q.Out = ReadLevel(p[1], place + "[1]");
+        if (!out.Points.empty() && q.In <= out.Points.back().In)
+            Refuse(place, "input " + std::to_string(q.In) + " does not follow " + std::to_string(out.Points.back().In) +
+                              " (inputs must increase)");
+        out.Points.push_back(q);
+    }
+    if (corners) {
+        const std::string place = Place + ".corners";
+        if (!corners->is_array() || corners->size() != out.Points.size())
+            Refuse(place, "expected one true or false per point (" + std::to_string(out.Points.size()) + "), got " +
+                              Shown(*corners));
+        for (std::size_t k = 0; k < corners->size(); ++k) {
+            if (!(*corners)[k].is_boolean())
+                Refuse(place + "[" + std::to_string(k) + "]", "expected true or false, got " + Shown((*corners)[k]));
+            out.Points[k].Corner = (*corners)[k].get<bool>();
+        }
+    }
+    return out;
+}
+
+// The text form IN:OUT[c],... of contour points.
+std::string PointsText(const paint::ContourPoints& P) {
+    std::string out;
+    for (const paint::ContourPoint& q : P.Points) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(q.In) + ':' + std::to_string(q.Out) + (q.Corner ? "c" : "");
+    }
+    return out;
+}
+
+Value ContourValue(const OptionDef& O, const Json& V, const std::string& Place) {
+    Value out;
+    const auto names = AcceptedNames(O);
+    if (V.is_object() || V.is_array()) {
+        out.integer = -1;
+        out.points = ReadPoints(V, Place);
+    } else if (V.is_string() && V.get<std::string>().find(':') != std::string::npos) {
+        std::string why;
+        if (!paint::ParseContourPoints(V.get<std::string>(), &out.points, &why)) Refuse(Place, why);
+        out.integer = -1;
+    } else if (V.is_string()) {
+        const auto found = LookupName(names, V.get<std::string>());
+        if (!found)
+            Refuse(Place, Shown(V) + " is not a contour (" + NameList(names) + ", or points IN:OUT,...)");
+        out.integer = *found;
+    } else if (V.is_number_integer() || V.is_number_unsigned()) {
+        const int64_t n = V.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(V.get<uint64_t>(), INT64_MAX))
+                                                 : V.get<int64_t>();
+        if (n < 0 || n > static_cast<int64_t>(O.max)) Refuse(Place, Shown(V) + " is not a contour number (0..7)");
+        out.integer = static_cast<int32_t>(n);
+    } else {
+        Refuse(Place, "expected a contour name, number or points, got " + Shown(V));
+    }
+    return out;
+}
+
+// A gradient: a preset name or number, stops text, or the object form.
+Value GradientValue(const OptionDef& O, const Json& V, const std::string& Place) {
+    Value out;
+    out.integer = 1;
+    const bool noneAllowed = std::string(O.fallback) == "none";
+    if (V.is_string()) {
+        const std::string text = V.get<std::string>();
+        if (NormalizeName(text) == "none") {
+            if (!noneAllowed) Refuse(Place, "'none' is not a gradient here (a preset name or stops)");
+            out.integer = 0;
+            return out;
+        }
+        std::string why;
+        if (!paint::ParseGradient(text, &out.gradient, &why)) Refuse(Place, why);
+        return out;
+    }
+    if (V.is_number_integer() || V.is_number_unsigned()) {
+        const int64_t n = V.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(V.get<uint64_t>(), INT64_MAX))
+                                                 : V.get<int64_t>();
+        if (n < 0 || n >= paint::kPresetCount) Refuse(Place, Shown(V) + " is not a gradient preset number (0..6)");
+        paint::PresetGradient(static_cast<int32_t>(n), false, &out.gradient);
+        return out;
+    }
+    if (!V.is_object()) Refuse(Place, "expected a gradient (a preset name, stops text or an object), got " + Shown(V));
+    bool colors = false, opacities = false;
+    for (const auto& [key, value] : V.items()) {
+        const std::string k = NormalizeName(key);
+        const std::string place = Place + "." + key;
+        if (k != "color-stops" && k != "opacity-stops")
+            Refuse(Place, "unknown key '" + key + "' (color-stops, opacity-stops)");
+        bool& seen = k == "color-stops" ? colors : opacities;
+        if (seen) Refuse(Place, "'" + key + "' given twice");
+        seen = true;
+        if (!value.is_array()) Refuse(place, std::string("expected a list of stops, got ") + TypeOf(value));
+        if (value.size() > 256) Refuse(place, "a gradient takes at most 256 stops of each kind");
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const Json& stop = value[i];
+            const std::string at = place + "[" + std::to_string(i) + "]";
+            const bool color = k == "color-stops";
+            const char* what = color ? "color" : "opacity";
+            if (!stop.is_object())
+                Refuse(at, std::string("expected a stop {\"position\": P, \"") + what + "\": ...}, got " + Shown(stop));
+            double position = -1, midpoint = 50, opacity = 100;
+            uint8_t rgba[4] = {0, 0, 0, 255};
+            bool hasPosition = false, hasValue = false;
+            for (const auto& [sk, sv] : stop.items()) {
+                if (sk == "position") {
+                    position = ReadNumber(sv, 0, 100, at + ".position");
+                    hasPosition = true;
+                } else if (sk == "midpoint") {
+                    midpoint = ReadNumber(sv, 1, 99, at + ".midpoint");
+                } else if (color && NormalizeName(sk) == "color") {
+                    if (!sv.is_string()) Refuse(at + "." + sk, "expected a colour text such as '#202040', got " + Shown(sv));
+                    std::string why;
+                    if (!ParseColor(sv.get<std::string>(), false, rgba, why)) Refuse(at + "." + sk, why);
+                    hasValue = true;
+                } else if (!color && sk == "opacity") {
+                    opacity = ReadNumber(sv, 0, 100, at + ".opacity");
+                    hasValue = true;
+                } else {
+                    Refuse(at, "unknown key '" + sk + "' (position, " + what + ", midpoint)");
+                }
+            }
+            if (!hasPosition) Refuse(at, "missing key 'position'");
+            if (!hasValue) Refuse(at, std::string("missing key '") + what + "'");
+            if (color)
+                out.gradient.Colors.push_back({position, rgba[0], rgba[1], rgba[2], midpoint});
+            else
+                out.gradient.Opacities.push_back({position, opacity, midpoint});
+        }
+    }
+    return out;
+}
+
+Json NumberJson(double V) {
+    if (std::floor(V) == V && std::fabs(V) < 1e15) return static_cast<int64_t>(V);
+    return V;
+}
+
+Json GradientJson(const Value& V) {
+    if (V.integer == 0) return "none";
+    const paint::Gradient& g = V.gradient;
+    if (g.Preset >= 0) return paint::PresetName(g.Preset);
+    Json colors = Json::array(), opacities = Json::array();
+    for (const paint::ColorStop& c : g.Colors) {
+        const uint8_t rgb[3] = {c.Red, c.Green, c.Blue};
+        colors.push_back({{"position", NumberJson(c.Position)}, {"color", ColorText(rgb)}, {"midpoint", NumberJson(c.Midpoint)}});
+    }
+    for (const paint::OpacityStop& o : g.Opacities)
+        opacities.push_back(
+            {{"position", NumberJson(o.Position)}, {"opacity", NumberJson(o.Opacity)}, {"midpoint", NumberJson(o.Midpoint)}});
+    Json out = Json::object();
+    out["color-stops"] = colors;
+    out["opacity-stops"] = opacities;
+    return out;
+}
+
+Json ContourJson(const OptionDef& O, const Value& V) {
+    if (V.integer >= 0) return NameOf(NamesOf(O.kind), V.integer);
+    Json points = Json::array(), corners = Json::array();
+    bool anyCorner = false;
+    for (const paint::ContourPoint& q : V.points.Points) {
+        points.push_back(Json::array({q.In, q.Out}));
+        corners.push_back(q.Corner);
+        anyCorner = anyCorner || q.Corner;
+    }
+    Json out = Json::object();
+    out["points"] = points;
+    if (anyCorner) out["corners"] = corners;
+    return out;
+}
+
 // The value of option O from a document value, checked.
 Value ReadValue(const OptionDef& O, const Json& V, const std::string& Place) {
     Value out;
@@ -95,12 +305,15 @@ Value ReadValue(const OptionDef& O, const Json& V, const std::string& Place) {
             for (int k = 0; k < 3; ++k) out.rgb[k] = rgba[k];
             break;
         }
+        case Kind::Contour: return ContourValue(O, V, Place);
+        case Kind::Gradient: return GradientValue(O, V, Place);
         case Kind::BlendMode:
-        case Kind::Contour:
         case Kind::StrokePosition:
         case Kind::GradientStyle:
-        case Kind::GradientPreset: {
-            const auto names = NamesOf(O.kind);
+        case Kind::GradientPreset:
+        case Kind::GlowSource:
+        case Kind::FillType: {
+            const auto names = AcceptedNames(O);
             if (V.is_string()) {
                 const auto found = LookupName(names, V.get<std::string>());
                 if (!found) Refuse(Place, Shown(V) + " is not " + KindNoun(O.kind) + " (" + NameList(names) + ")");
@@ -139,6 +352,8 @@ Json WriteValue(const OptionDef& O, const Value& V) {
         case Kind::Switch: return V.integer != 0;
         case Kind::Color: return ColorText(V.rgb);
         case Kind::Pattern: return V.text;
+        case Kind::Contour: return ContourJson(O, V);
+        case Kind::Gradient: return GradientJson(V);
         default: return NameOf(NamesOf(O.kind), V.integer);
     }
 }
@@ -154,6 +369,27 @@ Value DefaultValue(const OptionDef& O) {
     return ReadValue(O, v, O.name);
 }
 
+// The value an alias gives the option it sets.
+Value ReadAlias(const AliasDef& A, const OptionDef& Target, const Json& V, const std::string& Place) {
+    if (Target.kind == Kind::Contour) {  // contour-points: IN:OUT text or a list of pairs
+        if (V.is_string()) {
+            Value out;
+            std::string why;
+            if (!paint::ParseContourPoints(V.get<std::string>(), &out.points, &why)) Refuse(Place, why);
+            out.integer = -1;
+            return out;
+        }
+        if (V.is_array()) return ContourValue(Target, V, Place);
+        Refuse(Place, "expected points IN:OUT,... or a list of [IN, OUT], got " + Shown(V));
+    }
+    // preset: a gradient preset by name or number.
+    OptionDef preset{A.name, Kind::GradientPreset, "black-white", 0, 6, "", "", ""};
+    Value out;
+    out.integer = 1;
+    paint::PresetGradient(ReadValue(preset, V, Place).integer, false, &out.gradient);
+    return out;
+}
+
 Effect ReadEffect(const Json& E, const std::string& Place) {
     if (!E.is_object()) Refuse(Place, std::string("expected an effect (an object), got ") + TypeOf(E));
     const auto kind = E.find("effect");
@@ -166,12 +402,22 @@ Effect ReadEffect(const Json& E, const std::string& Place) {
         Refuse(Place + ".effect", Shown(*kind) + " is not an effect (" + names + ")");
     }
     Effect out = DefaultEffect(*def);
+    std::map<std::string, std::string> given;  // option set -> the key that set it (an alias or the option)
     for (const auto& [key, value] : E.items()) {
         if (key == "effect") continue;
         const std::string place = Place + "." + key;
         if (key == "enabled") {
             OptionDef sw{"enabled", Kind::Switch, "yes", 0, 0, "", "", ""};
             out.enabled = ReadValue(sw, value, place).integer != 0;
+            continue;
+        }
+        const AliasDef* alias = def->Alias(key);
+        const std::string target = alias ? alias->sets : key;
+        if (def->OptionIndex(target) >= 0 && !given.emplace(target, key).second)
+            Refuse(Place, "'" + given[target] + "' and '" + key + "' set the same option; give one of them");
+        if (alias) {
+            const int k = def->OptionIndex(alias->sets);
+            out.values[static_cast<std::size_t>(k)] = ReadAlias(*alias, def->options[static_cast<std::size_t>(k)], value, place);
             continue;
         }
         const int k = def->OptionIndex(key);
@@ -181,6 +427,7 @@ Effect ReadEffect(const Json& E, const std::string& Place) {
             Refuse(Place, "unknown key '" + key + "' (" + def->name + " takes enabled" + [&] {
                        std::string names;
                        for (const OptionDef& o : def->options) names += ", " + std::string(o.name);
+                       for (const AliasDef& a : def->aliases) names += ", " + std::string(a.name);
                        return names;
                    }() + ")");
         }
@@ -380,6 +627,19 @@ Json TextToJson(const OptionDef& O, std::string_view Text, const std::string& Pl
         }
         case Kind::Color:
         case Kind::Pattern: return std::string(Text);
+        case Kind::Contour:
+        case Kind::Gradient: {
+            const std::string_view t = Text.substr(std::min(Text.find_first_not_of(" \t\n"), Text.size()));
+            if (!t.empty() && (t.front() == '{' || t.front() == '[')) {
+                try {
+                    return Json::parse(t.begin(), t.end());
+                } catch (const Json::parse_error&) {
+                    Refuse(Place, "'" + std::string(Text) + "' is not JSON text");
+                }
+            }
+            if (integer(i)) return i;
+            return std::string(Text);
+        }
         default:
             if (integer(i)) return i;
             return std::string(Text);
@@ -416,6 +676,13 @@ bool SetOptionText(StyleData& Style, int32_t Index, std::string_view Name, std::
         if (Name == "enabled") {
             OptionDef sw{"enabled", Kind::Switch, "yes", 0, 0, "", "", ""};
             e.enabled = ReadValue(sw, TextToJson(sw, Text, place), place).integer != 0;
+            return true;
+        }
+        if (const AliasDef* alias = e.def->Alias(NormalizeName(Name))) {
+            const int k = e.def->OptionIndex(alias->sets);
+            const OptionDef& def = e.def->options[static_cast<std::size_t>(k)];
+            const Json v = def.kind == Kind::Contour ? Json(std::string(Text)) : TextToJson(def, Text, place);
+            e.values[static_cast<std::size_t>(k)] = ReadAlias(*alias, def, v, place);
             return true;
         }
         const int k = e.def->OptionIndex(NormalizeName(Name));
@@ -460,6 +727,14 @@ bool GetOptionText(const StyleData& Style, int32_t Index, std::string_view Name,
     }
     if (Name == "enabled") {
         Text = e.enabled ? "yes" : "no";
+        return true;
+    }
+    if (const AliasDef* alias = e.def->Alias(Name)) {  // the alias's own form, empty when it does not apply
+        const Value& v = e.values[static_cast<std::size_t>(e.def->OptionIndex(alias->sets))];
+        if (std::string(alias->sets) == "contour")
+            Text = v.integer < 0 ? PointsText(v.points) : "";
+        else
+            Text = v.integer != 0 && v.gradient.Preset >= 0 ? paint::PresetName(v.gradient.Preset) : "";
         return true;
     }
     const int k = e.def->OptionIndex(Name);

@@ -49,17 +49,49 @@ ShadowShapePlan PlanShadowShape(const StyleData& S, const std::vector<int>& Orde
     return plan;
 }
 
+// The layer's rectangle of a padded canvas, drawn on as an image of its
+// own: the pattern and gradient fills (step 4). Pixels and Mask are the
+// style's scratch (Mask may be the caller's shape), null without a pad.
+struct LayerWindow {
+    paint::Rect rect;
+    uint8_t* pixels = nullptr;
+    const uint8_t* mask = nullptr;
+};
+
+// Draws effect E on the layer's rectangle of C through the window: the
+// rectangle copied out, the effect's call on it with the layer's shape,
+// copied back.
+VX_Status DrawOnWindow(const Effect& E, const Canvas& C, const LayerWindow& W, const DrawMode& Mode) {
+    const paint::Rect& r = W.rect;
+    const std::size_t row = static_cast<std::size_t>(4) * r.Width;
+    auto canvasRow = [&](int32_t y) {
+        return C.pixels + static_cast<std::ptrdiff_t>(y + r.Y) * C.stride + static_cast<std::ptrdiff_t>(4) * r.X;
+    };
+    for (int32_t y = 0; y < r.Height; ++y) std::memcpy(W.pixels + y * row, canvasRow(y), row);
+    const Target t{W.pixels, W.pixels, W.mask, r.Width, r.Height, static_cast<int32_t>(row), {0, 0, r.Width, r.Height}};
+    if (VX_Status s = E.def->draw(*E.def, E.values, E.Pattern(), t, Mode)) return s;
+    for (int32_t y = 0; y < r.Height; ++y) std::memcpy(canvasRow(y), W.pixels + y * row, row);
+    return VX_STATUS_OK;
+}
+
 // Steps 4 and 5 on canvas C: the effects of Order, the first reading
 // FirstSrc when it is not null. K is the plane of the shadow shape (may be
 // M's own plane as planned). On failure *Failed is the effect's index.
 VX_Status RunEffects(const StyleData& S, const std::vector<int>& Order, const Canvas& C, const uint8_t* FirstSrc,
-                     const uint8_t* M, uint8_t* K, const DrawMode& Mode, int* Failed) {
+                     const uint8_t* M, uint8_t* K, const LayerWindow& Window, const DrawMode& Mode, int* Failed) {
     const uint8_t* src = FirstSrc ? FirstSrc : C.pixels;
     const uint8_t* shadowShape = M;
     bool grownSinceK = false;
     for (int idx : Order) {
         const Effect& e = S.effects[static_cast<std::size_t>(idx)];
         const EffectDef& def = *e.def;
+        if (def.onLayerRect && Window.pixels) {
+            if (VX_Status s = DrawOnWindow(e, C, Window, Mode)) {
+                *Failed = idx;
+                return s;
+            }
+            continue;
+        }
         const uint8_t* alpha = M;
         if (def.layer == Layer::Behind) {
             if (grownSinceK) {
@@ -74,7 +106,8 @@ VX_Status RunEffects(const StyleData& S, const std::vector<int>& Order, const Ca
             }
             alpha = shadowShape;
         }
-        const VX_Status s = def.draw(def, e.values, e.Pattern(), {src, C.pixels, alpha, C.width, C.height, C.stride}, Mode);
+        const VX_Status s =
+            def.draw(def, e.values, e.Pattern(), {src, C.pixels, alpha, C.width, C.height, C.stride, Window.rect}, Mode);
         if (s != VX_STATUS_OK) {
             *Failed = idx;
             return s;
@@ -94,10 +127,14 @@ std::vector<int> DrawOrder(const StyleData& S) {
     if (S.order == Order::Listed) return order;
     std::vector<int> above, behind;
     for (int idx : order) (S.effects[static_cast<std::size_t>(idx)].def->layer == Layer::Behind ? behind : above).push_back(idx);
-    std::stable_sort(above.begin(), above.end(), [&](int a, int b) {
+    auto byRank = [&](int a, int b) {
         return S.effects[static_cast<std::size_t>(a)].def->rank < S.effects[static_cast<std::size_t>(b)].def->rank;
-    });
+    };
+    std::stable_sort(above.begin(), above.end(), byRank);
+    // Each is laid behind what is there: the outer glows first (they end
+    // above the drop shadows), each kind in reverse listed order.
     std::reverse(behind.begin(), behind.end());
+    std::stable_sort(behind.begin(), behind.end(), byRank);
     above.insert(above.end(), behind.begin(), behind.end());
     return above;
 }
@@ -134,8 +171,10 @@ VX_Status ProbeRender(const StyleData& S, const std::vector<int>& Order, int64_t
     }
     const Canvas c{pixels.get(), static_cast<int32_t>(pw), static_cast<int32_t>(ph), static_cast<int32_t>(4 * pw)};
     int failed = -1;
-    if (VX_Status s = RunEffects(S, Order, c, nullptr, mask.get(), plan.sharesM ? mask.get() : k.get(), DrawMode{true},
-                                 &failed))
+    LayerWindow window;  // the probe draws no effect of the layer's rectangle
+    window.rect = {P.left, P.top, static_cast<int32_t>(Lw), static_cast<int32_t>(Lh)};
+    if (VX_Status s = RunEffects(S, Order, c, nullptr, mask.get(), plan.sharesM ? mask.get() : k.get(), window,
+                                 DrawMode{true}, &failed))
         return s;
     Out.assign(pixels.get(), pixels.get() + 4 * pw * ph);
     Width = pw;
@@ -285,7 +324,7 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
     const std::vector<int> order = DrawOrder(S);
     for (int idx : order) {
         const Effect& e = S.effects[static_cast<std::size_t>(idx)];
-        if (e.def->OptionIndex("pattern") >= 0 && !e.Pattern().pixels)
+        if (NeedsPatternPixels(*e.def, e.values) && !e.Pattern().pixels)
             return refuse(VXS_STATUS_BAD_DOCUMENT,
                           "effects[" + std::to_string(idx) + "] (" + e.def->name + "): pattern '" +
                               e.values[static_cast<std::size_t>(e.def->OptionIndex("pattern"))].text +
@@ -299,7 +338,16 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
     Plane canvasPlane = backdrop ? AllocPlane(4 * planeBytes) : Plane();
     Plane mPlane = ownM ? AllocPlane(planeBytes) : Plane();
     Plane kPlane = plan.needed && !plan.sharesM ? AllocPlane(planeBytes) : Plane();
-    if ((backdrop && !canvasPlane) || (ownM && !mPlane) || (plan.needed && !plan.sharesM && !kPlane))
+    // The window of the effects drawn on the layer's rectangle, when there
+    // is a pad: W x H pixels, and the layer's shape packed unless it is the
+    // caller's Alpha.
+    bool windowed = false;
+    for (int idx : order) windowed = windowed || (!noPad && S.effects[static_cast<std::size_t>(idx)].def->onLayerRect);
+    const int64_t layerPixels = int64_t{A.width} * A.height;
+    Plane windowPixels = windowed ? AllocPlane(4 * layerPixels) : Plane();
+    Plane windowMask = windowed && !A.alpha ? AllocPlane(layerPixels) : Plane();
+    if ((backdrop && !canvasPlane) || (ownM && !mPlane) || (plan.needed && !plan.sharesM && !kPlane) ||
+        (windowed && (!windowPixels || (!A.alpha && !windowMask))))
         return refuse(2, "out of memory for the style's scratch planes");
 
     // Step 2: M.
@@ -352,9 +400,19 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
     }
 
     // Steps 4 and 5.
+    LayerWindow window;
+    window.rect = {pads.left, pads.top, A.width, A.height};
+    if (windowed) {
+        window.pixels = windowPixels.get();
+        window.mask = A.alpha;
+        if (!A.alpha) {
+            VX_GetAlphaChannel(A.src, windowMask.get(), A.width, A.height, A.stride);
+            window.mask = windowMask.get();
+        }
+    }
     int failed = -1;
     uint8_t* k = plan.sharesM ? mPlane.get() : kPlane.get();
-    if (VX_Status s = RunEffects(S, order, c, firstSrc, m, k, DrawMode{}, &failed)) {
+    if (VX_Status s = RunEffects(S, order, c, firstSrc, m, k, window, DrawMode{}, &failed)) {
         const Effect& e = S.effects[static_cast<std::size_t>(failed)];
         return refuse(s, "effects[" + std::to_string(failed) + "] (" + e.def->name + "): " + e.def->function +
                              " returned " + std::to_string(s) + " (" + StatusText(s) + ")");

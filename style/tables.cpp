@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "painted.h"
 #include "presets.h"
 
 namespace tessary::style {
@@ -45,10 +46,19 @@ constexpr NamedValue kGradientPresets[] = {
 };
 
 constexpr NamedValue kGradientStyles[] = {
-    {VX_GRADIENT_LINEAR, "linear"},
-    {VX_GRADIENT_RADIAL, "radial"},
-    {VX_GRADIENT_ANGLE, "angle"},
-    {VX_GRADIENT_REFLECTED, "reflected"},
+    {VX_GRADIENT_LINEAR, "linear"},       {VX_GRADIENT_RADIAL, "radial"},       {VX_GRADIENT_ANGLE, "angle"},
+    {VX_GRADIENT_REFLECTED, "reflected"}, {paint::kStyleDiamond, "diamond"}, {paint::kStyleShapeBurst, "shape-burst"},
+};
+
+constexpr NamedValue kGlowSources[] = {
+    {paint::kSourceEdge, "edge"},
+    {paint::kSourceCenter, "center"},
+};
+
+constexpr NamedValue kFillTypes[] = {
+    {paint::kFillColor, "color"},
+    {paint::kFillGradient, "gradient"},
+    {paint::kFillPattern, "pattern"},
 };
 
 constexpr NamedValue kStrokePositions[] = {
@@ -83,7 +93,48 @@ OptionDef Noise() {
 }
 OptionDef Contour() {
     return {"contour", Kind::Contour, "linear", 0, 7, "writes no table (the tool refuses)", "",
-            "how the effect's soft levels are remapped (linear keeps them)"};
+            "how the effect's soft levels are remapped: a preset (linear keeps them) or points of your own, "
+            "{\"points\": [[IN, OUT], ...], \"corners\": [...]} or the text IN:OUT,..."};
+}
+AliasDef ContourPointsAlias() {
+    return {"contour-points", "contour", "contour-points",
+            "the contour as points IN:OUT[c],... (levels 0..255, at least two, inputs increasing, c marks a corner "
+            "point): drawn through them smoothly, straight next to a corner"};
+}
+OptionDef GradientOf(const char* Fallback, const char* Meaning) {
+    return {"gradient", Kind::Gradient, Fallback, kNone, kNone, "", "", Meaning};
+}
+constexpr const char* kGlowGradient =
+    "none: the colour; else a gradient (a preset name, stops POS:#RRGGBB[@OPACITY][~MID],... or an object), "
+    "each level of the glow taking its colour: the glow's core the gradient's start, its fading edge the end";
+OptionDef GlowColor() { return ColorOf("#ffffbe", "the glow's colour (when gradient is none)"); }
+OptionDef Range() {
+    return {"range", Kind::Integer, "100", 1, 100, kClamps, "percent",
+            "the part of the glow's levels, from its source outwards, that the contour spans (100 all of them); the "
+            "levels beyond take the contour's first value"};
+}
+OptionDef GlowSize() {
+    return {"size", Kind::Integer, "5", 0, 100, kClamps, "pixels", "how far the glow spreads and fades"};
+}
+OptionDef Reverse(const char* Meaning) { return {"reverse", Kind::Switch, "no", kNone, kNone, "", "", Meaning}; }
+
+// The layout options of a gradient paint (gradient fill, gradient stroke).
+void LayoutOptions(std::vector<OptionDef>& Out, bool Stroke) {
+    Out.push_back({"gradient-style", Kind::GradientStyle, "linear", 0, Stroke ? 5.0 : 4.0, "refuses (status 1)", "",
+                   Stroke ? "linear, radial, angle, reflected, diamond or shape-burst (across the stroke's width, "
+                            "from its inner edge to its outer edge)"
+                          : "linear, radial, angle (sweeping round the centre), reflected (mirrored about the centre) "
+                            "or diamond"});
+    Out.push_back({"offset-x", Kind::Number, "0", -100, 100, kAsGiven, "percent",
+                   "moves the gradient's centre right by this part of the layer's width (of the shape's box with "
+                   "align-with-layer)"});
+    Out.push_back({"offset-y", Kind::Number, "0", -100, 100, kAsGiven, "percent",
+                   "moves the gradient's centre down by this part of the layer's height"});
+    Out.push_back({"align-with-layer", Kind::Switch, "no", kNone, kNone, "", "",
+                   "yes: the gradient is laid out on the box of the shape's visible pixels instead of the layer's "
+                   "rectangle"});
+    Out.push_back({"dither", Kind::Switch, "no", kNone, kNone, "", "",
+                   "yes: ordered dithering (within one level, the same bytes every time) against banding"});
 }
 
 // ---- the reach of the effects that leave the shape ----
@@ -126,92 +177,55 @@ bool Always(const EffectDef&, const std::vector<Value>&) { return true; }
 int64_t ShadowReach(const EffectDef& D, const std::vector<Value>& V) {
     return Int(D, V, "distance") + 2 + Int(D, V, "size") + BlurTail(Int(D, V, "size"));
 }
+int64_t OuterGlowReach(const EffectDef& D, const std::vector<Value>& V) {
+    return 2 + Int(D, V, "size") + BlurTail(Int(D, V, "size"));
+}
+// An inner glow draws inside the shape only, but where the shape meets the
+// layer's edge it needs canvas beyond it to see an edge there.
+int64_t OneBeyond(const EffectDef&, const std::vector<Value>&) { return 1; }
 
 // ---- drawing: one call of the effect's function ----
-
-// The contour table of an effect; for a probe made non-decreasing with
-// entry 0 at 0 (step 1 of the header).
-// VX_GetCurveTable reports nothing: a table it did not write (its scratch
-// ran out) shows as two different fillings, and counts as out of memory.
-bool Curve(const EffectDef& D, const std::vector<Value>& V, const DrawMode& Mode, uint8_t* Table) {
-    uint8_t other[256];
-    for (int k = 0; k < 256; ++k) {
-        Table[k] = static_cast<uint8_t>(k ^ 0x5A);
-        other[k] = static_cast<uint8_t>(~(k ^ 0x5A));
-    }
-    VX_GetCurveTable(Int(D, V, "contour"), Table);
-    VX_GetCurveTable(Int(D, V, "contour"), other);
-    if (std::memcmp(Table, other, 256) != 0) return false;
-    if (!Mode.probe) return true;
-    Table[0] = 0;
-    for (int k = 1; k < 256; ++k) Table[k] = std::max(Table[k], Table[k - 1]);
-    return true;
-}
-int32_t Mode(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M, const char* Name = "blend-mode") {
-    const int32_t mode = Int(D, V, Name);
-    return M.probe && mode == VX_BLEND_DISSOLVE ? VX_BLEND_NORMAL : mode;
-}
-int32_t NoiseOf(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M) {
-    return M.probe ? 0 : Int(D, V, "noise");
-}
 
 VX_Status DrawColorFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                         const DrawMode& M) {
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_FillWithColor(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M),
+    return VX_FillWithColor(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
                             Int(D, V, "opacity"), c[2], c[1], c[0]);
 }
 
 VX_Status DrawDropShadow(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                          const DrawMode& M) {
-    uint8_t curve[256];
-    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
+    paint::ContourTable curve;
+    if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
     return VX_DropShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, VX_BLEND_NORMAL, Int(D, V, "opacity"),
                          c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "spread"),
-                         Int(D, V, "size"), NoiseOf(D, V, M), curve);
+                         Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
 }
 
 VX_Status DrawInnerShadow(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                           const DrawMode& M) {
-    uint8_t curve[256];
-    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
+    paint::ContourTable curve;
+    if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_InnerShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"),
+    return VX_InnerShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M), Int(D, V, "opacity"),
                           c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "choke"),
-                          Int(D, V, "size"), NoiseOf(D, V, M), curve);
+                          Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
 }
 
 VX_Status DrawGloss(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                     const DrawMode& M) {
-    uint8_t curve[256];
-    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
+    paint::ContourTable curve;
+    if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_Gloss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"), c[2],
+    return VX_Gloss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M), Int(D, V, "opacity"), c[2],
                     c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "size"), Int(D, V, "invert"),
-                    curve);
-}
-
-VX_Status DrawStroke(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
-                     const DrawMode& M) {
-    uint8_t curve[256];
-    if (!Curve(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
-    const uint8_t* c = Rgb(D, V, "color");
-    return VX_Stroke(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M), Int(D, V, "opacity"), c[2],
-                     c[1], c[0], Int(D, V, "size"), Int(D, V, "position"), Int(D, V, "soften"),
-                     Int(D, V, "invert-stroke"), NoiseOf(D, V, M), curve);
-}
-
-VX_Status DrawGradientFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
-                           const DrawMode& M) {
-    return VX_FillWithGradient(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M),
-                               Int(D, V, "opacity"), Num(D, V, "angle"), Int(D, V, "scale"), Int(D, V, "reverse"),
-                               0, Int(D, V, "smooth"), Int(D, V, "gradient-style"), Int(D, V, "preset"));
+                    curve.data());
 }
 
 VX_Status DrawPatternFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels& P, const Target& T,
                           const DrawMode& M) {
-    return VX_FillWithPattern(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Mode(D, V, M),
+    return VX_FillWithPattern(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
                               Int(D, V, "opacity"), P.pixels, P.width, P.height, P.stride, Int(D, V, "scale"));
 }
 
@@ -221,8 +235,8 @@ VX_Status DrawBevel(const EffectDef& D, const std::vector<Value>& V, const Patte
     const uint8_t* sh = Rgb(D, V, "shadow-color");
     return VX_BevelAndEmboss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Int(D, V, "size"),
                              Int(D, V, "soften"), Num(D, V, "angle"), Num(D, V, "altitude"), Int(D, V, "depth"),
-                             Mode(D, V, M, "highlight-blend-mode"), Int(D, V, "highlight-opacity"), hl[2], hl[1],
-                             hl[0], Mode(D, V, M, "shadow-blend-mode"), Int(D, V, "shadow-opacity"), sh[2], sh[1],
+                             BlendOf(D, V, M, "highlight-blend-mode"), Int(D, V, "highlight-opacity"), hl[2], hl[1],
+                             hl[0], BlendOf(D, V, M, "shadow-blend-mode"), Int(D, V, "shadow-opacity"), sh[2], sh[1],
                              sh[0]);
 }
 
@@ -235,7 +249,7 @@ std::vector<EffectDef> MakeTable() {
                  DrawColorFill, Never, Never, NoReach});
     t.push_back({"drop-shadow", "VX_DropShadow",
                  "a soft, offset copy of the shape laid behind the image (hidden where the image is opaque)",
-                 Layer::Behind, -1,
+                 Layer::Behind, 1,
                  {Opacity("75"), ColorOf("#000000", "the shadow's colour"), Angle("120"),
                   {"distance", Kind::Integer, "5", 0, 250, kClamps, "pixels",
                    "how far the shadow is moved away from the light"},
@@ -244,9 +258,22 @@ std::vector<EffectDef> MakeTable() {
                   {"size", Kind::Integer, "5", 0, 100, kClamps, "pixels", "how soft the shadow is; 0 a hard copy"},
                   Noise(), Contour()},
                  {{"blend-mode", "the shadow is always laid behind the image, so no blend mode is used"}},
-                 DrawDropShadow, Always, Never, ShadowReach});
+                 DrawDropShadow, Always, Never, ShadowReach, {ContourPointsAlias()}});
+    t.push_back({"outer-glow", "VX_DropShadow",
+                 "a glow around the shape laid behind the image: the drop shadow's mask at distance 0, in one colour "
+                 "or a gradient",
+                 Layer::Behind, 0,
+                 {Opacity("75"), GlowColor(), GradientOf("none", kGlowGradient),
+                  Reverse("yes: the gradient runs the other way (its end at the glow's core)"),
+                  {"spread", Kind::Integer, "0", 0, 100, kClamps, "percent",
+                   "the part of size by which the shape is grown before the rest of size blurs it (100: a hard edge)"},
+                  GlowSize(), Range(), Noise(), Contour()},
+                 {{"blend-mode", "the glow is always laid behind the image, so no blend mode is used"},
+                  {"distance", "a glow has no offset (it is the drop shadow's mask at distance 0)"},
+                  {"angle", "a glow has no offset, so no direction"}},
+                 DrawOuterGlow, Always, Never, OuterGlowReach, {ContourPointsAlias()}});
     t.push_back({"inner-shadow", "VX_InnerShadow", "a shadow inside the shape along the edges facing the light",
-                 Layer::Above, 4,
+                 Layer::Above, 5,
                  {BlendMode("multiply"), Opacity("75"), ColorOf("#000000", "the shadow's colour"), Angle("120"),
                   {"distance", Kind::Integer, "5", 1, 250, kClamps, "pixels",
                    "how far the shadow is moved away from the light"},
@@ -255,7 +282,20 @@ std::vector<EffectDef> MakeTable() {
                   {"size", Kind::Integer, "5", 0, 100, kClamps, "pixels", "how soft the shadow is"}, Noise(),
                   Contour()},
                  {},
-                 DrawInnerShadow, Never, Never, NoReach});
+                 DrawInnerShadow, Never, Never, NoReach, {ContourPointsAlias()}});
+    t.push_back({"inner-glow", "VX_InnerShadow",
+                 "a glow inside the shape from its edges (the inner shadow's mask at distance 0) or from its middle "
+                 "out (the complement of the edge glow's levels), in one colour or a gradient",
+                 Layer::Above, 4,
+                 {BlendMode("screen"), Opacity("75"), GlowColor(), GradientOf("none", kGlowGradient),
+                  Reverse("yes: the gradient runs the other way (its end at the glow's source)"),
+                  {"source", Kind::GlowSource, "edge", 0, 1, "refuses (status 1)", "",
+                   "edge: the glow runs in from the shape's edges; center: it runs out from the middle"},
+                  {"choke", Kind::Integer, "0", 0, 100, kClamps, "percent",
+                   "the part of size by which the glow is grown before the rest of size blurs it"},
+                  GlowSize(), Range(), Noise(), Contour()},
+                 {},
+                 DrawInnerGlow, Always, Never, OneBeyond, {ContourPointsAlias()}});
     t.push_back({"gloss", "VX_Gloss", "soft satin bands inside the shape, from two copies offset along the light",
                  Layer::Above, 3,
                  {BlendMode("multiply"), Opacity("50"), ColorOf("#000000", "the bands' colour"), Angle("19"),
@@ -266,47 +306,78 @@ std::vector<EffectDef> MakeTable() {
                    "yes: the colour covers the middle between the bands instead of the bands"},
                   Contour()},
                  {},
-                 DrawGloss, Never, Never, NoReach});
-    t.push_back({"stroke", "VX_Stroke", "an outline outside, inside or centred on the shape's edge", Layer::Above, 6,
-                 {BlendMode("normal"), Opacity("100"), ColorOf("#ff0000", "the outline's colour"),
-                  {"size", Kind::Integer, "3", 1, 250, kClamps, "pixels", "the outline's width"},
-                  {"position", Kind::StrokePosition, "outside", 0, 2, "refuses (status 1)", "",
-                   "outside the edge (the image's alpha grows to cover it), inside it, or centred on it"},
-                  {"soften", Kind::Integer, "0", 0, 100, kClamps, "pixels", "blur radius of the outline"},
-                  {"invert-stroke", Kind::Switch, "no", kNone, kNone, "", "",
-                   "inside position only: paint the shape's core instead of the band (does nothing outside or centred)"},
-                  Noise(), Contour()},
+                 DrawGloss, Never, Never, NoReach, {ContourPointsAlias()}});
+    std::vector<OptionDef> strokeOptions = {
+        BlendMode("normal"), Opacity("100"), ColorOf("#ff0000", "the outline's colour (fill-type color)"),
+        {"size", Kind::Integer, "3", 1, 250, kClamps, "pixels", "the outline's width"},
+        {"position", Kind::StrokePosition, "outside", 0, 2, "refuses (status 1)", "",
+         "outside the edge (the image's alpha grows to cover it), inside it, or centred on it"},
+        {"soften", Kind::Integer, "0", 0, 100, kClamps, "pixels", "blur radius of the outline"},
+        {"invert-stroke", Kind::Switch, "no", kNone, kNone, "", "",
+         "inside position only: paint the shape's core instead of the band (does nothing outside or centred)"},
+        Noise(), Contour(),
+        {"fill-type", Kind::FillType, "color", 0, 2, "refuses (status 1)", "",
+         "what the outline is painted with: color, gradient or pattern (the band and its blend stay the stroke's)"},
+        GradientOf("black-white", "fill-type gradient: a preset name, stops POS:#RRGGBB[@OPACITY][~MID],... or an "
+                                  "object"),
+        {"angle", Kind::Number, "90", -180, 180, kAsGiven, "degrees",
+         "fill-type gradient: its direction, 0 to the right, 90 upwards"},
+        {"scale", Kind::Integer, "100", 10, 500, kClamps, "percent",
+         "fill-type gradient: how far it stretches, against a quarter of the layer's width + height"},
+        Reverse("fill-type gradient: yes runs it the other way")};
+    LayoutOptions(strokeOptions, true);
+    strokeOptions.push_back({"pattern", Kind::Pattern, kBuiltinTiles, kNone, kNone, "", "",
+                             "fill-type pattern: @tiles, the built-in tile, or a name whose pixels the host attaches"});
+    strokeOptions.push_back({"pattern-scale", Kind::Integer, "100", 1, 1000, "does not clamp (0 or less gives one pixel)", "percent",
+                             "fill-type pattern: the pattern's size against its own"});
+    strokeOptions.push_back({"phase-x", Kind::Integer, "0", -100000, 100000, kAsGiven, "pixels",
+                             "fill-type pattern: moves the pattern right (it starts at the layer's top-left corner)"});
+    strokeOptions.push_back({"phase-y", Kind::Integer, "0", -100000, 100000, kAsGiven, "pixels",
+                             "fill-type pattern: moves the pattern down"});
+    t.push_back({"stroke", "VX_Stroke", "an outline outside, inside or centred on the shape's edge", Layer::Above, 7,
+                 strokeOptions,
                  {},
-                 DrawStroke, Always, StrokeLeavesShape, StrokeReach});
-    t.push_back({"gradient-fill", "VX_FillWithGradient", "paints one of the built-in gradients over the shape",
+                 DrawStroke, Always, StrokeLeavesShape, StrokeReach, {ContourPointsAlias()}});
+    std::vector<OptionDef> gradientOptions = {
+        BlendMode("normal"), Opacity("100"),
+        {"angle", Kind::Number, "90", -180, 180, "truncates toward zero, then clamps", "degrees",
+         "the gradient's direction: 0 to the right, 90 upwards (whole degrees count where the library draws a "
+         "preset; with stops of your own, diamond, offsets, dither or align-with-layer the value as given)"},
+        {"scale", Kind::Integer, "100", 10, 500, kClamps, "percent",
+         "how far the gradient stretches, against the default reach of a quarter of the layer's width + height from "
+         "its centre"},
+        Reverse("yes: the colours in reverse order (a preset keeps its positions; stops of your own mirror theirs)"),
+        {"smooth", Kind::Switch, "no", kNone, kNone, "", "",
+         "yes: eased blending between a preset's colours, where the library draws it (a preset, linear..reflected, "
+         "no offset, no dither, not aligned with the shape); otherwise no effect"},
+        GradientOf("black-white",
+                   "a preset name (its bytes are the library's), stops POS:#RRGGBB[@OPACITY][~MID],... or an object "
+                   "{\"color-stops\": [...], \"opacity-stops\": [...]}")};
+    LayoutOptions(gradientOptions, false);
+    // The gradient's style sits where documents have always had it.
+    std::rotate(gradientOptions.begin() + 6, gradientOptions.begin() + 7, gradientOptions.begin() + 8);
+    t.push_back({"gradient-fill", "VX_FillWithGradient",
+                 "paints a gradient over the shape, laid out on the layer's rectangle: a built-in one, or stops of "
+                 "your own",
                  Layer::Above, 1,
-                 {BlendMode("normal"), Opacity("100"),
-                  {"angle", Kind::Number, "90", -180, 180, "truncates toward zero, then clamps", "degrees",
-                   "the gradient's direction: 0 to the right, 90 upwards (whole degrees count)"},
-                  {"scale", Kind::Integer, "100", 10, 500, kClamps, "percent",
-                   "how far the gradient stretches, against the default reach of a quarter of width + height from the centre"},
-                  {"reverse", Kind::Switch, "no", kNone, kNone, "", "",
-                   "yes: the colours in reverse order, their positions kept"},
-                  {"smooth", Kind::Switch, "no", kNone, kNone, "", "",
-                   "yes: eased blending between the colour stops instead of straight lines"},
-                  {"gradient-style", Kind::GradientStyle, "linear", 0, 3, "refuses (status 1)", "",
-                   "linear, radial, angle (sweeping round the centre) or reflected (mirrored about the centre)"},
-                  {"preset", Kind::GradientPreset, "black-white", 0, 6, "refuses (status 1)", "",
-                   "which of the seven built-in gradients"}},
+                 gradientOptions,
                  {{"suppress-ramp", "the library always builds the ramp, whatever the value"}},
-                 DrawGradientFill, Never, Never, NoReach});
+                 DrawGradientFill, Never, Never, NoReach,
+                 {{"preset", "gradient", "gradient-preset",
+                   "one of the seven built-in gradients by name or number (sets gradient to it)"}},
+                 true});
     t.push_back({"pattern-fill", "VX_FillWithPattern",
-                 "a pattern picture, resized and repeated from the top-left corner over the shape", Layer::Above, 0,
+                 "a pattern picture, resized and repeated from the layer's top-left corner over the shape", Layer::Above, 0,
                  {BlendMode("normal"), Opacity("100"),
                   {"pattern", Kind::Pattern, kBuiltinTiles, kNone, kNone, "", "",
                    "@tiles, the built-in tile, or a name (a file) whose pixels the host attaches; its alpha scales the effect"},
                   {"scale", Kind::Integer, "100", 1, 1000, "does not clamp (0 or less gives one pixel)", "percent",
                    "the pattern's size against its own; documents keep to 1..1000"}},
                  {},
-                 DrawPatternFill, Never, Never, NoReach});
+                 DrawPatternFill, Never, Never, NoReach, {}, true});
     t.push_back({"bevel", "VX_BevelAndEmboss",
                  "a raised relief of the shape's inner edge: the sides facing the light highlighted, the others shaded",
-                 Layer::Above, 5,
+                 Layer::Above, 6,
                  {{"size", Kind::Integer, "5", 1, 250, kClamps, "pixels", "width of the slope from the edge inwards"},
                   {"soften", Kind::Integer, "0", 0, 90, kClamps, "pixels", "extra blur of the highlight and shadow"},
                   Angle("120"),
@@ -369,10 +440,43 @@ nlohmann::ordered_json OptionJson(const OptionDef& O) {
     }
     o["unit"] = O.unit;
     o["meaning"] = O.meaning;
-    const auto names = NamesOf(O.kind);
+    const auto names = AcceptedNames(O);
     if (!names.empty()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const NamedValue& n : names) list.push_back(n.name);
+        o["names"] = list;
+    }
+    if (O.kind == Kind::Gradient && std::string(O.fallback) == "none") o["names"] = {"none"};
+    return o;
+}
+
+// Whether an option is the style's own, not an argument of the effect's
+// function (the paint module's settings of the older effects; every
+// setting of a glow, which no single function draws).
+bool StyleOnly(const EffectDef& E, const OptionDef& O) {
+    static const char* const kPainted[] = {"fill-type", "gradient", "gradient-style", "angle", "scale", "reverse",
+                                           "offset-x", "offset-y", "align-with-layer", "dither", "pattern",
+                                           "pattern-scale", "phase-x", "phase-y"};
+    const std::string name = E.name, option = O.name;
+    if (name == "outer-glow" || name == "inner-glow") return true;
+    if (name == "stroke")
+        for (const char* p : kPainted)
+            if (option == p) return true;
+    if (name == "gradient-fill")
+        return option == "gradient" || option == "offset-x" || option == "offset-y" || option == "align-with-layer" ||
+               option == "dither";
+    return false;
+}
+
+nlohmann::ordered_json AliasJson(const AliasDef& A) {
+    nlohmann::ordered_json o;
+    o["name"] = A.name;
+    o["kind"] = A.kind;
+    o["sets"] = A.sets;
+    o["meaning"] = A.meaning;
+    if (std::string(A.kind) == "gradient-preset") {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const NamedValue& n : kGradientPresets) list.push_back(n.name);
         o["names"] = list;
     }
     return o;
@@ -388,9 +492,10 @@ std::string BuildDescription() {
     std::sort(ranked.begin(), ranked.end(), [](const EffectDef* a, const EffectDef* b) { return a->rank < b->rank; });
     for (const EffectDef* e : ranked) order.push_back(e->name);
     d["default-order"] = {{"above-the-layer, bottom to top", order},
-                          {"behind-the-layer", {"drop-shadow"}},
-                          {"rule", "drop shadows behind the layer (the first listed lowest), then the layer, then the "
-                                   "others in this order; one kind in the order listed"}};
+                          {"behind-the-layer, bottom to top", {"drop-shadow", "outer-glow"}},
+                          {"rule", "drop shadows, then outer glows behind the layer (of each kind the first listed "
+                                   "lowest), then the layer, then the others in this order; one kind in the order "
+                                   "listed"}};
     nlohmann::ordered_json effects = nlohmann::ordered_json::array();
     for (const EffectDef& e : Table()) {
         nlohmann::ordered_json j;
@@ -398,11 +503,19 @@ std::string BuildDescription() {
         j["function"] = e.function;
         j["meaning"] = e.meaning;
         j["layer"] = e.layer == Layer::Behind ? "behind" : "above";
+        if (std::string(e.name) == "outer-glow" || std::string(e.name) == "inner-glow") j["style-only"] = true;
         nlohmann::ordered_json opts = nlohmann::ordered_json::array();
         opts.push_back({{"name", "enabled"}, {"kind", "switch"}, {"default", "yes"}, {"unit", ""},
                         {"meaning", "no: the effect is kept in the style but not drawn"}});
-        for (const OptionDef& o : e.options) opts.push_back(OptionJson(o));
+        for (const OptionDef& o : e.options) {
+            nlohmann::ordered_json oj = OptionJson(o);
+            if (StyleOnly(e, o)) oj["style-only"] = true;
+            opts.push_back(oj);
+        }
         j["options"] = opts;
+        nlohmann::ordered_json aliases = nlohmann::ordered_json::array();
+        for (const AliasDef& a : e.aliases) aliases.push_back(AliasJson(a));
+        j["aliases"] = aliases;
         nlohmann::ordered_json off = nlohmann::ordered_json::array();
         for (const NotOffered& n : e.notOffered) off.push_back({{"name", n.name}, {"why", n.why}});
         j["not-offered"] = off;
@@ -424,8 +537,21 @@ std::string BuildDescription() {
                   {"contour", NamesJson(kContours)},
                   {"position", NamesJson(kStrokePositions)},
                   {"gradient-style", NamesJson(kGradientStyles)},
-                  {"preset", NamesJson(kGradientPresets)}};
+                  {"preset", NamesJson(kGradientPresets)},
+                  {"source", NamesJson(kGlowSources)},
+                  {"fill-type", NamesJson(kFillTypes)}};
     d["colors"] = "#rgb, #rrggbb, rgb(r, g, b) or a CSS colour name";
+    d["kinds"] = {
+        {"contour", "a preset name or number; or points of your own: {\"points\": [[IN, OUT], ...], \"corners\": "
+                    "[false, true, ...]} (levels 0..255, 2..256 points, inputs increasing; corners optional, one "
+                    "switch per point) or the text IN:OUT[c],..."},
+        {"contour-points", "IN:OUT[c],... (c marks a corner point); sets contour"},
+        {"gradient", "a preset name (or number); stops POS:#RRGGBB[@OPACITY][~MID],... or POS:@OPACITY[~MID] "
+                     "(positions, opacities and midpoints in percent); or {\"color-stops\": [{\"position\": P, "
+                     "\"color\": \"#rrggbb\", \"midpoint\": M}, ...], \"opacity-stops\": [{\"position\": P, "
+                     "\"opacity\": O, \"midpoint\": M}, ...]} (midpoint optional, 50; either list optional); "
+                     "glows also take none"},
+        {"gradient-preset", "a preset name or number; sets gradient"}};
     nlohmann::ordered_json presets = nlohmann::ordered_json::array();
     for (const Preset& p : Presets()) presets.push_back(p.name);
     d["presets"] = presets;
@@ -438,6 +564,37 @@ int EffectDef::OptionIndex(std::string_view Name) const {
     for (std::size_t k = 0; k < options.size(); ++k)
         if (Name == options[k].name) return static_cast<int>(k);
     return -1;
+}
+
+const AliasDef* EffectDef::Alias(std::string_view Name) const {
+    for (const AliasDef& a : aliases)
+        if (Name == a.name) return &a;
+    return nullptr;
+}
+
+bool NeedsPatternPixels(const EffectDef& D, const std::vector<Value>& V) {
+    if (D.OptionIndex("pattern") < 0) return false;
+    return D.OptionIndex("fill-type") < 0 || IntOf(D, V, "fill-type") == paint::kFillPattern;
+}
+
+bool ContourOf(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M, paint::ContourTable& Table) {
+    const Value& c = ValueOf(D, V, "contour");
+    if (c.integer < 0) {
+        if (paint::BuildContourTable(c.points, Table) != VX_STATUS_OK) return false;  // checked when stored
+    } else {
+        uint8_t other[256];
+        for (int k = 0; k < 256; ++k) {
+            Table[k] = static_cast<uint8_t>(k ^ 0x5A);
+            other[k] = static_cast<uint8_t>(~(k ^ 0x5A));
+        }
+        VX_GetCurveTable(c.integer, Table.data());
+        VX_GetCurveTable(c.integer, other);
+        if (std::memcmp(Table.data(), other, 256) != 0) return false;
+    }
+    if (!M.probe) return true;
+    Table[0] = 0;
+    for (int k = 1; k < 256; ++k) Table[k] = std::max(Table[k], Table[k - 1]);
+    return true;
 }
 
 std::span<const EffectDef> Effects() { return Table(); }
@@ -456,6 +613,8 @@ std::span<const NamedValue> ContourNames() { return kContours; }
 std::span<const NamedValue> StrokePositionNames() { return kStrokePositions; }
 std::span<const NamedValue> GradientStyleNames() { return kGradientStyles; }
 std::span<const NamedValue> GradientPresetNames() { return kGradientPresets; }
+std::span<const NamedValue> GlowSourceNames() { return kGlowSources; }
+std::span<const NamedValue> FillTypeNames() { return kFillTypes; }
 
 std::span<const NamedValue> NamesOf(Kind K) {
     switch (K) {
@@ -464,6 +623,8 @@ std::span<const NamedValue> NamesOf(Kind K) {
         case Kind::StrokePosition: return kStrokePositions;
         case Kind::GradientStyle: return kGradientStyles;
         case Kind::GradientPreset: return kGradientPresets;
+        case Kind::GlowSource: return kGlowSources;
+        case Kind::FillType: return kFillTypes;
         default: return {};
     }
 }
@@ -480,6 +641,9 @@ const char* KindName(Kind K) {
         case Kind::GradientStyle: return "gradient-style";
         case Kind::GradientPreset: return "gradient-preset";
         case Kind::Pattern: return "pattern";
+        case Kind::Gradient: return "gradient";
+        case Kind::GlowSource: return "source";
+        case Kind::FillType: return "fill-type";
     }
     return "?";
 }
@@ -496,6 +660,9 @@ const char* KindNoun(Kind K) {
         case Kind::GradientStyle: return "a gradient style";
         case Kind::GradientPreset: return "a gradient preset";
         case Kind::Pattern: return "a text";
+        case Kind::Gradient: return "a gradient";
+        case Kind::GlowSource: return "a glow source";
+        case Kind::FillType: return "a fill type";
     }
     return "?";
 }
@@ -522,6 +689,13 @@ const char* NameOf(std::span<const NamedValue> Names, int32_t Value) {
     for (const NamedValue& n : Names)
         if (n.value == Value) return n.name;
     return "?";
+}
+
+std::vector<NamedValue> AcceptedNames(const OptionDef& O) {
+    std::vector<NamedValue> out;
+    for (const NamedValue& n : NamesOf(O.kind))
+        if (n.value <= O.max || O.kind == Kind::BlendMode) out.push_back(n);
+    return out;
 }
 
 const std::string& DescribeText() {

@@ -11,11 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "paint.h"
 #include "tessary.h"
 
 namespace tessary::style {
 
-enum class Kind { Integer, Number, Switch, Color, BlendMode, Contour, StrokePosition, GradientStyle, GradientPreset, Pattern };
+// Named kinds take a name or its number; Contour also points, Gradient a
+// preset name, stops or an object (document.cpp).
+enum class Kind {
+    Integer, Number, Switch, Color, BlendMode, Contour, StrokePosition, GradientStyle, GradientPreset, Pattern,
+    Gradient, GlowSource, FillType
+};
 
 struct NamedValue {
     int32_t value;
@@ -39,20 +45,34 @@ struct NotOffered {
 
 // One stored setting; which member counts depends on the option's kind.
 struct Value {
-    int32_t integer = 0;   // Integer, Switch (0/1), named kinds
+    int32_t integer = 0;   // Integer, Switch (0/1), named kinds; Contour: the preset, or -1 for points;
+                           // Gradient: 1, or 0 for none
     double number = 0;     // Number
     uint8_t rgb[3] = {0, 0, 0};  // Color: red, green, blue
     std::string text;      // Pattern
+    paint::ContourPoints points;  // Contour with integer -1
+    paint::Gradient gradient;     // Gradient with integer 1 (Preset >= 0 for a preset by name)
     bool operator==(const Value&) const = default;
 };
 
+// An option name that sets another option of the same effect, in another
+// form ("contour-points" sets "contour" from IN:OUT text; "preset" sets a
+// gradient fill's "gradient" to a preset). Not stored, not written.
+struct AliasDef {
+    const char* name;
+    const char* sets;
+    const char* kind;     // what it takes, as VXS_DescribeEffects names it
+    const char* meaning;
+};
+
 // Where a drawing function draws: the canvas (or the caller's Src for the
-// first call), its shape mask and size.
+// first call), its shape mask and size, and where the layer lies in it.
 struct Target {
     const uint8_t* src;
     uint8_t* dest;
     const uint8_t* alpha;
     int32_t width, height, stride;
+    paint::Rect layer;  // the layer's rectangle in the canvas
 };
 
 // The pattern pixels a pattern fill draws with (BGRA).
@@ -73,7 +93,7 @@ using DrawFunction = VX_Status (*)(const EffectDef& Def, const std::vector<Value
 
 enum class Layer {
     Above,   // drawn over the layer in step 4
-    Behind,  // drop shadows (and later outer glows): step 5
+    Behind,  // drop shadows and outer glows: step 5
 };
 
 struct EffectDef {
@@ -81,7 +101,7 @@ struct EffectDef {
     const char* function;
     const char* meaning;
     Layer layer;
-    int rank;  // position in the default order of step 4 (Above only)
+    int rank;  // position in the default order: of step 4 (Above), of step 5 (Behind, 0 drawn first)
     std::vector<OptionDef> options;
     std::vector<NotOffered> notOffered;
     DrawFunction draw;
@@ -94,7 +114,14 @@ struct EffectDef {
     // first margin).
     int64_t (*reachBound)(const EffectDef& Def, const std::vector<Value>& Values);
 
+    // Other names that set an option of this effect.
+    std::vector<AliasDef> aliases = {};
+    // Drawn on the layer's own rectangle (step 4): the pattern and gradient
+    // fills.
+    bool onLayerRect = false;
+
     int OptionIndex(std::string_view Name) const;
+    const AliasDef* Alias(std::string_view Name) const;
 };
 
 std::span<const EffectDef> Effects();
@@ -109,6 +136,8 @@ std::span<const NamedValue> ContourNames();
 std::span<const NamedValue> StrokePositionNames();
 std::span<const NamedValue> GradientStyleNames();
 std::span<const NamedValue> GradientPresetNames();
+std::span<const NamedValue> GlowSourceNames();
+std::span<const NamedValue> FillTypeNames();
 std::span<const NamedValue> NamesOf(Kind K);
 const char* KindName(Kind K);
 // What a value of this kind is called in messages ("a blend mode").
@@ -118,6 +147,36 @@ const char* KindNoun(Kind K);
 std::string NormalizeName(std::string_view Text);
 std::optional<int32_t> LookupName(std::span<const NamedValue> Names, std::string_view Text);
 const char* NameOf(std::span<const NamedValue> Names, int32_t Value);
+// The names of kind K an option accepts (those up to its max).
+std::vector<NamedValue> AcceptedNames(const OptionDef& O);
+
+// Whether an effect with these values draws with pattern pixels (a pattern
+// fill; a stroke whose fill-type is pattern).
+bool NeedsPatternPixels(const EffectDef& Def, const std::vector<Value>& Values);
+
+// The stored value of option Name (which the effect has).
+inline const Value& ValueOf(const EffectDef& D, const std::vector<Value>& V, const char* Name) {
+    return V[static_cast<std::size_t>(D.OptionIndex(Name))];
+}
+inline int32_t IntOf(const EffectDef& D, const std::vector<Value>& V, const char* Name) {
+    return ValueOf(D, V, Name).integer;
+}
+// The blend mode of option Name; dissolve drawn as normal on a probe.
+inline int32_t BlendOf(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M,
+                       const char* Name = "blend-mode") {
+    const int32_t mode = IntOf(D, V, Name);
+    return M.probe && mode == VX_BLEND_DISSOLVE ? VX_BLEND_NORMAL : mode;
+}
+// Noise, 0 on a probe.
+inline int32_t NoiseOf(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M) {
+    return M.probe ? 0 : IntOf(D, V, "noise");
+}
+// The contour table of an effect's "contour": a preset from
+// VX_GetCurveTable or the points; on a probe made non-decreasing with entry
+// 0 at 0 (step 1). False when VX_GetCurveTable wrote no table (it reports
+// nothing: two different fillings that stay different), which counts as out
+// of memory.
+bool ContourOf(const EffectDef& D, const std::vector<Value>& V, const DrawMode& M, paint::ContourTable& Table);
 
 // The JSON text of VXS_DescribeEffects.
 const std::string& DescribeText();

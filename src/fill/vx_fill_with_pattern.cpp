@@ -32,21 +32,26 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
     const int32_t windowWidth = static_cast<int32_t>(std::min<int64_t>(sw, Width));
     const int32_t windowHeight = static_cast<int32_t>(std::min<int64_t>(sh, Height));
     const bool tiled = windowWidth < Width;
-    Scratch<uint8_t> scaled = AllocScratch<uint8_t>(4 * static_cast<int64_t>(windowWidth) * windowHeight);
+    // At its own size the resample is a copy of the window's rows: the
+    // pattern is read in place instead (the same bytes).
+    const bool ownSize = sw == PatternWidth && sh == PatternHeight;
+    Scratch<uint8_t> scaled = ownSize ? nullptr : AllocScratch<uint8_t>(4 * static_cast<int64_t>(windowWidth) * windowHeight);
     Scratch<uint8_t> tiledPattern = tiled ? AllocScratch<uint8_t>(4 * static_cast<int64_t>(Width)) : nullptr;
-    if (!scaled || (tiled && !tiledPattern)) return VX_STATUS_OUT_OF_MEMORY;
+    if ((!ownSize && !scaled) || (tiled && !tiledPattern)) return VX_STATUS_OUT_OF_MEMORY;
 
-    const std::size_t scaledStride = 4 * static_cast<std::size_t>(windowWidth);
-    if (VX_Status s = ResizeBilinearWindow(Pattern, scaled.get(), PatternWidth, PatternHeight, PatternStride, sw, sh,
-                                           static_cast<int32_t>(scaledStride), windowWidth, windowHeight))
-        return s;
+    const std::size_t scaledStride = ownSize ? static_cast<std::size_t>(PatternStride) : 4 * static_cast<std::size_t>(windowWidth);
+    if (!ownSize)
+        if (VX_Status s = ResizeBilinearWindow(Pattern, scaled.get(), PatternWidth, PatternHeight, PatternStride, sw,
+                                               sh, static_cast<int32_t>(scaledStride), windowWidth, windowHeight))
+            return s;
+    const uint8_t* window = ownSize ? Pattern : scaled.get();
 
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(Src, tiled ? tiledPattern.get() : scaled.get(), Dest, Alpha, Width, Height, Stride,
+    if (VX_Status s = compositor.Begin(Src, tiled ? tiledPattern.get() : window, Dest, Alpha, Width, Height, Stride,
                                        BlendMode, Opacity))
         return s;
     for (int32_t y = 0; y < Height; ++y) {
-        const uint8_t* row = scaled.get() + static_cast<std::size_t>(y % windowHeight) * scaledStride;
+        const uint8_t* row = window + static_cast<std::size_t>(y % windowHeight) * scaledStride;
         if (tiled) {
             TilePatternRow(row, windowWidth, tiledPattern.get(), Width);
             row = tiledPattern.get();

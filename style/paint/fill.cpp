@@ -21,12 +21,28 @@ VX_Status PaintRamp(const Gradient& Stops, bool Reverse, int32_t N, uint16_t* Ra
     return VX_STATUS_OK;
 }
 
-VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, uint8_t* Fill, const Allocator* With) {
+FillSize GradientFillSize(const Canvas& C, const GradientPaint& P) {
+    FillSize size{C.Width, C.Height, true};
+    if (P.Style != kStyleLinear && P.Style != kStyleReflected) return size;
+    const Layout L = MakeLayout(C, P, false);  // the direction alone: Mirror does not change it
+    if (L.Ax == 0.0f && C.Width > 64) {
+        size.Width = 64;
+        size.Whole = false;
+    } else if (L.Ay == 0.0f && C.Height > 8) {
+        size.Height = 8;
+        size.Whole = false;
+    }
+    return size;
+}
+
+VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const FillSize& Size, uint8_t* Fill,
+                             const uint8_t* Skip, const Allocator* With) {
     Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
     if (!ramp16.ok() || !ramp8.ok()) return VX_STATUS_OUT_OF_MEMORY;
     bool mirror = false;
     PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
-    RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, C.Width, C.Height);
+    RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, Size.Width,
+                 Size.Height, Size.Whole ? Skip : nullptr);
     return VX_STATUS_OK;
 }
 

@@ -2,6 +2,7 @@
 // shadow-behind arithmetic with a colour per pixel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "paint.h"
@@ -17,5 +18,12 @@ ContourTable RangeTable(const ContourTable& T, int32_t Range);
 // the library's shadow-behind arithmetic (header text).
 void CompositeBehindPerPixel(const Canvas& C, const uint8_t* Levels, const uint8_t* Ramp8, bool Mirror,
                              int32_t Opacity);
+
+// The inner glow's fill image and clipped level from the glow's levels e
+// (byte 3 of Fill, packed BGRA): Clip = Div255(e x Mask), and where it is
+// above 0 the pixel of Fill becomes ramp entry 255 - e (e mirrored); where
+// it is 0 the compositor does not read the fill and the pixel is left.
+void GlowFillAndClip(uint8_t* Fill, uint8_t* Clip, const uint8_t* Mask, std::size_t Pixels, const uint8_t* Ramp8,
+                     bool Mirror);
 
 }  // namespace tessary::paint::detail

@@ -43,24 +43,37 @@ inline __m128 TurnsOf4(__m128 y, __m128 x) {
     return Select(_mm_cmplt_ps(turns, _mm_setzero_ps()), _mm_add_ps(turns, _mm_set1_ps(1.0f)), turns);
 }
 
-// Positions of pixels x .. x + 3 of row y.
-inline __m128 Positions4(const Layout& L, int32_t x, int32_t y) {
-    const __m128 X = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_set_epi32(3, 2, 1, 0))),
-                                _mm_set1_ps(L.Cx));
-    const __m128 Y = _mm_sub_ps(_mm_set1_ps(static_cast<float>(y)), _mm_set1_ps(L.Cy));
+// Positions of pixels x .. x + 3 of row y, Style fixed at compile time for
+// the rows and at run time for the scalar statement.
+template <int32_t Style>
+inline __m128 PositionsOf(const Layout& L, __m128 X, __m128 Y) {
     const __m128 ax = _mm_set1_ps(L.Ax), ay = _mm_set1_ps(L.Ay);
     const __m128 along = _mm_add_ps(_mm_mul_ps(X, ax), _mm_mul_ps(Y, ay));
-    switch (L.Style) {
-    case kStyleRadial:
+    if constexpr (Style == kStyleRadial)
         return _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y))), _mm_set1_ps(L.InvExtent));
-    case kStyleAngle:
+    else if constexpr (Style == kStyleAngle)
         return TurnsOf4(_mm_sub_ps(_mm_mul_ps(X, ay), _mm_mul_ps(Y, ax)), along);
-    case kStyleReflected:
+    else if constexpr (Style == kStyleReflected)
         return Abs(along);
-    case kStyleDiamond:
+    else if constexpr (Style == kStyleDiamond)
         return _mm_add_ps(Abs(along), Abs(_mm_sub_ps(_mm_mul_ps(X, ay), _mm_mul_ps(Y, ax))));
-    default:
+    else
         return _mm_add_ps(_mm_mul_ps(along, _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f));
+}
+
+inline __m128 ColumnsOf(const Layout& L, int32_t x) {
+    return _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_set_epi32(3, 2, 1, 0))), _mm_set1_ps(L.Cx));
+}
+inline __m128 RowOf(const Layout& L, int32_t y) { return _mm_sub_ps(_mm_set1_ps(static_cast<float>(y)), _mm_set1_ps(L.Cy)); }
+
+inline __m128 Positions4(const Layout& L, int32_t x, int32_t y) {
+    const __m128 X = ColumnsOf(L, x), Y = RowOf(L, y);
+    switch (L.Style) {
+    case kStyleRadial: return PositionsOf<kStyleRadial>(L, X, Y);
+    case kStyleAngle: return PositionsOf<kStyleAngle>(L, X, Y);
+    case kStyleReflected: return PositionsOf<kStyleReflected>(L, X, Y);
+    case kStyleDiamond: return PositionsOf<kStyleDiamond>(L, X, Y);
+    default: return PositionsOf<kStyleLinear>(L, X, Y);
     }
 }
 
@@ -163,12 +176,19 @@ void EntryColor(const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, int32
     for (int c = 0; c < 4; ++c) Pixel[c] = static_cast<uint8_t>((Ramp16[4 * e + c] + T) >> 8);
 }
 
-void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, uint8_t* Fill,
-                  int32_t Width, int32_t Height) {
+namespace {
+
+// Rows of the fill image for one style, plain or dithered.
+template <int32_t Style, bool Dither>
+void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, uint8_t* Fill, int32_t Width,
+                int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
     const int32_t N = kLayoutRampSize;
+    const uint32_t* ramp32 = reinterpret_cast<const uint32_t*>(Ramp8);
     alignas(16) int32_t e[4];
-    for (int32_t y = 0; y < Height; ++y) {
-        uint8_t* row = Fill + static_cast<std::size_t>(y) * 4 * Width;
+    for (int32_t y = FirstRow; y < FirstRow + Height; ++y) {
+        uint8_t* row = Fill + static_cast<std::size_t>(y - FirstRow) * 4 * Width;
+        const uint8_t* skip = Skip ? Skip + static_cast<std::size_t>(y - FirstRow) * Width : nullptr;
+        const __m128 Y = RowOf(L, y);
         // The thresholds of this row's eight columns, four per pixel pair.
         __m128i pairs[4];
         for (int32_t k = 0; k < 4; ++k)
@@ -176,13 +196,27 @@ void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8,
                                           _mm_set1_epi16(static_cast<int16_t>(DitherThreshold(2 * k + 1, y))));
         int32_t x = 0;
         for (; x + 4 <= Width; x += 4) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(Positions4(L, x, y), L.Mirror, N));
+            if (skip) {
+                uint32_t levels;
+                std::memcpy(&levels, skip + x, 4);
+                if (levels == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), _mm_setzero_si128());
+                    continue;
+                }
+            }
+            const __m128i idx = Entries4(PositionsOf<Style>(L, ColumnsOf(L, x), Y), L.Mirror, N);
             __m128i out;
-            if (!Dither) {
-                int32_t c[4];
-                for (int k = 0; k < 4; ++k) std::memcpy(&c[k], Ramp8 + 4 * e[k], 4);
-                out = _mm_set_epi32(c[3], c[2], c[1], c[0]);
+            if constexpr (!Dither) {
+                const int32_t e0 = _mm_cvtsi128_si32(idx), e1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0x55));
+                const int32_t e2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xAA)),
+                              e3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xFF));
+                const __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(ramp32[e0])),
+                                                      _mm_cvtsi32_si128(static_cast<int32_t>(ramp32[e1])));
+                const __m128i hi = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(ramp32[e2])),
+                                                      _mm_cvtsi32_si128(static_cast<int32_t>(ramp32[e3])));
+                out = _mm_unpacklo_epi64(lo, hi);
             } else {
+                _mm_store_si128(reinterpret_cast<__m128i*>(e), idx);
                 auto pair = [&](int k) {
                     const __m128i v = _mm_unpacklo_epi64(
                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Ramp16 + 4 * e[k])),
@@ -194,9 +228,38 @@ void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8,
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), out);
         }
         if (x < Width) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(Positions4(L, x, y), L.Mirror, N));
-            for (int32_t k = 0; x + k < Width; ++k) EntryColor(Ramp16, Ramp8, Dither, e[k], x + k, y, row + 4 * (x + k));
+            _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(PositionsOf<Style>(L, ColumnsOf(L, x), Y), L.Mirror, N));
+            for (int32_t k = 0; x + k < Width; ++k) {
+                if (skip && skip[x + k] == 0)
+                    std::memset(row + 4 * (x + k), 0, 4);
+                else
+                    EntryColor(Ramp16, Ramp8, Dither, e[k], x + k, y, row + 4 * (x + k));
+            }
         }
+    }
+}
+
+template <int32_t Style>
+void LayoutRowsOf(bool Dither, const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, uint8_t* Fill,
+                  int32_t Width, int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
+    if (Dither)
+        LayoutRows<Style, true>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    else
+        LayoutRows<Style, false>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+}
+
+}  // namespace
+
+void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, uint8_t* Fill,
+                  int32_t Width, int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
+    switch (L.Style) {
+    case kStyleRadial: return LayoutRowsOf<kStyleRadial>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    case kStyleAngle: return LayoutRowsOf<kStyleAngle>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    case kStyleReflected:
+        return LayoutRowsOf<kStyleReflected>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    case kStyleDiamond:
+        return LayoutRowsOf<kStyleDiamond>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    default: return LayoutRowsOf<kStyleLinear>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
     }
 }
 

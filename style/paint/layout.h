@@ -39,9 +39,13 @@ float PositionAt(const Layout& L, int32_t x, int32_t y);
 int32_t EntryOf(float t, bool Mirror, int32_t N);
 
 // The fill image: Width x Height BGRA, rows 4 x Width bytes. Ramp16 is the
-// ramp (4 values an entry, 1/256 level), Ramp8 its rounded bytes.
+// ramp (4 values an entry, 1/256 level), Ramp8 its rounded bytes. With Skip
+// (Width x Height levels), the pixels whose level is 0 are written as 0:
+// where the compositor's coverage is 0 it keeps the image whatever the fill
+// holds, so only covered pixels need the layout. FirstRow: the canvas row of
+// Fill's first row (Skip and Fill then hold rows FirstRow onwards).
 void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, uint8_t* Fill,
-                  int32_t Width, int32_t Height);
+                  int32_t Width, int32_t Height, const uint8_t* Skip = nullptr, int32_t FirstRow = 0);
 
 // The colour of ramp entry e at (x, y), plain or dithered, into Pixel[4].
 void EntryColor(const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, int32_t e, int32_t x, int32_t y,

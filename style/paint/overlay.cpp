@@ -28,11 +28,12 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
         return VX_FillWithGradient(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
                                    static_cast<float>(P.Angle), P.Scale, P.Reverse ? 1 : 0, 0, 0, P.Style,
                                    P.Stops.Preset);
-    detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(C.Width) * C.Height, 4));
+    const detail::FillSize size = detail::GradientFillSize(C, P);
+    detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(size.Width) * size.Height, 4));
     if (!fill.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    if (VX_Status s = detail::RenderGradientFill(C, P, fill.data(), With)) return s;
+    if (VX_Status s = detail::RenderGradientFill(C, P, size, fill.data(), C.Mask, With)) return s;
     return VX_FillWithPattern(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
-                              fill.data(), C.Width, C.Height, 4 * C.Width, 100);
+                              fill.data(), size.Width, size.Height, 4 * size.Width, 100);
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -111,9 +111,15 @@
  * reflected, no offset, no dithering, and the frame the whole canvas, is
  * VX_FillWithGradient itself (Angle, Scale, Reverse as given, Smooth 0): the
  * preset fill's bytes. Every other gradient renders the fill image F (the
- * layout's colours, byte 3 the ramp's alpha) and is VX_FillWithPattern(Src,
- * Dest, Mask, ..., BlendMode, Opacity, F, Width, Height, 4 Width, 100): F
- * copied at equal size is the paint.
+ * layout's colours, byte 3 the ramp's alpha; 0 where Mask is 0, which the
+ * compositor does not read) and is VX_FillWithPattern(Src, Dest, Mask, ...,
+ * BlendMode, Opacity, F, FW, FH, 4 FW, 100): F read in place at its own size
+ * is the paint. FW x FH is the canvas's size, except for a linear or
+ * reflected layout whose ax (ay) is 0 in single precision: every column
+ * (row) then has the same colours up to the dither's period of 8, and F is
+ * 64 columns of the canvas's height (8 rows of its width), which the
+ * pattern fill repeats from the top-left into exactly the whole image's
+ * fill.
  *
  * OUTER GLOW. Table G = the contour with the range applied. One colour:
  * VX_DropShadow(Src, Dest, Mask, ..., 0, Opacity, colour, Angle 0, Distance 0,
@@ -131,7 +137,9 @@
  * floor(Width / 4) pixels of each row divided in single precision and
  * rounded to nearest (halves to even), in the rest (N + D / 2) / D; byte 3 =
  * Div255(D); a pixel with a = 0 and w = 0 is copied. With one colour this is
- * the drop shadow's bytes.
+ * the drop shadow's bytes. (Behind an opaque pixel t is w or w - 1, so W is
+ * 0 or 1 and every byte rounds back to the image's: the grouped form keeps
+ * such pixels as they are.)
  *
  * INNER GLOW. Table G = the contour with the range applied; for the centre
  * source G'[k] = G[255 - k] (the complement of the edge glow's levels, then
@@ -145,9 +153,10 @@
  * the glow's level e is byte 3 of VX_DropShadow on a transparent canvas with
  * white, Opacity 100, Alpha = 255 - Mask, Distance 0, Spread = Choke, Size,
  * Noise and G' (the same mask, as the drop shadow grows and blurs the same
- * way); F = (entry 255 - e of the 256-entry ramp, alpha GA), K = Div255(e x
- * Mask); then VX_FillWithPattern(Src, Dest, K, ..., BlendMode, Opacity, F,
- * Width, Height, 4 Width, 100). With one colour this is the colour glow's
+ * way); K = Div255(e x Mask); F = (entry 255 - e of the 256-entry ramp,
+ * alpha GA) where K is above 0 (elsewhere the compositor does not read F);
+ * then VX_FillWithPattern(Src, Dest, K, ..., BlendMode, Opacity, F, Width,
+ * Height, 4 Width, 100). With one colour this is the colour glow's
  * bytes (the fill-image compositor is the masked colour's arithmetic).
  *
  * FILLED STROKE. Fill colour: VX_Stroke itself. Gradient and pattern keep the
@@ -158,7 +167,8 @@
  * an opaque white canvas with black, normal, Opacity 100 (which is exactly
  * Div255(band x Mask), the inside stroke's clipped band). Then
  * VX_FillWithPattern(Src, Dest, b or K, ..., BlendMode, Opacity, P, ...,
- * 100), P the paint: the gradient's fill image of the canvas size, or the
+ * 100), P the paint: the gradient's fill image as the overlay's (its pixels
+ * 0 where b is 0, the strip of an axis layout repeated), or the
  * pattern tile of the pattern's scaled size (the library's resize:
  * max(1, (side x Scale + 50) / 100), bilinear; taken by VX_FillWithPattern
  * on a transparent tile of that size, colours, and on a copy whose colour
@@ -239,9 +249,11 @@ ContourTable IdentityContour();
 struct ContourPoint {
     int32_t In = 0, Out = 0;
     bool Corner = false;
+    bool operator==(const ContourPoint&) const = default;
 };
 struct ContourPoints {
     std::vector<ContourPoint> Points;
+    bool operator==(const ContourPoints&) const = default;
 };
 
 // Fills Table from the points; 1 (with Error naming the point) for points
@@ -256,16 +268,19 @@ struct ColorStop {
     double Position = 0;  // percent 0..100
     uint8_t Red = 0, Green = 0, Blue = 0;
     double Midpoint = 50;  // percent of the span to the next colour stop, 1..99
+    bool operator==(const ColorStop&) const = default;
 };
 struct OpacityStop {
     double Position = 0;   // percent 0..100
     double Opacity = 100;  // percent 0..100
     double Midpoint = 50;
+    bool operator==(const OpacityStop&) const = default;
 };
 struct Gradient {
     std::vector<ColorStop> Colors;
     std::vector<OpacityStop> Opacities;
     int32_t Preset = -1;  // VX_GRADIENT_PRESET_* when the gradient is a preset by name
+    bool operator==(const Gradient&) const = default;
 };
 
 inline constexpr int32_t kPresetCount = 7;

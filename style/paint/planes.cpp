@@ -42,7 +42,15 @@ VX_Status CheckCanvas(const Canvas& C) {
 }
 
 void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels) {
-    for (std::size_t i = 0; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
+    std::size_t i = 0;
+    for (; i + 16 <= Pixels; i += 16) {  // sixteen alphas: shifted down, packed (levels fit either saturation)
+        const __m128i* in = reinterpret_cast<const __m128i*>(Image + 4 * i);
+        const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(in), 24), a1 = _mm_srli_epi32(_mm_loadu_si128(in + 1), 24);
+        const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(in + 2), 24), a3 = _mm_srli_epi32(_mm_loadu_si128(in + 3), 24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane + i),
+                         _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3)));
+    }
+    for (; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
 }
 
 void InvertPlane(uint8_t* Plane, std::size_t Count) {

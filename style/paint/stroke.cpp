@@ -1,5 +1,7 @@
 // Strokes painted with a gradient or a pattern: the colour stroke's band and
 // blend, with the paint taken per pixel from a fill image.
+#include "sse2_lanes.h"
+
 #include <cstring>
 #include <new>
 
@@ -35,18 +37,58 @@ VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint
 void GrowStrokeAlpha(const Canvas& C, const uint8_t* Band, const uint8_t* Paint, int32_t PaintWidth,
                      int32_t PaintHeight, int32_t Opacity) {
     const int32_t op = PercentToLevel(Opacity);
+    // One pixel: a pixel without coverage keeps its alpha (Div255(255 a) = a).
+    auto grow = [op](uint8_t* Dest, int32_t PaintAlpha, int32_t BandLevel) {
+        const int32_t cov = Div255(PaintAlpha * BandLevel) * op;
+        const int32_t a = Dest[3];
+        const int32_t ac = a * cov;
+        const int32_t D = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
+        Dest[3] = static_cast<uint8_t>(Div255(D));
+    };
+    // Four pixels at once, the same integer steps in 32-bit lanes (products
+    // of two levels fit 16 bits; a x cov is formed from its 16-bit halves).
+    const __m128i opacity = _mm_set1_epi32(op), one = _mm_set1_epi32(1), l255 = _mm_set1_epi32(255);
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    auto div255 = [one](__m128i v) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), one), 8);
+    };
     for (int32_t y = 0; y < C.Height; ++y) {
         uint8_t* dest = DestRow(C, y);
         const uint8_t* band = Band + static_cast<std::size_t>(y) * C.Width;
         const uint8_t* paint = Paint + static_cast<std::size_t>(y % PaintHeight) * 4 * PaintWidth;
-        for (int32_t x = 0, px = 0; x < C.Width; ++x, px = px + 1 == PaintWidth ? 0 : px + 1) {
-            const int32_t cov = Div255(paint[4 * px + 3] * band[x]) * op;
-            if (cov == 0) continue;
-            const int32_t a = dest[4 * x + 3];
-            const int32_t ac = a * cov;
-            const int32_t D = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
-            dest[4 * x + 3] = static_cast<uint8_t>(Div255(D));
+        int32_t x = 0;
+        for (; x + 4 <= C.Width; x += 4) {
+            if (x + 16 <= C.Width &&
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(band + x)),
+                                                 _mm_setzero_si128())) == 0xFFFF) {
+                x += 12;  // sixteen pixels without coverage
+                continue;
+            }
+            uint32_t levels;
+            std::memcpy(&levels, band + x, 4);
+            if (levels == 0) continue;
+            const int32_t px = x % PaintWidth;
+            if (px + 4 > PaintWidth) {  // the paint wraps within the group
+                for (int k = 0; k < 4; ++k)
+                    if (band[x + k]) grow(dest + 4 * (x + k), paint[4 * ((px + k) % PaintWidth) + 3], band[x + k]);
+                continue;
+            }
+            const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)),
+                                                                   _mm_setzero_si128()),
+                                                 _mm_setzero_si128());
+            const __m128i pa = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(paint + 4 * px)), 24);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + 4 * x));
+            const __m128i a = _mm_srli_epi32(d, 24);
+            const __m128i cov = _mm_mullo_epi16(div255(_mm_mullo_epi16(pa, b)), opacity);
+            const __m128i ac = _mm_or_si128(_mm_mullo_epi16(a, cov), _mm_slli_epi32(_mm_mulhi_epu16(a, cov), 16));
+            const __m128i t = div255(ac);
+            const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_mullo_epi16(a, l255), cov), t);
+            const __m128i alpha = div255(D);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 4 * x),
+                             _mm_or_si128(_mm_and_si128(d, colours), _mm_slli_epi32(alpha, 24)));
         }
+        for (; x < C.Width; ++x)
+            if (band[x]) grow(dest + 4 * x, paint[4 * (x % PaintWidth) + 3], band[x]);
     }
 }
 
@@ -77,6 +119,12 @@ VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* 
             for (int32_t y = 0; y < C.Height; ++y)
                 for (int32_t x = 0; x < C.Width; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * C.Width + x;
+                    if (x + 16 <= C.Width &&
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i)),
+                                                         _mm_setzero_si128())) == 0xFFFF) {
+                        x += 15;  // sixteen pixels off the band
+                        continue;
+                    }
                     if (Band[i] && (C.Mask[i] >= 128) == inside)
                         EntryColor(r16, ramp8.data(), P.Dither, e, x, y, Fill + 4 * i);
                 }
@@ -189,7 +237,10 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     } else if (S.Gradient.Style == kStyleShapeBurst) {
         if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), work.data(), With)) return s;
     } else {
-        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, work.data(), With)) return s;
+        const detail::FillSize size = detail::GradientFillSize(C, S.Gradient);
+        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, size, work.data(), band.data(), With)) return s;
+        tileWidth = size.Width;
+        tileHeight = size.Height;
     }
     if (VX_Status s = VX_FillWithPattern(C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride, S.BlendMode,
                                          S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "alloc.h"
+#include "composite/blend_modes.h"
 #include "composite/fill_image.h"
 #include "fill/resize_bilinear.h"
+#include "fill/tile_pattern.h"
 #include "reference/resample_model.h"
 #include "tessary.h"
 #include "test_support.h"
@@ -165,6 +168,51 @@ TEST(FillWithPattern, MatchesTiledModelThroughTheCompositor) {
                           VX_STATUS_OK);
                 ASSERT_EQ(s.copy(), want) << "in place, scale " << scale << " mode " << mode << " width " << w;
             }
+}
+
+// A pattern whose scaled size is its own (scale 100, or a scale that rounds
+// back to it) is read in place: on random sizes, strides, modes and scales,
+// wider, narrower, taller and shorter than the image, the model's bytes, in
+// place too; and when it is as wide as the image no copy of it is made
+// (the peak scratch is the compositor's tables).
+TEST(FillWithPattern, PatternAtItsOwnSizeIsReadInPlace) {
+    std::mt19937 rng(2222);
+    for (int trial = 0; trial < 150; ++trial) {
+        const int w = 1 + static_cast<int>(rng() % 23), h = 1 + static_cast<int>(rng() % 9);
+        const int pw = 1 + static_cast<int>(rng() % 30), ph = 1 + static_cast<int>(rng() % 12);
+        const int stride = 4 * w + static_cast<int>(rng() % std::min(4, w));
+        const int ps = 4 * pw + static_cast<int>(rng() % std::min(4, pw));
+        // Scales that keep both sides: 100, or within what rounds back (a 1-pixel side keeps any scale 50..149).
+        int scale = 100;
+        if (trial % 3 == 1) scale = pw == 1 && ph == 1 ? 50 + static_cast<int>(rng() % 100) : 100 + static_cast<int>(rng() % 2);
+        if (ScaledPatternSide(pw, scale) != pw || ScaledPatternSide(ph, scale) != ph) scale = 100;
+        const int mode = static_cast<int>(rng() % 23), opacity = static_cast<int>(rng() % 101);
+        const std::vector<uint8_t> p = test::RandomBytes(static_cast<size_t>(ps) * ph, rng());
+        const std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, rng());
+        const std::vector<uint8_t> mask = test::RandomBytes(static_cast<size_t>(w) * h, rng());
+        const std::vector<uint8_t> fill = ModelTiled(p, pw, ph, ps, scale, w, h, stride);
+        std::vector<uint8_t> want = src;
+        ASSERT_EQ(FillImageComposite(src.data(), fill.data(), want.data(), mask.data(), w, h, stride, mode, opacity),
+                  VX_STATUS_OK);
+        GuardedBuffer s(src.size()), d(src.size()), m(mask.size()), pat(p.size());
+        s.assign(src);
+        d.assign(src);
+        m.assign(mask);
+        pat.assign(p);
+        tessary::testing::ResetAllocationCounters();
+        ASSERT_EQ(VX_FillWithPattern(s.data(), d.data(), m.data(), w, h, stride, mode, opacity, pat.data(), pw, ph, ps,
+                                     scale),
+                  VX_STATUS_OK);
+        if (pw >= w) {  // only the compositor's tables: no copy of the window
+            EXPECT_LE(tessary::testing::PeakBytes(), 2 * static_cast<size_t>(kBlendTableSize)) << "trial " << trial;
+        }
+        ASSERT_EQ(d.copy(), want) << "trial " << trial << " " << w << "x" << h << " pattern " << pw << "x" << ph;
+        ASSERT_EQ(VX_FillWithPattern(s.data(), s.data(), m.data(), w, h, stride, mode, opacity, pat.data(), pw, ph, ps,
+                                     scale),
+                  VX_STATUS_OK);
+        ASSERT_EQ(s.copy(), want) << "in place, trial " << trial;
+        ASSERT_EQ(pat.copy(), p);
+    }
 }
 
 // Scratch follows the part of the scaled pattern the image shows: a 256 x 256

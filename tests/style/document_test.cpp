@@ -111,7 +111,7 @@ TEST(StyleDocument, AcceptedFormsAndDefaults) {
     EXPECT_EQ(VXS_SetOption(s.get(), 3, "size", "3", msg, 256), 1);
     EXPECT_EQ(VXS_SetOption(s.get(), -1, "order", "sideways", msg, 256), VXS_STATUS_BAD_DOCUMENT);
     EXPECT_EQ(VXS_SetOption(s.get(), -1, "pad", "3", msg, 256), VXS_STATUS_BAD_DOCUMENT);
-    EXPECT_EQ(VXS_AddEffect(s.get(), "outer-glow", nullptr, msg, 256), VXS_STATUS_BAD_DOCUMENT);
+    EXPECT_EQ(VXS_AddEffect(s.get(), "lens-flare", nullptr, msg, 256), VXS_STATUS_BAD_DOCUMENT);
     EXPECT_EQ(get("size"), "4");  // unchanged by the refusals
 }
 
@@ -124,6 +124,48 @@ TEST(StyleDocument, WritingIsCanonicalAndTheRoundTripExact) {
     StylePtr again = Parse(text);
     EXPECT_EQ(Write(again.get()), text);
     EXPECT_TRUE(s->data == again->data);
+}
+
+// Random contour points IN:OUT[c],... with increasing inputs.
+std::string RandomPoints(std::mt19937& Rng) {
+    std::string out;
+    int in = static_cast<int>(Rng() % 40);
+    const int count = 2 + static_cast<int>(Rng() % 6);
+    for (int k = 0; k < count && in <= 255; ++k, in += 1 + static_cast<int>(Rng() % 60)) {
+        out += (out.empty() ? "" : ",") + std::to_string(in) + ":" + std::to_string(Rng() % 256) + (Rng() % 4 ? "" : "c");
+        if (k == 0 && in + 61 > 255) in = 193;  // room for a second point
+    }
+    if (out.find(',') == std::string::npos) out += ",255:0";
+    return out;
+}
+
+// Random stops: as text POS:#RRGGBB[@OPACITY][~MID],... or as the object
+// form with colour and opacity stops apart (fractional positions too).
+std::string RandomStops(std::mt19937& Rng, bool Object) {
+    const int count = 1 + static_cast<int>(Rng() % 5);
+    auto position = [&] { return nlohmann::json((Rng() % 100001) / 1000.0).dump(); };
+    auto colour = [&] {
+        char c[8];
+        std::snprintf(c, 8, "#%06x", static_cast<unsigned>(Rng() & 0xffffff));
+        return std::string(c);
+    };
+    std::string out;
+    if (!Object) {
+        for (int k = 0; k < count; ++k) {
+            out += (out.empty() ? "" : ",") + position() + ":";
+            if (Rng() % 4) out += colour();
+            if (Rng() % 2 || out.back() == ':') out += "@" + std::to_string(Rng() % 101);
+            if (Rng() % 3 == 0) out += "~" + std::to_string(1 + Rng() % 99);
+        }
+        return out;
+    }
+    nlohmann::json g = nlohmann::json::object(), colours = nlohmann::json::array(), opacities = nlohmann::json::array();
+    for (int k = 0; k < count; ++k) colours.push_back({{"position", (Rng() % 10001) / 100.0}, {"color", colour()}});
+    for (int k = 0; k < static_cast<int>(Rng() % 4); ++k)
+        opacities.push_back({{"position", (Rng() % 101)}, {"opacity", (Rng() % 1001) / 10.0}, {"midpoint", 1 + Rng() % 99}});
+    g["colour-stops"] = colours;
+    if (!opacities.empty()) g["opacity-stops"] = opacities;
+    return g.dump();
 }
 
 // Random styles built through VXS_SetOption: write, parse, write again.
@@ -145,7 +187,9 @@ TEST(StyleDocument, RandomStylesRoundTrip) {
             const nlohmann::json& e = describe["effects"][rng() % describe["effects"].size()];
             int32_t index = -1;
             ASSERT_EQ(VXS_AddEffect(raw, e["name"].get<std::string>().c_str(), &index, msg, 256), 0);
-            for (const nlohmann::json& o : e["options"]) {
+            nlohmann::json settable = e["options"];
+            for (const nlohmann::json& a : e["aliases"]) settable.push_back(a);
+            for (const nlohmann::json& o : settable) {
                 if (rng() % 2) continue;
                 const std::string kind = o["kind"], name = o["name"];
                 std::string value;
@@ -163,6 +207,14 @@ TEST(StyleDocument, RandomStylesRoundTrip) {
                     value = c;
                 } else if (kind == "pattern") {
                     value = rng() % 2 ? "@tiles" : "tiles/π.png";
+                } else if (kind == "contour-points" || (kind == "contour" && rng() % 2)) {
+                    value = RandomPoints(rng);
+                } else if (kind == "gradient" && rng() % 3) {
+                    value = RandomStops(rng, rng() % 2 == 0);
+                } else if (kind == "gradient" || kind == "gradient-preset") {  // a preset by name, or none where offered
+                    const nlohmann::json& presets = describe["names"]["preset"];
+                    value = kind == "gradient" && o.contains("names") && rng() % 2 ? "none"
+                                                                                    : presets[rng() % presets.size()]["name"];
                 } else {
                     value = o["names"][rng() % o["names"].size()];
                 }
@@ -241,15 +293,35 @@ TEST(StyleDocument, DescriptionListsEveryEffectAndOption) {
         names.push_back(e["name"]);
         for (const auto& o : e["options"]) {
             EXPECT_TRUE(o.contains("meaning") && !o["meaning"].get<std::string>().empty()) << o.dump();
-            EXPECT_TRUE(o.contains("default"));
+            EXPECT_TRUE(o.contains("default")) << o.dump();
             if (o["kind"] == "integer" || o["kind"] == "number") EXPECT_TRUE(o.contains("min") && o.contains("max"));
             EXPECT_EQ(o["meaning"].get<std::string>().find("only 1"), std::string::npos);
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"color-fill", "drop-shadow", "inner-shadow", "gloss", "stroke",
-                                               "gradient-fill", "pattern-fill", "bevel"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"color-fill", "drop-shadow", "outer-glow", "inner-shadow", "inner-glow",
+                                               "gloss", "stroke", "gradient-fill", "pattern-fill", "bevel"}));
     EXPECT_EQ(d["effects"][1]["not-offered"][0]["name"], "blend-mode");
-    EXPECT_EQ(d["effects"][5]["not-offered"][0]["name"], "suppress-ramp");
+    EXPECT_EQ(d["effects"][2]["not-offered"][0]["name"], "blend-mode");
+    EXPECT_EQ(d["effects"][7]["not-offered"][0]["name"], "suppress-ramp");
+    // The aliases, each naming the option it sets; the options a style holds beyond the effect's function.
+    for (const auto& e : d["effects"]) {
+        for (const auto& a : e["aliases"]) {
+            bool found = false;
+            for (const auto& o : e["options"]) found = found || o["name"] == a["sets"];
+            EXPECT_TRUE(found) << a.dump();
+        }
+        const bool glow = e["name"] == "outer-glow" || e["name"] == "inner-glow";
+        EXPECT_EQ(e.value("style-only", false), glow) << e["name"];
+    }
+    EXPECT_EQ(d["effects"][7]["aliases"][0]["name"], "preset");
+    EXPECT_EQ(d["effects"][6]["aliases"][0]["name"], "contour-points");
+    for (const auto& o : d["effects"][6]["options"])
+        EXPECT_EQ(o.value("style-only", false), o["name"] == "fill-type" || o["name"] == "gradient" || o["name"] == "angle" ||
+                                                    o["name"] == "scale" || o["name"] == "reverse" || o["name"] == "gradient-style" ||
+                                                    o["name"] == "offset-x" || o["name"] == "offset-y" || o["name"] == "align-with-layer" ||
+                                                    o["name"] == "dither" || o["name"] == "pattern" || o["name"] == "pattern-scale" ||
+                                                    o["name"] == "phase-x" || o["name"] == "phase-y")
+            << o["name"];
     EXPECT_EQ(d["names"]["blend-mode"].size(), 23u);
     EXPECT_GE(d["presets"].size(), 10u);
 }

@@ -94,6 +94,70 @@ TEST(StylePad, AutoNeverCutsStrokesAndStrokeCastShadows) {
     CheckPad(sticker.get(), MakeLayer(41, 30, 25, false), false);
 }
 
+// Outer glows reach as far as their mask's lowest visible level: sizes,
+// spreads, ranges, contours of points, a gradient fading to transparent,
+// alone and cast after an outside stroke.
+TEST(StylePad, AutoNeverCutsOuterGlows) {
+    const Options glows[] = {
+        {{"size", "5"}},
+        {{"size", "0"}, {"spread", "0"}},
+        {{"size", "17"}, {"spread", "40"}, {"opacity", "100"}},
+        {{"size", "12"}, {"range", "30"}},
+        {{"size", "9"}, {"contour-points", "0:0,60:255,120:0,255:255"}},
+        {{"size", "9"}, {"contour", "s-shape"}},
+        {{"size", "11"}, {"gradient", "0:#ffffff,70:#ff0000,100:#0000ff@0"}},
+        {{"size", "6"}, {"gradient", "black-transparent"}, {"reverse", "yes"}},
+    };
+    for (const Options& o : glows) {
+        std::string label;
+        for (const auto& [k, v] : o) label += k + "=" + v + " ";
+        SCOPED_TRACE(label);
+        StylePtr style = Build({{"outer-glow", o}});
+        { SCOPED_TRACE("full"); CheckPad(style.get(), MakeLayer(29, 21, 27, true), true); }
+        // Another shape: nothing cut. (Its bytes are those of a larger pad
+        // only with the linear contour: the blur's rows are grouped from the
+        // canvas's bottom, which a pad moves, and a steep contour turns the
+        // blur's sub-level differences into levels, for a drop shadow alike.)
+        bool curved = false;
+        for (const auto& kv : o) curved = curved || kv.first.find("contour") == 0;
+        if (!curved) {
+            SCOPED_TRACE("part");
+            CheckPad(style.get(), MakeLayer(31, 23, 28, false), false);
+        }
+        StylePtr stroked = Build({{"outer-glow", o}, {"stroke", {{"size", "3"}}}});
+        { SCOPED_TRACE("stroked"); CheckPad(stroked.get(), MakeLayer(29, 21, 29, true), true); }
+    }
+}
+
+// An inner glow stays inside the shape, but where the shape meets the
+// layer's edge the edge glow needs canvas beyond it (the canvas border is
+// not an edge, and the blur of the outside grows with its width up to about
+// the glow's size): the pad is the smallest beyond which nothing changes. A
+// gradient or pattern stroke reaches as its band does.
+TEST(StylePad, AutoGivesInnerGlowsTheirEdgeAndFilledStrokesTheirBand) {
+    for (const char* source : {"edge", "center"}) {
+        SCOPED_TRACE(source);
+        StylePtr glow = Build({{"inner-glow", {{"source", source}, {"size", "6"}, {"choke", "20"}, {"opacity", "100"}}}});
+        CheckPad(glow.get(), MakeLayer(30, 22, 30, true), true);
+        int32_t w, h, x, y;
+        ASSERT_EQ(VXS_GetPaddedSize(glow.get(), 30, 22, VXS_PAD_AUTO, &w, &h, &x, &y), 0);
+        EXPECT_GE(x, 1);
+        EXPECT_GE(y, 1);
+        EXPECT_LE(w, 30 + 2 * 16);
+        // At pad 0 a shape filling the layer has no edge: the edge glow draws nothing there.
+        const Layer full = MakeLayer(30, 22, 31, true);
+        const Result none = Render(glow.get(), full, false, 0);
+        if (std::string(source) == "edge") EXPECT_EQ(none.pixels, Packed(full));
+    }
+    for (const char* fill : {"gradient", "pattern"})
+        for (const char* position : {"outside", "center", "inside"}) {
+            SCOPED_TRACE(std::string(fill) + " " + position);
+            StylePtr stroke = Build({{"stroke", {{"fill-type", fill}, {"position", position}, {"size", "5"}, {"soften", "1"},
+                                                 {"gradient-style", "shape-burst"}}}});
+            CheckPad(stroke.get(), MakeLayer(27, 19, 32, true), true);
+        }
+}
+
 // Layers larger than the probe's cap: the edge no longer depends on the size.
 TEST(StylePad, AutoIsExactForLayersLargerThanTheProbe) {
     StylePtr style = Build({{"drop-shadow", {{"distance", "3"}, {"size", "4"}, {"angle", "75"}}},

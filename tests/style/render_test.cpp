@@ -133,9 +133,17 @@ TEST(StyleRender, EveryAllocationFailureGivesStatusTwoAndLeaksNothing) {
     styles.push_back(Build({{"stroke", {}}, {"drop-shadow", {}}, {"bevel", {}}, {"drop-shadow", {{"size", "9"}}}},
                            {{"order", "listed"}, {"fill-opacity", "50"}}));
     styles.push_back(Build({{"gloss", {}}, {"inner-shadow", {}}, {"gradient-fill", {}}, {"pattern-fill", {}}}));
+    // The paint module's scratch comes through the style's seam.
+    styles.push_back(Build({{"outer-glow", {{"gradient", "0:#ffffff,100:#ff0000@0"}}},
+                            {"inner-glow", {{"gradient", "red-green"}, {"source", "center"}}},
+                            {"gradient-fill", {{"gradient", "0:#000000,100:#ffffff"}, {"dither", "yes"}}},
+                            {"stroke", {{"fill-type", "pattern"}, {"pattern-scale", "50"}}},
+                            {"stroke", {{"fill-type", "gradient"}, {"gradient-style", "shape-burst"}, {"position", "inside"}}}}));
     for (std::size_t k = 0; k < styles.size(); ++k) {
         SCOPED_TRACE("style " + std::to_string(k));
         for (int variant = 0; variant < 3; ++variant) {
+            // The paint module's style: its own blocks at pad 0 (the probes' failures are swept above).
+            if (k == 3 && variant == 0) continue;
             const int32_t pad = variant == 0 ? VXS_PAD_AUTO : 0;
             const bool shape = variant == 2;
             const bool backdrop = variant == 1;

@@ -142,15 +142,18 @@ std::vector<EffectSpec> FiveEffects() {
             {"drop-shadow", {{"distance", "2"}, {"size", "1"}, {"color", "#ff0000"}, {"angle", "-45"}}}};
 }
 
-// By hand: the canvas with fill opacity 60, gradient, bevel, inside
-// stroke, then the shadows in reverse listed order, cast by M.
+// By hand: the canvas with fill opacity 60, the gradient on the layer's
+// rectangle, bevel, inside stroke, then the shadows in reverse listed order,
+// cast by M.
 std::vector<uint8_t> FiveByHand(const Layer& L, int32_t W, int32_t H, int32_t Left, int32_t Top) {
     Canvas c = MakeCanvas(L, true, W, H, Left, Top, 153);
     uint8_t* p = c.pixels.data();
     const uint8_t* m = c.mask.data();
     const int32_t st = c.stride();
     const std::vector<uint8_t> lin = Curve(0);
-    EXPECT_EQ(VX_FillWithGradient(p, p, m, W, H, st, 12, 60, 90.0f, 100, 0, 0, 0, 0, 4), 0);
+    OnLayerRect(c, L, true, Left, Top, [](uint8_t* q, const uint8_t* shape, int32_t w, int32_t h, int32_t s) {
+        EXPECT_EQ(VX_FillWithGradient(q, q, shape, w, h, s, 12, 60, 90.0f, 100, 0, 0, 0, 0, 4), 0);
+    });
     EXPECT_EQ(VX_BevelAndEmboss(p, p, m, W, H, st, 3, 0, 120.0f, 30.0f, 64, 8, 75, 255, 255, 255, 3, 75, 0, 0, 0), 0);
     EXPECT_EQ(VX_Stroke(p, p, m, W, H, st, 0, 100, 0x00, 0xe0, 0xff, 2, 1, 0, 0, 0, lin.data()), 0);
     EXPECT_EQ(VX_DropShadow(p, p, m, W, H, st, 0, 75, 0, 0, 255, -45.0f, 2, 0, 1, 0, lin.data()), 0);

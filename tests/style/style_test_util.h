@@ -136,6 +136,25 @@ inline Canvas MakeCanvas(const Layer& L, bool UseShape, int32_t W, int32_t H, in
     return c;
 }
 
+// The layer's rectangle of a canvas drawn on as an image of its own (what
+// the pattern and gradient fills are drawn on when there is a pad): copied
+// out, drawn by F(pixels, shape, width, height, stride) with the layer's
+// shape, copied back.
+template <typename Draw>
+void OnLayerRect(Canvas& C, const Layer& L, bool UseShape, int32_t Left, int32_t Top, Draw&& F) {
+    const std::size_t row = 4 * static_cast<std::size_t>(L.width);
+    std::vector<uint8_t> window(row * L.height), shape(static_cast<std::size_t>(L.width) * L.height);
+    for (int32_t y = 0; y < L.height; ++y) {
+        std::copy_n(&C.pixels[(static_cast<std::size_t>(y + Top) * C.width + Left) * 4], row, &window[y * row]);
+        for (int32_t x = 0; x < L.width; ++x)
+            shape[static_cast<std::size_t>(y) * L.width + x] =
+                UseShape ? L.shape[static_cast<std::size_t>(y) * L.width + x] : L.pixels[static_cast<std::size_t>(y) * L.stride + 4 * x + 3];
+    }
+    F(window.data(), shape.data(), L.width, L.height, static_cast<int32_t>(row));
+    for (int32_t y = 0; y < L.height; ++y)
+        std::copy_n(&window[y * row], row, &C.pixels[(static_cast<std::size_t>(y + Top) * C.width + Left) * 4]);
+}
+
 // K = max(M, alpha of C).
 inline std::vector<uint8_t> ShadowShape(const Canvas& C) {
     std::vector<uint8_t> k(C.mask.size());

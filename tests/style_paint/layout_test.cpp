@@ -229,6 +229,49 @@ TEST(GradientOverlay, CustomStopsPaintTheirFillImage) {
     }
 }
 
+// A linear or reflected layout exactly along an axis repeats one strip of
+// its fill image (64 columns, or 8 rows with the dither's period): the
+// overlay and the gradient stroke give the bytes of the whole fill image
+// (a stroke painted with that image as its pattern), at every such angle,
+// dithered or not; other angles keep the whole image.
+TEST(GradientOverlay, AxisAlignedLayoutsRepeatAStripOfTheWholeImage) {
+    const int W = 150, H = 37, stride = 4 * W + 2;
+    const Bytes mask = test::DiscsMask(W, H, 7);
+    const Bytes src = test::CanvasImage(W, H, stride, mask, true, 8);
+    for (double angle : {90.0, -90.0, 270.0, 0.0, 180.0, 360.0, 45.0, 90.5})
+        for (int style : {kStyleLinear, kStyleReflected})
+            for (bool dither : {false, true}) {
+                SCOPED_TRACE("angle " + std::to_string(angle) + " style " + std::to_string(style) + " dither " +
+                             std::to_string(dither));
+                GradientPaint p;
+                p.Stops = Rainbowish();
+                p.Style = style, p.Angle = angle, p.Dither = dither, p.Scale = 70, p.Reverse = angle < 0;
+                Bytes scratch(src.size());
+                const Canvas whole = test::MakeCanvas(src, scratch, mask, W, H, stride);
+                const detail::FillSize size = detail::GradientFillSize(whole, p);
+                const bool axis = angle == 90.0 || angle == -90.0 || angle == 270.0 || angle == 0.0 || angle == 180.0 ||
+                                  angle == 360.0;
+                EXPECT_EQ(!size.Whole, axis);
+                const Rendered r = Render(whole, p);
+                GradientOverlay o;
+                o.BlendMode = 13, o.Opacity = 90, o.Paint = p;
+                Bytes out(src.size(), 1), expect(src.size(), 1);
+                ASSERT_EQ(DrawGradientOverlay(test::MakeCanvas(src, out, mask, W, H, stride), o), VX_STATUS_OK);
+                ASSERT_EQ(VX_FillWithPattern(src.data(), expect.data(), mask.data(), W, H, stride, 13, 90, r.Fill.data(),
+                                             W, H, 4 * W, 100),
+                          VX_STATUS_OK);
+                ASSERT_EQ(out, expect);
+                FilledStroke g;
+                g.Size = 4, g.Position = VX_STROKE_CENTER, g.FillType = kFillGradient, g.Gradient = p;
+                FilledStroke t = g;
+                t.FillType = kFillPattern, t.Pattern = {r.Fill.data(), W, H, 4 * W, 100, 0, 0};
+                Bytes a(src.size(), 2), b(src.size(), 2);
+                ASSERT_EQ(DrawFilledStroke(test::MakeCanvas(src, a, mask, W, H, stride), g), VX_STATUS_OK);
+                ASSERT_EQ(DrawFilledStroke(test::MakeCanvas(src, b, mask, W, H, stride), t), VX_STATUS_OK);
+                ASSERT_EQ(a, b);
+            }
+}
+
 TEST(GradientOverlay, RefusesBadSettingsAndFailsCleanly) {
     const int W = 20, H = 12, stride = 4 * W;
     const Bytes mask = test::DiscsMask(W, H, 1);
