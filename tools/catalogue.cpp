@@ -85,6 +85,15 @@ Catalogue Read() {
             if (o.at("name") == "enabled") continue;  // an effect named on the command line is drawn
             info.options.push_back(ReadOption(o, c.nameLists));
         }
+        // Another spelling of an option ("--preset NAME" sets the gradient,
+        // "--contour-points" the contour): the library takes it by its own name.
+        if (const auto aliases = e.find("aliases"); aliases != e.end())
+            for (const Json& a : *aliases) {
+                OptionInfo alias = ReadOption(a, c.nameLists);
+                alias.alias = true;
+                alias.sets = Text(a, "sets");
+                info.options.push_back(std::move(alias));
+            }
         if (const auto off = e.find("not-offered"); off != e.end())
             for (const Json& n : *off) info.notOffered.push_back({Text(n, "name"), Text(n, "why")});
         c.effects.push_back(std::move(info));

@@ -41,6 +41,8 @@ struct OptionInfo {
     std::string unit;      // "pixels", "percent", "degrees", ... or empty
     std::string meaning;   // one line, plain words
     std::vector<NameEntry> names;  // Named: the names with their numbers
+    bool alias = false;    // another spelling of the option named by sets ("--preset" sets "gradient")
+    std::string sets;
 };
 
 struct NotOffered {

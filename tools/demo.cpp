@@ -326,7 +326,10 @@ void RenderContours(Gallery& G) {
 void RenderGradientGrids(Gallery& G) {
     constexpr int32_t kCell = 120;  // room for "transparent-rainbow" under a cell
     const auto presets = GradientPresetNames();
-    const auto styles = GradientStyleNames();
+    // The styles the gradient fill function itself draws (the style's own
+    // layouts, diamond among them, have their sheet with the painted effects).
+    auto styles = GradientStyleNames();
+    if (styles.size() > 4) styles = styles.first(4);
     const Mask shape = MakeInsetShape(kCell, kCell, 6);
     Image plate(kCell, kCell);
     Clear(plate, 200, 200, 200);

@@ -270,6 +270,7 @@ std::string ShellWord(const std::string& Text) {
 std::string DescribeEffect(const VXS_Style* Style, int32_t Index, const EffectInfo& Effect) {
     std::string out;
     for (const OptionInfo& o : Effect.options) {
+        if (o.alias) continue;  // the option it sets is written
         if (!out.empty()) out += ' ';
         out += "--" + o.name + " " + ShellWord(GetStyleOption(Style, Index, o.name));
     }
