@@ -170,9 +170,8 @@ inline __m128i CompositeChannelSse2(const WeightLanes& W, __m128i Cs, __m128i Ce
 // partly by ordinary ones costs many times a whole line) and fences once at
 // the end.
 inline bool StreamsDest(const uint8_t* Src, const uint8_t* Dest, int32_t Height, int32_t Stride) {
-    constexpr uint64_t kStreamBytes = uint64_t{16} << 20;
     const uint64_t imageBytes = static_cast<uint64_t>(Height) * static_cast<uint64_t>(Stride);
-    return Src != Dest && imageBytes >= kStreamBytes && Stride % 16 == 0 &&
+    return Src != Dest && imageBytes >= StreamThresholdBytes() && Stride % 16 == 0 &&
            reinterpret_cast<std::uintptr_t>(Dest) % 16 == 0;
 }
 

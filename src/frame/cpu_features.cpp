@@ -1,19 +1,35 @@
 // The processor's support for the wide forms, asked when a call starts.
 #include "simd.h"
 
+#ifdef TESSARY_TEST_HOOKS
+#include <atomic>
+#endif
+
 #if TESSARY_HAVE_AVX2
 #include <cpuid.h>
 #endif
 
 namespace tessary {
 
+namespace {
+constexpr unsigned long long kStreamBytes = 16ull << 20;
+}
+
 #ifdef TESSARY_TEST_HOOKS
 namespace {
-GroupForm g_cap = GroupForm::Avx2;  // test builds only, like the allocation hooks
-}
+// Test builds only, like the allocation hooks.
+GroupForm g_cap = GroupForm::Avx2;
+std::atomic<unsigned long long> g_streamBytes = kStreamBytes;
+}  // namespace
 namespace testing {
 void CapGroupForm(GroupForm Cap) { g_cap = Cap; }
+void SetStreamThreshold(unsigned long long Bytes) { g_streamBytes = Bytes; }
+void ResetStreamThreshold() { g_streamBytes = kStreamBytes; }
 }  // namespace testing
+
+unsigned long long StreamThresholdBytes() { return g_streamBytes; }
+#else
+unsigned long long StreamThresholdBytes() { return kStreamBytes; }
 #endif
 
 bool ProcessorRunsAvx2() {

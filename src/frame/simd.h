@@ -75,11 +75,21 @@ inline constexpr GroupForm kGroupForms[] = {GroupForm::Scalar, GroupForm::Sse2, 
 // per call.
 GroupForm RunGroupForm();
 
+// The size of Dest from which a compositor writes it past the caches (see
+// StreamsDest): 16 MiB, larger than the last-level cache of the machines the
+// benchmarks ran on. Test builds can lower it, so that every form's streamed
+// rows are compared on small images.
+unsigned long long StreamThresholdBytes();
+
 #ifdef TESSARY_TEST_HOOKS
 namespace testing {
 // Caps the form RunGroupForm returns (GroupForm::Sse2 forces the SSE2 kernels
 // on a processor with AVX2); GroupForm::Avx2 lifts the cap.
 void CapGroupForm(GroupForm Cap);
+// Sets the size StreamThresholdBytes returns; ResetStreamThreshold restores
+// the shipped one.
+void SetStreamThreshold(unsigned long long Bytes);
+void ResetStreamThreshold();
 }  // namespace testing
 #endif
 

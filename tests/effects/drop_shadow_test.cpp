@@ -72,6 +72,37 @@ TEST(DropShadowMask, SpreadSplitsSizeIntoDilationThenBlur) {
     }
 }
 
+// A spread (or an inner shadow's choke) of 100 grows the shape by the whole
+// Size with nothing left to blur, however large Size is, and one beyond 100
+// is 100: on a shape well inside the image, the offset shape (inverted for
+// the inner shadow) dilated by Size.
+TEST(DropShadowMask, FullSpreadOrChokeDilatesByTheWholeSize) {
+    constexpr int w = 250, h = 240;
+    Plane alpha = RectMask(w, h, 112, 108, 140, 126);
+    for (int x = 112; x < 140; ++x) alpha[107 * w + x] = static_cast<uint8_t>(x * 5);  // a soft top edge
+    const Plane curve = IdentityCurve();
+    for (const bool inner : {false, true})
+        for (const int size : {50, 51, 77, 100}) {
+            const auto build = [&](int growth) {
+                Plane mask(alpha.size(), 0xEE);
+                const VX_Status s =
+                    inner ? BuildInnerShadowMask(alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data())
+                          : BuildDropShadowMask(alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data());
+                EXPECT_EQ(s, VX_STATUS_OK);
+                return mask;
+            };
+            Plane expected(alpha.size());
+            const MaskOffset o = LightOffset(30.0f, 3);
+            OffsetMask(alpha.data(), expected.data(), w, h, o.dx, o.dy);
+            if (inner)
+                for (auto& v : expected) v = static_cast<uint8_t>(255 - v);
+            ASSERT_EQ(DilateMask(expected.data(), expected.data(), w, h, w, size), 0);
+            const Plane full = build(100);
+            EXPECT_EQ(full, expected) << (inner ? "choke" : "spread") << " 100, size " << size;
+            EXPECT_EQ(build(150), full) << (inner ? "choke" : "spread") << " 150, size " << size;
+        }
+}
+
 TEST(DropShadowMask, SettingsAreClamped) {
     const Plane alpha = Shape(), curve = IdentityCurve();
     // Nothing but the offset: the shape itself when the distance is 0.
