@@ -12,6 +12,7 @@
 // or Alpha), all three planes are fresh blocks.
 #include <cstdint>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
@@ -38,6 +39,7 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
                                                int32_t HighlightBlue, int32_t HighlightGreen, int32_t HighlightRed,
                                                int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
                                                int32_t ShadowGreen, int32_t ShadowRed) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
 

@@ -1,3 +1,4 @@
+#include "float_env.h"
 #include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
@@ -8,6 +9,7 @@ extern "C" VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const u
                                       int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                       int32_t Blue, int32_t Green, int32_t Red, float Angle, int32_t Distance,
                                       int32_t Size, int32_t Invert, const uint8_t* CurveTable) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     Opacity = ClampSetting(Opacity, 0, 100);
     return RunMaskEffect(
         Src, Dest, Width, Height, Stride,

@@ -1,3 +1,4 @@
+#include "float_env.h"
 #include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
@@ -9,6 +10,7 @@ extern "C" VX_Status VX_CALL VX_Stroke(const uint8_t* Src, uint8_t* Dest, const 
                                        int32_t Blue, int32_t Green, int32_t Red, int32_t Size, int32_t Position,
                                        int32_t Soften, int32_t InvertStroke, int32_t Noise,
                                        const uint8_t* CurveTable) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     // Only the inside stroke is clipped to the shape.
     const int32_t insideFlag = Position == VX_STROKE_INSIDE ? 1 : 0;
     return RunMaskEffect(

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/gradient_ramp.h"
@@ -47,6 +48,7 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
                                                  int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
                                                  int32_t SuppressRamp, int32_t Smooth, int32_t GradientStyle,
                                                  int32_t Preset) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     Opacity = std::clamp(Opacity, 0, 100);

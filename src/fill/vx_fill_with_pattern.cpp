@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/resize_bilinear.h"
@@ -21,6 +22,7 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
                                                 int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                                 const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
                                                 int32_t PatternStride, int32_t Scale) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     if (VX_Status s = CheckSizes(PatternWidth, PatternHeight)) return s;
