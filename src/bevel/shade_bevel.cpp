@@ -109,7 +109,7 @@ void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t
 #if TESSARY_HAVE_AVX2
     if (Form == GroupForm::Avx2) {
         x = Width / 32 * 32;
-        FadeGroupsAvx2(Plane, Heights, x);
+        avx2::FadeGroupsAvx2(Plane, Heights, x);
     }
 #endif
     for (; x < grouped; x += kMaskGroup) {
@@ -257,7 +257,7 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         if constexpr (Form == GroupForm::Sse2) {
             if (Wide) {
                 x = grouped / 32 * 32;
-                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
+                avx2::ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
             }
         }
 #endif
@@ -394,7 +394,7 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
 #if TESSARY_HAVE_AVX2
             if (fadeForm == GroupForm::Avx2) {
                 wide = w / 32 * 32;
-                UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
+                avx2::UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
                                     next);
             } else
 #endif

@@ -63,6 +63,7 @@ void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlig
                          const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead);
 #endif
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 // The fade p x (255 - h) / 255 (floored) of Count bytes, a multiple of 32, by
 // the heights under them; only where the processor runs AVX2.
 void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
@@ -76,6 +77,7 @@ void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlig
 // given, names rows to ask for on the way.
 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
                     uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count, const RowsAhead* Ahead);
+}  // namespace avx2
 #endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);

@@ -6,7 +6,7 @@
 #if TESSARY_HAVE_AVX2
 #include <immintrin.h>
 
-namespace tessary {
+namespace tessary::avx2 {
 namespace {
 
 // v x w / 255 floored, for 16-bit lanes of products below 65536.
@@ -162,5 +162,5 @@ TESSARY_AVX2 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const B
     }
 }
 
-}  // namespace tessary
+}  // namespace tessary::avx2
 #endif  // TESSARY_HAVE_AVX2

@@ -11,7 +11,11 @@
 #include "composite/pixel_core.h"
 #include "sse2.h"
 
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
 namespace {
 
 enum class GroupShortcut { None, Copy };
@@ -110,17 +114,17 @@ template <bool Stream>
 TESSARY_AVX2 inline void BehindPairAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                                         const int32_t Color[3]) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src));
-    const __m256i cov = _mm256_mullo_epi16(LoadLevelsAvx2(Mask, Mask + 4), _mm256_set1_epi32(Op));  // below 65536
+    const __m256i cov = _mm256_mullo_epi16(avx2::LoadLevelsAvx2(Mask, Mask + 4), _mm256_set1_epi32(Op));  // below 65536
     const __m256i as = _mm256_srli_epi32(px, 24);
-    const WideWeightLanes w = WeightLanesAvx2(as, cov);
+    const avx2::WideWeightLanes w = avx2::WeightLanesAvx2(as, cov);
     __m256i cs[3], level[3];
-    SplitPixelsAvx2(px, cs);
+    avx2::SplitPixelsAvx2(px, cs);
     for (int c = 0; c < 3; ++c) {
         const __m256i ce = _mm256_set1_epi32(Color[c]);
-        level[c] = CompositeChannelAvx2<BlendLanes::Image>(w, cs[c], ce, _mm256_cvtepi32_ps(ce), cs[c]);
+        level[c] = avx2::CompositeChannelAvx2<BlendLanes::Image>(w, cs[c], ce, _mm256_cvtepi32_ps(ce), cs[c]);
     }
-    const __m256i alpha = Div255Avx2(_mm256_add_epi32(w.Image, cov));  // the covered alpha
-    StorePairAvx2(Dest, PackPixelsAvx2(level, alpha), Stream);
+    const __m256i alpha = avx2::Div255Avx2(_mm256_add_epi32(w.Image, cov));  // the covered alpha
+    StorePairAvx2(Dest, avx2::PackPixelsAvx2(level, alpha), Stream);
 }
 
 // SettledSse2 and SettledGroupSse2 on eight pixels.
@@ -134,7 +138,7 @@ TESSARY_AVX2 inline __m256i SettledPairAvx2(__m256i Px, __m256i Cov, __m256i Col
     const __m256i zero = _mm256_setzero_si256();
     const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(Px, 24), zero);
     const __m256i paint = _mm256_andnot_si256(_mm256_cmpeq_epi32(Cov, zero), clear);
-    const __m256i colour = _mm256_or_si256(ColourWord, _mm256_slli_epi32(Div255Avx2(Cov), 24));
+    const __m256i colour = _mm256_or_si256(ColourWord, _mm256_slli_epi32(avx2::Div255Avx2(Cov), 24));
     return _mm256_blendv_epi8(Px, colour, paint);
 }
 
@@ -152,7 +156,7 @@ TESSARY_AVX2 inline int32_t BehindRowAvx2(const uint8_t* Src, uint8_t* Dest, con
             BehindPairAvx2<Stream>(Src + 4 * x, Dest + 4 * x, Mask + x, Op, Color);
             continue;
         }
-        const __m256i cov = _mm256_mullo_epi16(LoadLevelsAvx2(Mask + x, Mask + x + 4), op);  // below 65536
+        const __m256i cov = _mm256_mullo_epi16(avx2::LoadLevelsAvx2(Mask + x, Mask + x + 4), op);  // below 65536
         StorePairAvx2(Dest + 4 * x, SettledPairAvx2(px, cov, colourWord), Stream);
     }
     if (x < GroupEnd) {  // one group left
@@ -191,4 +195,4 @@ int32_t BehindRow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_
 #endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET

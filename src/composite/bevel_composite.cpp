@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#define TESSARY_TARGET sse2
 #include "composite/bevel_composite_rows.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
@@ -27,6 +28,8 @@
 // skips it (copying it only when it reads Src into another buffer).
 
 namespace tessary {
+
+using namespace sse2;  // the rows' SSE2 form and the strengths' plain statement
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd) {
@@ -88,7 +91,7 @@ void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cac
                  int32_t StreamFrom) {
 #if TESSARY_HAVE_AVX2
     if (Form == GroupForm::Avx2)
-        return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
+        return avx2::BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar)

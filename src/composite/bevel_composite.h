@@ -161,9 +161,11 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
 #endif
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
+namespace avx2 {
 void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths = nullptr,
                      int32_t StreamFrom = 0);
+}  // namespace avx2
 #endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);

@@ -19,7 +19,11 @@
 #include "simd.h"
 #include "sse2.h"
 
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
 namespace {
 
 inline const SolidColorPass& LayerOf(const BevelLayers& Layers, int i) {
@@ -60,7 +64,7 @@ inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool
 #if TESSARY_HAVE_AVX2
 // StrengthLanesSse2 on sixteen lanes.
 TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i Depth16, bool Unit) {
-    const __m256i k = Div255x16Avx2(_mm256_mullo_epi16(P16, A16));
+    const __m256i k = avx2::Div255x16Avx2(_mm256_mullo_epi16(P16, A16));
     if (Unit) return k;
     const __m256i lo = _mm256_mullo_epi16(k, Depth16), hi = _mm256_mulhi_epu16(k, Depth16);
     const __m256i big =
@@ -281,7 +285,7 @@ void PrepareLevelsVector(const SolidColorPass& Pass, uint8_t K, uint32_t (&Level
         mask[v] = K;
     }
 #if TESSARY_HAVE_AVX2
-    if constexpr (Wide) SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
+    if constexpr (Wide) avx2::SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
 #endif
     if constexpr (!Wide) SolidColorGroupsSse2(Pass, src, out, mask, nullptr, 256);
     for (int32_t v = 0; v < 256; ++v)
@@ -302,7 +306,7 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
     const auto fill = [&](int32_t From, int32_t To) {
         if (From >= To) return;
 #if TESSARY_HAVE_AVX2
-        if constexpr (Wide) return SolidColorGroupsAvx2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
+        if constexpr (Wide) return avx2::SolidColorGroupsAvx2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
 #endif
         SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
     };
@@ -502,4 +506,4 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
 #endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET

@@ -1,4 +1,5 @@
 #include "composite/fill_image.h"
+#define TESSARY_TARGET sse2
 #include "composite/fill_image_rows.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include "status.h"
 
 namespace tessary {
+#if TESSARY_HAVE_SSE2
+using namespace sse2;  // the rows' SSE2 form
+#endif
 namespace {
 
 // The fill alpha FA scales the mask level a: FA x a / 255 rounded down.
@@ -96,7 +100,7 @@ void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const 
 void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,
                      uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return FillImageGroupsAvx2(Pass, Src, Fill, Dest, Mask, GroupEnd);
+    if (Form == GroupForm::Avx2) return avx2::FillImageGroupsAvx2(Pass, Src, Fill, Dest, Mask, GroupEnd);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return FillImageGroupsSse2(Pass, Src, Fill, Dest, Mask, GroupEnd);

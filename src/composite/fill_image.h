@@ -62,8 +62,10 @@ void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const 
 // Only where the processor runs AVX2 (RunGroupForm): two groups per wide
 // register, the bytes of the SSE2 rows.
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 void FillImageGroupsAvx2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd);
+}  // namespace avx2
 #endif
 // The grouped pixels in the given form (one the processor runs).
 void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,

@@ -19,7 +19,11 @@
 #include "sse2.h"
 
 #if TESSARY_HAVE_SSE2
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
 namespace {
 
 inline bool WordIsZero(const uint8_t* p) {
@@ -57,14 +61,14 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
     if constexpr (Wide) {
         // Both groups in one wide register: the fill alpha scales the mask
         // level on 32-bit lanes (products below 65536, as on 16-bit lanes).
-        const __m256i px = JoinGroupsAvx2(src[0], src[1]), fe = JoinGroupsAvx2(fill[0], fill[1]);
-        const __m256i level = Div255Avx2(_mm256_mullo_epi16(LoadLevelsAvx2(Mask0, Mask1), _mm256_srli_epi32(fe, 24)));
+        const __m256i px = avx2::JoinGroupsAvx2(src[0], src[1]), fe = avx2::JoinGroupsAvx2(fill[0], fill[1]);
+        const __m256i level = avx2::Div255Avx2(_mm256_mullo_epi16(avx2::LoadLevelsAvx2(Mask0, Mask1), _mm256_srli_epi32(fe, 24)));
         const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
         const __m256i as = _mm256_srli_epi32(px, 24);
-        const WideWeightLanes w = WeightLanesAvx2(as, cov);
+        const avx2::WideWeightLanes w = avx2::WeightLanesAvx2(as, cov);
         __m256i cs[3], ce[3];
-        SplitPixelsAvx2(px, cs);
-        SplitPixelsAvx2(fe, ce);
+        avx2::SplitPixelsAvx2(px, cs);
+        avx2::SplitPixelsAvx2(fe, ce);
         __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
         if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
             __m128i half[2][3];
@@ -74,12 +78,12 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
                                      [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
                                      half[g]);
             }
-            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+            for (int c = 0; c < 3; ++c) bl[c] = avx2::JoinGroupsAvx2(half[0][c], half[1][c]);
         }
         __m256i q[3];
         for (int c = 0; c < 3; ++c)
-            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], ce[c], _mm256_cvtepi32_ps(ce[c]), bl[c]);
-        const __m256i out = PackPixelsAvx2(q, as);
+            q[c] = avx2::CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], ce[c], _mm256_cvtepi32_ps(ce[c]), bl[c]);
+        const __m256i out = avx2::PackPixelsAvx2(q, as);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
         return;
@@ -210,5 +214,5 @@ GroupedRowFn GroupedRowFor(int32_t Mode) {
 }
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET
 #endif  // TESSARY_HAVE_SSE2

@@ -252,7 +252,9 @@ inline void PackPixelPairSse2(const __m128i Level[3][2], __m128i Alpha16, __m128
 #if TESSARY_HAVE_AVX2
 // ---- two groups in one wide register (group 0 in the low half) --------------
 // The same operations in the same order as the four-lane forms, so every
-// lane gives the bytes of its group's four-lane result.
+// lane gives the bytes of its group's four-lane result. Only the AVX2 forms
+// call them: they live in that form's namespace.
+namespace avx2 {
 
 TESSARY_AVX2 inline __m256i JoinGroupsAvx2(__m128i Group0, __m128i Group1) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(Group0), Group1, 1);
@@ -331,6 +333,7 @@ TESSARY_AVX2 inline __m256i PackPixelsAvx2(const __m256i Level[3], __m256i Alpha
     const __m256i br = _mm256_unpacklo_epi8(v, _mm256_srli_si256(v, 8));
     return _mm256_unpacklo_epi8(br, _mm256_srli_si256(br, 8));
 }
+}  // namespace avx2
 #endif  // TESSARY_HAVE_AVX2
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#define TESSARY_TARGET sse2
 #include "composite/solid_color_rows.h"
 #include "arithmetic.h"
 #include "simd.h"
@@ -16,6 +17,9 @@
 #include "status.h"
 
 namespace tessary {
+#if TESSARY_HAVE_SSE2
+using namespace sse2;  // the rows' SSE2 form
+#endif
 namespace {
 
 inline int32_t CoverageOf(const SolidColorPass& Pass, int32_t Mask, int32_t Clip) {
@@ -129,7 +133,7 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
 
 SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return SolidColorRowAvx2(Pass);
+    if (Form == GroupForm::Avx2) return avx2::SolidColorRowAvx2(Pass);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return GroupedRowFor<false>(Pass);

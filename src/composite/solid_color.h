@@ -93,8 +93,10 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
                             const uint8_t* Clip, int32_t GroupEnd);
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
+namespace avx2 {
 void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd);
+}  // namespace avx2
 #endif
 // The grouped pixels of a row in a form, chosen once for a pass (Clip
 // nullptr unless HasClip).
@@ -102,7 +104,9 @@ using SolidColorRowFn = void (*)(const SolidColorPass& Pass, const uint8_t* Src,
                                  const uint8_t* Clip, int32_t GroupEnd);
 SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass);
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 SolidColorRowFn SolidColorRowAvx2(const SolidColorPass& Pass);
+}  // namespace avx2
 #endif
 // The grouped pixels of a row in the given form.
 void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,

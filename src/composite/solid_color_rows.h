@@ -18,7 +18,11 @@
 #include "sse2.h"
 
 #if TESSARY_HAVE_SSE2
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
 namespace {
 
 // Table rows at each pixel's own levels: the blend values of the modes whose
@@ -92,28 +96,28 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                                                      const uint8_t* Clip0, const uint8_t* Clip1) {
 #if TESSARY_HAVE_AVX2
     if constexpr (Wide) {
-        __m256i level = LoadLevelsAvx2(Mask0, Mask1);
-        if constexpr (HasClip) level = Div255Avx2(_mm256_mullo_epi16(level, LoadLevelsAvx2(Clip0, Clip1)));
+        __m256i level = avx2::LoadLevelsAvx2(Mask0, Mask1);
+        if constexpr (HasClip) level = avx2::Div255Avx2(_mm256_mullo_epi16(level, avx2::LoadLevelsAvx2(Clip0, Clip1)));
         const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
         const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-        const __m256i px = JoinGroupsAvx2(src[0], src[1]);
+        const __m256i px = avx2::JoinGroupsAvx2(src[0], src[1]);
         const __m256i as = _mm256_srli_epi32(px, 24);
         if constexpr (GrowAlpha) {  // settled pairs (see SettledPairSse2 and below)
             const __m256i zero = _mm256_setzero_si256();
             const __m256i clear = _mm256_cmpeq_epi32(as, zero), bare = _mm256_cmpeq_epi32(cov, zero);
             if (_mm256_movemask_epi8(_mm256_or_si256(clear, bare)) == -1) {
                 const __m256i colour =
-                    _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), _mm256_slli_epi32(Div255Avx2(cov), 24));
+                    _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), _mm256_slli_epi32(avx2::Div255Avx2(cov), 24));
                 const __m256i out = _mm256_blendv_epi8(px, colour, _mm256_andnot_si256(bare, clear));
                 StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
                 StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
                 return;
             }
         }
-        const WideWeightLanes w = WeightLanesAvx2(as, cov);
+        const avx2::WideWeightLanes w = avx2::WeightLanesAvx2(as, cov);
         __m256i cs[3];
-        SplitPixelsAvx2(px, cs);
+        avx2::SplitPixelsAvx2(px, cs);
         __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
         if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
             const uint8_t* srcBytes[2] = {Src0, Src1};
@@ -123,14 +127,14 @@ inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass,
                 GroupBlendSse2<Mode>(image.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); },
                                      half[g]);
             }
-            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+            for (int c = 0; c < 3; ++c) bl[c] = avx2::JoinGroupsAvx2(half[0][c], half[1][c]);
         }
         __m256i q[3];
         for (int c = 0; c < 3; ++c)
-            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], _mm256_set1_epi32(Pass.Ce[c]),
+            q[c] = avx2::CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], _mm256_set1_epi32(Pass.Ce[c]),
                                                            _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
-        const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
-        const __m256i out = PackPixelsAvx2(q, alpha);
+        const __m256i alpha = GrowAlpha ? avx2::Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
+        const __m256i out = avx2::PackPixelsAvx2(q, alpha);
         StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
         StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
         return;
@@ -303,5 +307,5 @@ GroupedRowFn GroupedRowFor(const SolidColorPass& Pass) {
 }
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET
 #endif  // TESSARY_HAVE_SSE2

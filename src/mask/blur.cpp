@@ -78,7 +78,7 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
 #if TESSARY_HAVE_AVX2
     for (int32_t y = 0; y < paired; y += 32) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
+        avx2::BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
     }
 #endif
     for (int32_t y = paired; y < grouped; y += groupRows) {
@@ -140,7 +140,7 @@ void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State
         BlurColumnsScalar(In, Out, State, grouped, Weight);
 #if TESSARY_HAVE_AVX2
     } else if (Form == GroupForm::Avx2) {
-        BlurColumnsAvx2(In, Out, State, grouped, Weight);
+        avx2::BlurColumnsAvx2(In, Out, State, grouped, Weight);
 #endif
     } else {
 #if TESSARY_HAVE_SSE2
@@ -198,7 +198,7 @@ void PlaneBlur::RowsAndDown(int32_t Y) {
     uint8_t* row = Row(Y);
     if (Y < Paired_) {
 #if TESSARY_HAVE_AVX2
-        BlurRowGroupPairAvx2(row, row, Width_, Stride_, RowScratch_, Weight_);
+        avx2::BlurRowGroupPairAvx2(row, row, Width_, Stride_, RowScratch_, Weight_);
 #endif
     } else if (Y < Grouped_) {
 #if TESSARY_HAVE_SSE2

@@ -136,8 +136,10 @@ inline int64_t BlurPairScratch(int32_t Width) {
     return int64_t{16} * Width + kBlurPairTileBytes + (static_cast<int64_t>(Width) / 16 + 2) / 2;
 }
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                           int16_t* Scratch, int32_t Weight);
+}  // namespace avx2
 #endif
 
 // Four rows of Width pixels of Channels (3 or 4) bytes; the backward runs
@@ -157,7 +159,9 @@ void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Co
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm); a multiple of 16 too.
+namespace avx2 {
 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+}  // namespace avx2
 #endif
 // The grouped columns (a multiple of 16) in the given form, the rest one by one.
 void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);

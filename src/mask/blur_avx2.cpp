@@ -10,7 +10,7 @@
 #if TESSARY_HAVE_AVX2
 #include <immintrin.h>
 
-namespace tessary {
+namespace tessary::avx2 {
 namespace {
 
 // BlurStep8 on sixteen 16-bit lanes.
@@ -296,5 +296,5 @@ TESSARY_AVX2 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* Stat
     if (pairs < Count) BlurColumnsSse2(In + pairs, Out + pairs, State + pairs, Count - pairs, Weight);
 }
 
-}  // namespace tessary
+}  // namespace tessary::avx2
 #endif  // TESSARY_HAVE_AVX2

@@ -511,7 +511,7 @@ public:
             switch (Form_) {
 #if TESSARY_HAVE_AVX2
             case GroupForm::Avx2:
-                DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
+                avx2::DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
                 break;
 #endif
 #if TESSARY_HAVE_SSE2
@@ -541,7 +541,7 @@ public:
         if (whole > 0) {
             switch (Form_) {
 #if TESSARY_HAVE_AVX2
-            case GroupForm::Avx2: DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
+            case GroupForm::Avx2: avx2::DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
 #endif
 #if TESSARY_HAVE_SSE2
             case GroupForm::Sse2: DiscPairOutputSse2(D, E, Pitch_, taps, Out, whole); break;
@@ -564,7 +564,7 @@ public:
         switch (Form_) {
 #if TESSARY_HAVE_AVX2
         case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
+            avx2::DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
             break;
 #endif
 #if TESSARY_HAVE_SSE2

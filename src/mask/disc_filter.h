@@ -88,8 +88,10 @@ void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps
 // The AVX2 form: the same bytes, 32 columns a register (only where the
 // processor runs AVX2; Count a multiple of 16 and the same reads).
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 template <typename Op>
 void DiscOutputAvx2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
+}  // namespace avx2
 #endif
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count);
@@ -102,8 +104,10 @@ void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff
                         uint8_t* Out, int32_t Count);
 #endif
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 void DiscPairOutputAvx2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
                         uint8_t* Out, int32_t Count);
+}  // namespace avx2
 #endif
 // The scalar form takes the erosion through Eroded (Count levels).
 void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
@@ -124,9 +128,11 @@ void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, 
                         ptrdiff_t* Clear);
 #endif
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 template <typename Op>
 void DiscWindowStepAvx2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
                         ptrdiff_t* Clear);
+}  // namespace avx2
 #endif
 template <typename Op>
 void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 
 TESSARY_AVX2_REGION_BEGIN
-namespace tessary {
+namespace tessary::avx2 {
 namespace {
 
 // Taps (output) or window rows (step) taken between two looks at saturation.
@@ -247,6 +247,6 @@ template void DiscOutputAvx2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps
 template void DiscWindowStepAvx2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 template void DiscWindowStepAvx2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
 
-}  // namespace tessary
+}  // namespace tessary::avx2
 TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

@@ -378,9 +378,9 @@ void CompareKernels() {
 #if TESSARY_HAVE_AVX2
             if (wide) {
                 Bytes o3(outputs);
-                DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
+                avx2::DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
-                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
+                avx2::DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
             }
 #endif
             std::memcpy(w2.get(), w1.get(), want.size());
