@@ -138,7 +138,7 @@ void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count
     std::size_t i = 0;
     for (; i < grouped; i += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)
             StretchGroupSse2(H + i, div, half);
         else
 #endif
@@ -208,8 +208,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
     uint16_t* first = Blocks.Chamfer.get() + 3 * padded;
-    // The distance rows run in the widest form the processor has.
-    const GroupForm rowForm = Form == GroupForm::Scalar ? Form : RunGroupForm();
+    const GroupForm rowForm = Form;
 
     // The first pass runs from the bottom up, so that the second, top down,
     // finishes the heights in the order the blur takes its bands. Its rows
@@ -249,7 +248,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // pass has finished it, once some distance has reached 32 x Size: the
     // heights then reach 255 and need no stretch. Otherwise the bands are
     // stretched as needed and blurred one after the other at the end.
-    PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
+    PlaneBlur blur(Form, HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
                    Blocks.BlurRows.get(), Blocks.BlurState.get());
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     std::memset(HeightPlane, 0, stride);
@@ -309,7 +308,7 @@ VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Wi
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                               uint8_t* HeightPlane) {
-    return BuildBevelHeightMapIn(kGroupForm, Alpha, Width, Height, Size, HeightPlane);
+    return BuildBevelHeightMapIn(RunGroupForm(), Alpha, Width, Height, Size, HeightPlane);
 }
 
 }  // namespace tessary

@@ -357,24 +357,23 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const int32_t radius = std::min(size, 1) + soften;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
-    const GroupForm blurForm = RunGroupForm();
+    const GroupForm blurForm = Form;
     int16_t* states = Blocks.BlurState.get();
     PlaneBlur shadow(blurForm, ShadowPlane, Width, Height, stride, radius, Blocks.BlurRows.get(), states);
     PlaneBlur highlight(blurForm, HighlightPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
                         states + BevelScratch::StateSpan(Width));
     for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
         const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)  // the SSE2 rows, with the AVX2 spans first in that form
             ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
-                                       blurForm == GroupForm::Avx2);
+                                       Form == GroupForm::Avx2);
         else
             ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
                                          false);
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }
-    // The fade runs in the widest form the processor has.
-    const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
+    const GroupForm fadeForm = Form;
     // Upward, each row of both planes faded as soon as it is final; in the
     // grouped forms the steps and the fade of both rows go together.
     for (int32_t y = Height - 1; y >= 0; --y) {
@@ -434,7 +433,7 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
 
 VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane, uint8_t* HeightPlane,
                      int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle, float Altitude) {
-    return ShadeBevelIn(kGroupForm, Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
+    return ShadeBevelIn(RunGroupForm(), Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
                         Angle, Altitude);
 }
 

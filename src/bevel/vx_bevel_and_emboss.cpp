@@ -40,6 +40,7 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
                                                int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
                                                int32_t ShadowGreen, int32_t ShadowRed) {
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
 
@@ -74,8 +75,8 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
     // Nothing can fail from here on.
     const DistanceRows work = inDest ? DistanceRows{Dest, stride, static_cast<std::size_t>(Height), nullptr, 0}
                                      : DistanceRowsIn(highlightRows, shadowRows, Width, Height);
-    ShadeBevelWith(kGroupForm, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
+    ShadeBevelWith(form, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
                    Soften, Angle, Altitude, work, blocks);
-    compositor.Run();
+    compositor.Run(form);
     return VX_STATUS_OK;
 }

@@ -258,15 +258,16 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
 
 // ---- the two targets ----
 
-VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
-                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red) {
+VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                    int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
+                    int32_t Red) {
     if (VX_Status s = CheckPointers(Src, Dest, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const SolidColorTarget target{Src, Dest, Alpha, nullptr, Width, Height, Stride, false};
-    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
 }
 
-VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
+VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
                                int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                int32_t Blue, int32_t Green, int32_t Red, int32_t InsideFlag) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask, Alpha)) return s;
@@ -275,7 +276,7 @@ VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t*
     // weight, and the alpha grows to cover it.
     const bool inside = InsideFlag != 0;
     const SolidColorTarget target{Src, Dest, EffectMask, inside ? Alpha : nullptr, Width, Height, Stride, !inside};
-    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
 }
 
 }  // namespace tessary

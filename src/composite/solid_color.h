@@ -126,7 +126,7 @@ void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* De
 // 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
 // allocation failure -> 2. Dest is untouched on every failure. Dest may
 // equal Src.
-VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
+VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
                     int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red);
 
 // Masked-colour compositor: paints one solid colour through a blend mode,
@@ -142,7 +142,7 @@ VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int
 // below 1 -> 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
 // allocation failure -> 2. Dest is untouched on every failure. Opacity is
 // clamped to 0..100 and the colour levels to 0..255. Dest may equal Src.
-VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                                const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
                                int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
                                int32_t Red, int32_t InsideFlag);

@@ -23,6 +23,7 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
                                                 const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
                                                 int32_t PatternStride, int32_t Scale) {
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     if (VX_Status s = CheckSizes(PatternWidth, PatternHeight)) return s;
@@ -44,7 +45,7 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
         return s;
 
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(Src, tiled ? tiledPattern.get() : scaled.get(), Dest, Alpha, Width, Height, Stride,
+    if (VX_Status s = compositor.Begin(form, Src, tiled ? tiledPattern.get() : scaled.get(), Dest, Alpha, Width, Height, Stride,
                                        BlendMode, Opacity))
         return s;
     for (int32_t y = 0; y < Height; ++y) {

@@ -655,7 +655,7 @@ VX_Status FilterDiscWith(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int3
         walk, chunk.get(),
         [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
             filter.Output(From, Count, Out);
-            if (Combine) Combine(Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
+            if (Combine) Combine(Form, Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
         },
         [&](int32_t y) { filter.Step(y); });
     return VX_STATUS_OK;
@@ -667,21 +667,26 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     return FilterDiscWith<Op>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, nullptr);
 }
 
-VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                           int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MaxLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
+VX_Status DilateAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                           int32_t Stride, int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MaxLevel>(Form, Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
-VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                          int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MinLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
+VX_Status ErodeAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                          int32_t Stride, int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MinLevel>(Form, Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                          int32_t Radius) {
+    return FilterDiscPairIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status FilterDiscPairIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                           int32_t Stride, int32_t Radius) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    const GroupForm form = RunGroupForm();
+    const GroupForm form = Form;
     DiscWalker<MaxLevel> dilation(walk, Radius, form);
     DiscWalker<MinLevel> erosion(walk, Radius, form);
     // The erosion's chunk serves the scalar form and the row's last columns.

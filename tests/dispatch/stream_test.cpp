@@ -78,17 +78,17 @@ struct Case {
 
 const Case kCases[] = {
     {"colour fill",
-     [](const Scene& s, uint8_t* d) { return FillColor(s.src.data(), d, s.mask.data(), s.w, s.h, s.stride, 0, 100, 30, 140, 250); }},
+     [](const Scene& s, uint8_t* d) { return FillColor(RunGroupForm(), s.src.data(), d, s.mask.data(), s.w, s.h, s.stride, 0, 100, 30, 140, 250); }},
     {"colour fill, multiply",
-     [](const Scene& s, uint8_t* d) { return FillColor(s.src.data(), d, s.mask.data(), s.w, s.h, s.stride, 3, 70, 30, 140, 250); }},
+     [](const Scene& s, uint8_t* d) { return FillColor(RunGroupForm(), s.src.data(), d, s.mask.data(), s.w, s.h, s.stride, 3, 70, 30, 140, 250); }},
     {"masked colour inside",
      [](const Scene& s, uint8_t* d) {
-         return CompositeMaskedColor(s.src.data(), d, s.mask.data(), s.highlight.data(), s.w, s.h, s.stride, 8, 90, 200,
+         return CompositeMaskedColor(RunGroupForm(), s.src.data(), d, s.mask.data(), s.highlight.data(), s.w, s.h, s.stride, 8, 90, 200,
                                      10, 60, 1);
      }},
     {"masked colour outside",
      [](const Scene& s, uint8_t* d) {
-         return CompositeMaskedColor(s.src.data(), d, s.mask.data(), s.highlight.data(), s.w, s.h, s.stride, 0, 100, 200,
+         return CompositeMaskedColor(RunGroupForm(), s.src.data(), d, s.mask.data(), s.highlight.data(), s.w, s.h, s.stride, 0, 100, 200,
                                      10, 60, 0);
      }},
     {"behind",

@@ -29,7 +29,7 @@ Plane Shape() {
 Plane BuildDrop(const Plane& Alpha, float Angle, int Distance, int Spread, int Size, int Noise,
                 const Plane& Curve) {
     Plane mask(Alpha.size(), 0xEE);
-    EXPECT_EQ(BuildDropShadowMask(Alpha.data(), mask.data(), kW, kH, Angle, Distance, Spread, Size, Noise,
+    EXPECT_EQ(BuildDropShadowMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Angle, Distance, Spread, Size, Noise,
                                   Curve.data()),
               VX_STATUS_OK);
     return mask;
@@ -86,8 +86,8 @@ TEST(DropShadowMask, FullSpreadOrChokeDilatesByTheWholeSize) {
             const auto build = [&](int growth) {
                 Plane mask(alpha.size(), 0xEE);
                 const VX_Status s =
-                    inner ? BuildInnerShadowMask(alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data())
-                          : BuildDropShadowMask(alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data());
+                    inner ? BuildInnerShadowMask(RunGroupForm(), alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data())
+                          : BuildDropShadowMask(RunGroupForm(), alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data());
                 EXPECT_EQ(s, VX_STATUS_OK);
                 return mask;
             };

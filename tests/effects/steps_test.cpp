@@ -76,7 +76,7 @@ TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
             test::GuardedBuffer plane(mask.size());
             plane.assign(mask);
             std::srand(1234);
-            ApplyNoise(plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
+            ApplyNoise(RunGroupForm(), plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
             const int after = std::rand();
             std::srand(1234);
             reference::ModelNoise(expected, width, height, n);
@@ -125,9 +125,9 @@ TEST(PlaneOps, GroupKernelsAgreeAndPassesCoverTheTail) {
         const Plane a = test::RandomBytes(count, 1), b = test::RandomBytes(count, 2);
         test::GuardedBuffer inv(count), x(count), sub(count);
         inv.assign(a);
-        InvertPlane(inv.data(), count);
-        XorPlanes(a.data(), b.data(), x.data(), count);
-        SubtractPlanes(a.data(), b.data(), sub.data(), count);
+        InvertPlane(RunGroupForm(), inv.data(), count);
+        XorPlanes(RunGroupForm(), a.data(), b.data(), x.data(), count);
+        SubtractPlanes(RunGroupForm(), a.data(), b.data(), sub.data(), count);
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(inv[i], 255 - a[i]);
             EXPECT_EQ(x[i], a[i] ^ b[i]);
@@ -148,12 +148,12 @@ TEST(ApplyContour, ATableOffTheIdentityAtOneEntryMapsThatEntry) {
         const char* name;
         Builder build;
     } builders[] = {
-        {"drop shadow", [&](const Plane& c, uint8_t* m) { return BuildDropShadowMask(shape.data(), m, w, h, 30.0f, 3, 100, 4, 0, c.data()); }},
-        {"inner shadow", [&](const Plane& c, uint8_t* m) { return BuildInnerShadowMask(shape.data(), m, w, h, 120.0f, 4, 100, 4, 0, c.data()); }},
-        {"gloss", [&](const Plane& c, uint8_t* m) { return BuildGlossMask(shape.data(), m, w, h, 60.0f, 5, 0, 0, c.data()); }},
-        {"outside stroke", [&](const Plane& c, uint8_t* m) { return BuildOutsideStrokeMask(shape.data(), m, w, h, 3, 0, 0, c.data()); }},
-        {"inside stroke", [&](const Plane& c, uint8_t* m) { return BuildInsideStrokeMask(shape.data(), m, w, h, 3, 0, 0, 0, c.data()); }},
-        {"centre stroke", [&](const Plane& c, uint8_t* m) { return BuildCenterStrokeMask(shape.data(), m, w, h, 4, 0, 0, c.data()); }},
+        {"drop shadow", [&](const Plane& c, uint8_t* m) { return BuildDropShadowMask(RunGroupForm(), shape.data(), m, w, h, 30.0f, 3, 100, 4, 0, c.data()); }},
+        {"inner shadow", [&](const Plane& c, uint8_t* m) { return BuildInnerShadowMask(RunGroupForm(), shape.data(), m, w, h, 120.0f, 4, 100, 4, 0, c.data()); }},
+        {"gloss", [&](const Plane& c, uint8_t* m) { return BuildGlossMask(RunGroupForm(), shape.data(), m, w, h, 60.0f, 5, 0, 0, c.data()); }},
+        {"outside stroke", [&](const Plane& c, uint8_t* m) { return BuildOutsideStrokeMask(RunGroupForm(), shape.data(), m, w, h, 3, 0, 0, c.data()); }},
+        {"inside stroke", [&](const Plane& c, uint8_t* m) { return BuildInsideStrokeMask(RunGroupForm(), shape.data(), m, w, h, 3, 0, 0, 0, c.data()); }},
+        {"centre stroke", [&](const Plane& c, uint8_t* m) { return BuildCenterStrokeMask(RunGroupForm(), shape.data(), m, w, h, 4, 0, 0, c.data()); }},
     };
     for (const auto& b : builders) {
         Plane plain(shape.size());

@@ -237,7 +237,7 @@ TEST(DiscFilter, NarrowImagesMatchBruteForce) {
 
 // Dilated and eroded levels combined by an order-sensitive rule, so a swap of
 // the two or a chunk out of place shows.
-void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
+void Blend(GroupForm, const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
     for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
 }
 
@@ -266,17 +266,17 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         // The dilation against the levels it grew from, the same way.
         Bytes withSource = src;
         for (int y = 0; y < h; ++y)
-            Blend(&dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+            Blend(GroupForm::Scalar, &dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
         out = src;
-        ASSERT_EQ(DilateAndCombine(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(DilateAndCombine(RunGroupForm(), src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(out, withSource) << w << "x" << h << " r " << r << " with the source";
         inPlace = src;
-        ASSERT_EQ(DilateAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(DilateAndCombine(RunGroupForm(), inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " with the source in place";
         for (int y = 0; y < h; ++y)
-            Blend(&eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+            Blend(GroupForm::Scalar, &eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
         inPlace = src;
-        ASSERT_EQ(ErodeAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(ErodeAndCombine(RunGroupForm(), inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " eroded with the source in place";
         seed += 17;
     }
