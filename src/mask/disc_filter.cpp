@@ -1,5 +1,6 @@
-// Disc-shaped dilation and erosion: the grouped kernels (SSE2 beside the
-// scalar statement), the running extreme they serve, and the two entry points.
+// Disc-shaped dilation and erosion: the plain statement of the columns after
+// the last group, the running extreme the grouped kernels (disc_kernels.h)
+// serve, and the entry points.
 #include "mask/disc_filter.h"
 
 #include <cmath>
@@ -10,125 +11,9 @@
 #include "alloc.h"
 #include "arithmetic.h"
 #include "mask/morphology.h"
-#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
-#if TESSARY_HAVE_SSE2
-namespace {
-
-// Taps (output) or window rows (step) taken between two looks at saturation.
-constexpr int32_t kSaturationCheckSpan = 8;
-// Shorter windows are stepped without looking for settled columns: the looks
-// would cost about as much as the rows.
-constexpr int32_t kSettleFromRadius = 2;
-
-__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-__m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-void StoreAligned(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
-template <typename Vec>
-Vec Splat(uint8_t Level);
-template <>
-__m128i Splat<__m128i>(uint8_t Level) { return _mm_set1_epi8(static_cast<char>(Level)); }
-__m128i SubtractLanes(__m128i A, __m128i B) { return _mm_subs_epu8(A, B); }
-
-// The extreme of sixteen byte lanes, as the policy's Pick is of two bytes.
-template <typename Op>
-__m128i PickLanes(__m128i A, __m128i B) {
-    if constexpr (Op::kMaximum) return _mm_max_epu8(A, B);
-    else return _mm_min_epu8(A, B);
-}
-
-// Bytes of V equal to Level, one mask bit each.
-int Matches(__m128i V, uint8_t Level) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level))));
-}
-
-// Every byte of the N groups equal to Level.
-template <int N>
-bool AllAt(const __m128i (&V)[N], uint8_t Level) {
-    int all = 0xFFFF;
-    for (int g = 0; g < N; ++g) all &= Matches(V[g], Level);
-    return all == 0xFFFF;
-}
-
-// The first and last groups of 16 from From over Width columns of Row that
-// hold a level other than neutral: false when there is none, else Lo the
-// start of the first and Hi the end of the last.
-template <typename Op>
-[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
-    const int32_t last = From + ((Width - 1) & ~15);
-    int32_t lo = From;
-    while (lo <= last && Matches(Load(Row + lo), Op::kNeutral) == 0xFFFF) lo += 16;
-    if (lo > last) return false;
-    int32_t hi = last;
-    while (Matches(Load(Row + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
-    Lo = lo;
-    Hi = hi + 16;
-    return true;
-}
-
-// The taps that can move the 64-column block at x: false when none can
-// (the block is neutral), else the tap columns From .. To whose 64 columns
-// meet a level other than neutral in the last window row.
-template <typename Op>
-[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
-                int32_t& To) {
-    const int32_t last = 2 * Taps.Across;
-    if (Taps.Across < kNarrowFromAcross) {
-        // Few taps: one test of the whole reach.
-        const uint8_t* row = Window + Taps.Down * Pitch + x;
-        __m128i any[1] = {_mm_set1_epi8(static_cast<char>(Op::kNeutral))};
-        for (int32_t c = 0; c < 64 + last; c += 16) any[0] = PickLanes<Op>(any[0], Load(row + c));
-        From = 0;
-        To = last;
-        return !AllAt(any, Op::kNeutral);
-    }
-    int32_t lo = 0, hi = 0;
-    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 64 + last, lo, hi)) return false;
-    From = lo > 63 ? lo - 63 : 0;
-    To = hi - 1 < last ? hi - 1 : last;
-    return true;
-}
-
-#include "mask/disc_block_taps.h"
-
-// Every tap of the group of 16 at x.
-template <typename Op>
-[[gnu::always_inline]] inline __m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
-    __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
-    return acc;
-}
-
-}  // namespace
-
-// Four groups share each offset. A block whose last window row is neutral
-// over every column its taps reach is neutral (no row holds a more extreme
-// level than the last); the others take the taps that can move them.
-template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
-    const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    int32_t x = 0;
-    for (; x + 64 <= Count; x += 64) {
-        __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        int32_t from = 0, to = 0;
-        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
-        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
-    }
-    for (; x < Count; x += 16) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
-}
-
-// Blocks of 64 columns (PairBlock), then groups of 16 with every tap.
-void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
-                        uint8_t* Out, int32_t Count) {
-    int32_t x = 0;
-    for (; x + 64 <= Count; x += 64) PairBlock<__m128i>(Dilating, Eroding, Pitch, Taps, x, Out);
-    for (; x < Count; x += 16)
-        Store(Out + x, SubtractLanes(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
-}
-#endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const DiscTaps& Taps, uint8_t* Out,
@@ -162,136 +47,8 @@ void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, cons
         RunLeading[Leading[i] / kTapSpan] |= ptrdiff_t{1} << (Leading[i] % kTapSpan);
 }
 
-#if TESSARY_HAVE_SSE2
-namespace {
-
-// N groups side by side. A neutral last old row means the padded rows 0 ..
-// Radius - 1 below the current one are neutral too, so only the last row can
-// change. (Looking for the first row that can change row by row mispredicts
-// too often on sparse masks to pay for itself.) Going down, each old row is
-// kept in a register until the row under it has used it; once an old row is
-// saturated every row under it already is and stays so. Rows go in spans:
-// where the old rows at both ends of a span's reach (the row above it and its
-// last row) are equal, every padded row the span's inner rows would take is
-// inside that last row's reach, so they keep their levels and only the last
-// row takes the one new padded row under it.
-// Settle false takes every row.
-// Clear (Settle only) counts the window's first rows known to be neutral in
-// every column of the groups (0 knows nothing). Each new row j lies within
-// the reach of old row j + 1, so the new window's first Clear - 1 rows are
-// neutral and keep their levels: the rows are taken from there on, and
-// Clear is then found again from the first row so known, looking down while
-// the rows are neutral.
-template <typename Op, int N, bool Settle, bool Track>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t* Clear) {
-    __m128i old[N], upper[N];
-    for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
-    int32_t first = 1;
-    bool fromTop = true, look = true;
-    if (Settle && AllAt(old, Op::kNeutral)) {
-        first = Radius;
-        fromTop = look = false;
-    } else if (Track && *Clear >= 2) {
-        first = static_cast<int32_t>(*Clear) - 1;
-        fromTop = false;
-    }
-    for (int g = 0; g < N; ++g) {
-        if (fromTop) {
-            old[g] = LoadAligned(Window + 16 * g);
-            upper[g] = LoadAligned(Below + 16 * g);
-            StoreAligned(Window + 16 * g, upper[g]);
-        } else {
-            old[g] = upper[g] = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-        }
-    }
-    for (int32_t j = first; j <= Radius;) {
-        if (Settle && AllAt(old, Op::kSaturated)) break;
-        const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
-        if (Settle && end - j > 1) {
-            uint8_t* w = Window + (end - 1) * Pitch;
-            __m128i last[N];
-            int same = 0xFFFF;
-            for (int g = 0; g < N; ++g) {
-                last[g] = LoadAligned(w + 16 * g);
-                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(last[g], old[g]));
-            }
-            if (same == 0xFFFF) {
-                const uint8_t* b = Below + (end - 1) * Pitch;
-                for (int g = 0; g < N; ++g) {
-                    upper[g] = LoadAligned(b + 16 * g);
-                    StoreAligned(w + 16 * g, PickLanes<Op>(last[g], upper[g]));
-                }
-                j = end;
-                continue;
-            }
-        }
-        for (; j < end; ++j) {
-            uint8_t* w = Window + j * Pitch;
-            const uint8_t* b = Below + j * Pitch;
-            for (int g = 0; g < N; ++g) {
-                const __m128i next = LoadAligned(w + 16 * g), lower = LoadAligned(b + 16 * g);
-                StoreAligned(w + 16 * g, PickLanes<Op>(PickLanes<Op>(old[g], upper[g]), lower));
-                old[g] = next;
-                upper[g] = lower;
-            }
-        }
-    }
-    if constexpr (!Track) return;
-    int32_t clear = fromTop ? 0 : first;
-    for (; look && clear <= Radius; ++clear) {
-        __m128i row[N];
-        for (int g = 0; g < N; ++g) row[g] = LoadAligned(Window + clear * Pitch + 16 * g);
-        if (!AllAt(row, Op::kNeutral)) break;
-    }
-    *Clear = clear;
-}
-
-// Clear holds an entry for each group of 16 columns; a run of groups stepped
-// together keeps its count in the entry of its first group.
-template <typename Op, bool Settle, bool Track>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
-                 ptrdiff_t* Clear) {
-    int32_t c = 0;
-    for (; c + 32 <= Count; c += 32)
-        StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
-    for (; c < Count; c += 16)
-        StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
-}
-
-}  // namespace
-
-template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
-                        ptrdiff_t* Clear) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
-}
-#endif  // TESSARY_HAVE_SSE2
-
-template <typename Op>
-void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
-                          int32_t Count) {
-    for (int32_t c = 0; c < Count; ++c) {
-        for (int32_t j = Radius; j >= 1; --j) {
-            const uint8_t v =
-                Op::Pick(Op::Pick(Window[(j - 1) * Pitch + c], Below[(j - 1) * Pitch + c]), Below[j * Pitch + c]);
-            Window[j * Pitch + c] = v;
-        }
-        Window[c] = Below[c];
-    }
-}
-
 template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-#if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
-template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
-#endif
 
 namespace {
 
@@ -429,7 +186,7 @@ class DiscWalker {
 public:
     // Form: the kernels' form, asked once per call (RunGroupForm).
     DiscWalker(const Walk& W, int32_t Radius, GroupForm Form)
-        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
+        : W_(W), Kernels_(DiscKernelsFor(Form)), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
         const int64_t down = W.Down;
         const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
         Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
@@ -508,20 +265,7 @@ public:
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
-            switch (Form_) {
-#if TESSARY_HAVE_AVX2
-            case GroupForm::Avx2:
-                avx2::DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
-                break;
-#endif
-#if TESSARY_HAVE_SSE2
-            case GroupForm::Sse2:
-                DiscOutputSse2<Op>(Q + From, Pitch_, taps_, Out, whole);
-                break;
-#endif
-            default:
-                DiscOutputScalar<Op>(Q + From, Pitch_, taps_, Out, whole);
-            }
+            DiscOutputGroups<Op>(Kernels_, Q + From, Pitch_, taps_, Out, whole);
         }
         const int32_t rest = whole > 0 ? whole : 0;
         DiscOutputScalar<Op>(Q + From + rest, Pitch_, taps_, Out + rest, Count - rest);
@@ -539,15 +283,7 @@ public:
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
-            switch (Form_) {
-#if TESSARY_HAVE_AVX2
-            case GroupForm::Avx2: avx2::DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
-#endif
-#if TESSARY_HAVE_SSE2
-            case GroupForm::Sse2: DiscPairOutputSse2(D, E, Pitch_, taps, Out, whole); break;
-#endif
-            default: DiscPairOutputScalar(D, E, Pitch_, taps, Out, Eroded, whole);
-            }
+            DiscPairOutputGroups(Kernels_, D, E, Pitch_, taps, Out, whole);
         }
         const int32_t rest = whole > 0 ? whole : 0;
         DiscPairOutputScalar(D + rest, E + rest, Pitch_, taps, Out + rest, Eroded, Count - rest);
@@ -561,20 +297,7 @@ public:
     void Step(int32_t Y) {
         const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
         const int32_t columns = static_cast<int32_t>(Pitch_);
-        switch (Form_) {
-#if TESSARY_HAVE_AVX2
-        case GroupForm::Avx2:
-            avx2::DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
-            break;
-#endif
-#if TESSARY_HAVE_SSE2
-        case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
-            break;
-#endif
-        default:
-            DiscWindowStepScalar<Op>(windowRows_, below, Pitch_, W_.Down, columns);
-        }
+        DiscWindowStepGroups<Op>(Kernels_, windowRows_, below, Pitch_, W_.Down, columns, clear_);
     }
 
 private:
@@ -585,7 +308,7 @@ private:
     int64_t ClearEntries() const { return W_.Down >= kClearFromRadius ? Pitch_ / 16 : 0; }
 
     const Walk& W_;
-    GroupForm Form_;
+    const DiscKernels& Kernels_;  // the call's form
     int64_t Radius_, Pitch_, Capacity_ = 0;
     // Rows Pitch bytes apart from a 32-byte boundary within Block (blocks
     // come 16-byte aligned), so a wide load of a row stays within as few

@@ -351,7 +351,7 @@ void CompareKernels() {
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
         Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
         // Each grouped form's counts of neutral rows, kept from row to row.
-        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear3(pitch / 16, 0);
+        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear2(pitch / 16, 0), clear3(pitch / 16, 0);
         std::memcpy(P.get(), blocks.data(), blocks.size());
         std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r)), runLeading(TapSpans(r));
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
@@ -372,20 +372,23 @@ void CompareKernels() {
         for (int y = 0; y + 1 < rows; ++y) {
             const int n = std::max(0, (outputs & ~15) - 16 * (y % 9));
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, taps, o1.data(), n);
+            DiscOutputGroups<Level>(DiscKernelsFor(GroupForm::Sse2), w1.get(), pitch, taps, o1.data(), n);
             DiscOutputScalar<Level>(w1.get(), pitch, taps, o2.data(), n);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
 #if TESSARY_HAVE_AVX2
             if (wide) {
                 Bytes o3(outputs);
-                avx2::DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
+                DiscOutputGroups<Level>(DiscKernelsFor(GroupForm::Avx2), w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
-                avx2::DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
+                DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Avx2), w3.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                              clear3.data());
             }
 #endif
             std::memcpy(w2.get(), w1.get(), want.size());
-            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear1.data());
-            DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Sse2), w1.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                          clear1.data());
+            DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Scalar), w2.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                            clear2.data());
             WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
             ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
             ASSERT_EQ(Bytes(w2.get(), w2.get() + want.size()), want) << "r " << r << " y " << y;
