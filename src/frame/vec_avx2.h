@@ -37,5 +37,48 @@ struct Bytes {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Level)))) == 0xFFFF;
 }
 
+// Sixteen 16-bit lanes.
+struct Words {
+    static constexpr int32_t kLanes = 16;
+    __m256i v;
+};
+
+[[gnu::always_inline]] inline Words LoadWords(const int16_t* P) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(P))}; }
+[[gnu::always_inline]] inline void StoreWords(int16_t* P, Words V) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(P), V.v); }
+[[gnu::always_inline]] inline Words SplatWords(int16_t V) { return {_mm256_set1_epi16(V)}; }
+// The halves in order: across the two 128-bit halves, where SSE2's unpacks
+// stay within their register.
+[[gnu::always_inline]] inline Words WidenLow(Bytes V) { return {_mm256_cvtepu8_epi16(_mm256_castsi256_si128(V.v))}; }
+[[gnu::always_inline]] inline Words WidenHigh(Bytes V) { return {_mm256_cvtepu8_epi16(_mm256_extracti128_si256(V.v, 1))}; }
+// Here two widening loads of 16 bytes.
+[[gnu::always_inline]] inline void LoadWidened(const uint8_t* P, Words& Low, Words& High) {
+    Low = {_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)))};
+    High = {_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16)))};
+}
+// The lane-wise pack interleaves the halves: the 8-byte quarters put back in order.
+[[gnu::always_inline]] inline Bytes NarrowSaturated(Words Low, Words High) {
+    return {_mm256_permute4x64_epi64(_mm256_packus_epi16(Low.v, High.v), 0xD8)};
+}
+[[gnu::always_inline]] inline Words operator+(Words A, Words B) { return {_mm256_add_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words operator-(Words A, Words B) { return {_mm256_sub_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words MulLow(Words A, Words B) { return {_mm256_mullo_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words MulHighSigned(Words A, Words B) { return {_mm256_mulhi_epi16(A.v, B.v)}; }
+template <int K>
+[[gnu::always_inline]] inline Words ShiftLeft(Words V) { return {_mm256_slli_epi16(V.v, K)}; }
+template <int K>
+[[gnu::always_inline]] inline Words ShiftRightArithmetic(Words V) { return {_mm256_srai_epi16(V.v, K)}; }
+template <int K>
+[[gnu::always_inline]] inline Words ShiftRightLogical(Words V) { return {_mm256_srli_epi16(V.v, K)}; }
+[[gnu::always_inline]] inline bool AllZero(Bytes A, Words B, Words C) {
+    const __m256i any = _mm256_or_si256(A.v, _mm256_or_si256(B.v, C.v));
+    return _mm256_testz_si256(any, any);
+}
+[[gnu::always_inline]] inline Bytes Or(Bytes A, Bytes B) { return {_mm256_or_si256(A.v, B.v)}; }
+
+[[gnu::always_inline]] inline Words UnpackLow(Bytes V) { return {_mm256_unpacklo_epi8(V.v, _mm256_setzero_si256())}; }
+[[gnu::always_inline]] inline Words UnpackHigh(Bytes V) { return {_mm256_unpackhi_epi8(V.v, _mm256_setzero_si256())}; }
+[[gnu::always_inline]] inline Bytes PackSaturated(Words Low, Words High) { return {_mm256_packus_epi16(Low.v, High.v)}; }
+[[gnu::always_inline]] inline void Prefetch(const void* P) { _mm_prefetch(static_cast<const char*>(P), _MM_HINT_T0); }
+
 }  // namespace tessary::avx2
 #endif  // TESSARY_HAVE_AVX2
