@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "vec_sse2.h"
 #define TESSARY_TARGET sse2
 #include "composite/bevel_composite_rows.h"
 #include "composite/blend_modes.h"

@@ -14,6 +14,8 @@ namespace tessary::avx2 {
 struct Bytes {
     static constexpr int32_t kLanes = 32;
     __m256i v;
+    static Bytes LoadFrom(const uint8_t* P) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(P))}; }
+    static Bytes Filled(uint8_t Level) { return {_mm256_set1_epi8(static_cast<char>(Level))}; }
 };
 
 [[gnu::always_inline]] inline Bytes Load(const uint8_t* P) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(P))}; }
@@ -41,6 +43,7 @@ struct Bytes {
 struct Words {
     static constexpr int32_t kLanes = 16;
     __m256i v;
+    static Words Filled(int16_t V) { return {_mm256_set1_epi16(V)}; }
 };
 
 [[gnu::always_inline]] inline Words LoadWords(const int16_t* P) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(P))}; }
@@ -74,6 +77,20 @@ template <int K>
     return _mm256_testz_si256(any, any);
 }
 [[gnu::always_inline]] inline Bytes Or(Bytes A, Bytes B) { return {_mm256_or_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes Xor(Bytes A, Bytes B) { return {_mm256_xor_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes AndNot(Bytes A, Bytes B) { return {_mm256_andnot_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes AddWrapping(Bytes A, Bytes B) { return {_mm256_add_epi8(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes GreaterSigned(Bytes A, Bytes B) { return {_mm256_cmpgt_epi8(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes SplatPixel(uint32_t Word) { return {_mm256_set1_epi32(static_cast<int32_t>(Word))}; }
+[[gnu::always_inline]] inline Bytes EqualPixels(Bytes A, Bytes B) { return {_mm256_cmpeq_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes Broadcast16(const uint8_t* P) {
+    return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(P)))};
+}
+[[gnu::always_inline]] inline bool AnyNonZero(Bytes V) { return !_mm256_testz_si256(V.v, V.v); }
+[[gnu::always_inline]] inline Words operator|(Words A, Words B) { return {_mm256_or_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words AndNot(Words A, Words B) { return {_mm256_andnot_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words Equal(Words A, Words B) { return {_mm256_cmpeq_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words MulHighUnsigned(Words A, Words B) { return {_mm256_mulhi_epu16(A.v, B.v)}; }
 
 [[gnu::always_inline]] inline Words UnpackLow(Bytes V) { return {_mm256_unpacklo_epi8(V.v, _mm256_setzero_si256())}; }
 [[gnu::always_inline]] inline Words UnpackHigh(Bytes V) { return {_mm256_unpackhi_epi8(V.v, _mm256_setzero_si256())}; }

@@ -21,6 +21,10 @@ namespace tessary::sse2 {
 struct Bytes {
     static constexpr int32_t kLanes = 16;
     __m128i v;
+    // For kernels written over the type itself (templates that take the
+    // SSE2 form's vectors for what a wider form leaves).
+    static Bytes LoadFrom(const uint8_t* P) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))}; }
+    static Bytes Filled(uint8_t Level) { return {_mm_set1_epi8(static_cast<char>(Level))}; }
 };
 
 [[gnu::always_inline]] inline Bytes Load(const uint8_t* P) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))}; }
@@ -47,6 +51,7 @@ struct Bytes {
 struct Words {
     static constexpr int32_t kLanes = 8;
     __m128i v;
+    static Words Filled(int16_t V) { return {_mm_set1_epi16(V)}; }
 };
 
 [[gnu::always_inline]] inline Words LoadWords(const int16_t* P) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))}; }
@@ -81,6 +86,25 @@ template <int K>
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 [[gnu::always_inline]] inline Bytes Or(Bytes A, Bytes B) { return {_mm_or_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Bytes Xor(Bytes A, Bytes B) { return {_mm_xor_si128(A.v, B.v)}; }
+// ~A & B.
+[[gnu::always_inline]] inline Bytes AndNot(Bytes A, Bytes B) { return {_mm_andnot_si128(A.v, B.v)}; }
+// A + B, each lane wrapping.
+[[gnu::always_inline]] inline Bytes AddWrapping(Bytes A, Bytes B) { return {_mm_add_epi8(A.v, B.v)}; }
+// All ones where the signed lane of A is greater than B's.
+[[gnu::always_inline]] inline Bytes GreaterSigned(Bytes A, Bytes B) { return {_mm_cmpgt_epi8(A.v, B.v)}; }
+// Every 32-bit lane (a pixel) Word.
+[[gnu::always_inline]] inline Bytes SplatPixel(uint32_t Word) { return {_mm_set1_epi32(static_cast<int32_t>(Word))}; }
+// All ones in the pixels where A equals B.
+[[gnu::always_inline]] inline Bytes EqualPixels(Bytes A, Bytes B) { return {_mm_cmpeq_epi32(A.v, B.v)}; }
+// The 16 bytes at P (16-byte aligned) in every 16 lanes.
+[[gnu::always_inline]] inline Bytes Broadcast16(const uint8_t* P) { return {_mm_load_si128(reinterpret_cast<const __m128i*>(P))}; }
+[[gnu::always_inline]] inline bool AnyNonZero(Bytes V) { return !AllSet(Equal(V, Splat(0))); }
+[[gnu::always_inline]] inline Words operator|(Words A, Words B) { return {_mm_or_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words AndNot(Words A, Words B) { return {_mm_andnot_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Words Equal(Words A, Words B) { return {_mm_cmpeq_epi16(A.v, B.v)}; }
+// The high half of the unsigned product.
+[[gnu::always_inline]] inline Words MulHighUnsigned(Words A, Words B) { return {_mm_mulhi_epu16(A.v, B.v)}; }
 
 // The lanes of each half of the register (the whole register here) widened
 // and packed back as the unpack and pack instructions do: for lane-by-lane
