@@ -308,14 +308,16 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
         // The rows a few above, prefetched along the row: the hardware does
         // not foresee a walk up the rows, and a whole row asked for at once
         // waits for the earlier ones.
-        RowsAhead ahead = {};
-        if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
+        const bool asks = y >= kUpAhead;
         const std::size_t grouped = GroupedEnd(w, kMaskGroup);
         std::size_t done = 0;
         for (const ShadeKernels* k = &kernels; k && done < grouped; k = k->Rest) {
-            const RowsAhead shifted = {ahead.Shadow + done, ahead.Highlight + done, ahead.Heights + done};
+            RowsAhead ahead = {};
+            if (asks)
+                ahead = {sh + done - kUpAhead * stride, hi + done - kUpAhead * stride,
+                         heights + done - kUpAhead * (w + 2)};
             done += k->UpAndFade(sh + done, shadow.States() + done, hi + done, highlight.States() + done, heights + done,
-                                 grouped - done, shadow.StepWeight(), y >= kUpAhead ? &shifted : nullptr);
+                                 grouped - done, shadow.StepWeight(), asks ? &ahead : nullptr);
         }
         shadow.UpFrom(y, static_cast<int32_t>(done));
         highlight.UpFrom(y, static_cast<int32_t>(done));
