@@ -3,6 +3,7 @@
 // columns at a time), and the lit spans of 32 pixels.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "bevel/shade_bevel.h"
 #include "mask/blur.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vec_sse2.h"
 #define TESSARY_TARGET sse2
 #include "composite/behind_rows.h"
 #include "composite/pixel_core.h"
@@ -49,7 +50,7 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
 #if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]) {
-    BehindGroupSse2(Src, Dest, Mask, Op, Color);
+    BehindRow<false>(Src, Dest, Mask, kPixelGroup, Op, Color);
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -60,8 +61,8 @@ int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const ui
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar)
-        return Stream ? BehindRow<false, true>(Src, Dest, Mask, GroupEnd, Op, Color)
-                      : BehindRow<false, false>(Src, Dest, Mask, GroupEnd, Op, Color);
+        return Stream ? BehindRow<true>(Src, Dest, Mask, GroupEnd, Op, Color)
+                      : BehindRow<false>(Src, Dest, Mask, GroupEnd, Op, Color);
 #endif
     (void)Form;
     (void)Stream;

@@ -6,6 +6,14 @@
 
 #include "alloc.h"
 #include "vec_sse2.h"
+
+#if TESSARY_HAVE_SSE2
+namespace tessary::sse2 {
+// No gathers: opaque pixels off the level steps go a group at a time.
+inline int32_t UniformLevels(const uint32_t (&)[3][256], const uint8_t*, uint8_t*, int32_t X, int32_t) { return X; }
+}  // namespace tessary::sse2
+#endif
+
 #define TESSARY_TARGET sse2
 #include "composite/bevel_composite_rows.h"
 #include "composite/blend_modes.h"

@@ -4,7 +4,9 @@
 // rows, two groups per wide register). bevel_composite.cpp includes this
 // after vec_sse2.h, bevel_composite_avx2.cpp inside its AVX2 region after
 // vec_avx2.h; everything here lives in the target's namespace with internal
-// linkage, so each file keeps its own code.
+// linkage, so each file keeps its own code. Each file defines UniformLevels
+// in its target's namespace before: the wide form looks opaque pixels up with
+// gathers, the SSE2 form leaves them to the groups.
 #pragma once
 
 #include <algorithm>
@@ -166,27 +168,6 @@ inline uint32_t Word(const uint8_t* p) {
     return v;
 }
 
-#if TESSARY_HAVE_AVX2
-// Eight opaque pixels at a time from X on, while there are eight before End
-// and all of them are opaque, written from prepared levels (three gathers);
-// returns the first pixel not written.
-TESSARY_AVX2 inline int32_t UniformLevelsAvx2(const uint32_t (&Levels)[3][256], const uint8_t* In, uint8_t* Out,
-                                              int32_t X, int32_t End) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const int* table[3] = {reinterpret_cast<const int*>(Levels[0]), reinterpret_cast<const int*>(Levels[1]),
-                           reinterpret_cast<const int*>(Levels[2])};
-    for (; X + 8 <= End; X += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
-        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(px, 24), byte);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(opaque)) != 0xFF) break;
-        const __m256i b = _mm256_i32gather_epi32(table[0], _mm256_and_si256(px, byte), 4);
-        const __m256i g = _mm256_i32gather_epi32(table[1], _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
-        const __m256i r = _mm256_i32gather_epi32(table[2], _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), _mm256_or_si256(_mm256_or_si256(b, g), r));
-    }
-    return X;
-}
-#endif
 
 // Opaque groups from X on, while they are opaque and before End, written
 // from the layer's level steps, the target's vectors at a time (two groups
@@ -288,9 +269,7 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
         fill(pending, x);
         while (x < end) {
             if (Cache.Steps[Layer] >= 0) x = SteppedLevels(Cache, Layer, In, Out, x, end);
-#if TESSARY_HAVE_AVX2
-            else if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
-#endif
+            else x = UniformLevels(Levels, In, Out, x, end);
             if (x == end) break;
             // A group the wide steps did not take, opaque or not.
             uint32_t p[4];

@@ -1,4 +1,5 @@
 #include "composite/fill_image.h"
+#include "vec_sse2.h"
 #define TESSARY_TARGET sse2
 #include "composite/fill_image_rows.h"
 

@@ -9,6 +9,7 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "vec_sse2.h"
 #define TESSARY_TARGET sse2
 #include "composite/solid_color_rows.h"
 #include "arithmetic.h"

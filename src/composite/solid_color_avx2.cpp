@@ -10,6 +10,7 @@
 #include "composite/pixel_core.h"
 #include "composite/solid_color.h"
 #include "sse2.h"
+#include "vec_sse2.h"
 
 #if TESSARY_HAVE_AVX2
 #include <immintrin.h>
@@ -18,6 +19,7 @@
 // namespace; every header the rows use is included above, so nothing of
 // another namespace is compiled for AVX2 here.
 TESSARY_AVX2_REGION_BEGIN
+#include "vec_avx2.h"
 #define TESSARY_TARGET avx2
 #include "composite/solid_color_rows.h"
 

@@ -97,5 +97,129 @@ template <int K>
 [[gnu::always_inline]] inline Bytes PackSaturated(Words Low, Words High) { return {_mm256_packus_epi16(Low.v, High.v)}; }
 [[gnu::always_inline]] inline void Prefetch(const void* P) { _mm_prefetch(static_cast<const char*>(P), _MM_HINT_T0); }
 
+// ---- the compositors' lanes: two groups of four pixels a register ----
+
+struct Ints {
+    static constexpr int32_t kLanes = 8;
+    __m256i v;
+    static Ints Filled(int32_t V) { return {_mm256_set1_epi32(V)}; }
+};
+struct Floats {
+    static constexpr int32_t kLanes = 8;
+    __m256 v;
+    static Floats Filled(float V) { return {_mm256_set1_ps(V)}; }
+};
+inline constexpr int32_t kGroupsPerRegister = 2;
+
+[[gnu::always_inline]] inline Ints operator+(Ints A, Ints B) { return {_mm256_add_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator-(Ints A, Ints B) { return {_mm256_sub_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator&(Ints A, Ints B) { return {_mm256_and_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator|(Ints A, Ints B) { return {_mm256_or_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints AndNot(Ints A, Ints B) { return {_mm256_andnot_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints Equal(Ints A, Ints B) { return {_mm256_cmpeq_epi32(A.v, B.v)}; }
+template <int K>
+[[gnu::always_inline]] inline Ints ShiftLeft(Ints V) { return {_mm256_slli_epi32(V.v, K)}; }
+template <int K>
+[[gnu::always_inline]] inline Ints ShiftRightLogical(Ints V) { return {_mm256_srli_epi32(V.v, K)}; }
+[[gnu::always_inline]] inline Ints MulLow16(Ints A, Ints B) { return {_mm256_mullo_epi16(A.v, B.v)}; }
+// The 32-bit product, exact in this range.
+[[gnu::always_inline]] inline Ints MulWide(Ints A, Ints B) { return {_mm256_mullo_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline bool AllSet(Ints Mask) { return _mm256_movemask_epi8(Mask.v) == -1; }
+[[gnu::always_inline]] inline Floats ToFloats(Ints V) { return {_mm256_cvtepi32_ps(V.v)}; }
+[[gnu::always_inline]] inline Ints RoundToInts(Floats V) { return {_mm256_cvtps_epi32(V.v)}; }
+[[gnu::always_inline]] inline Floats operator+(Floats A, Floats B) { return {_mm256_add_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator-(Floats A, Floats B) { return {_mm256_sub_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator*(Floats A, Floats B) { return {_mm256_mul_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator/(Floats A, Floats B) { return {_mm256_div_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints AsInts(Bytes V) { return {V.v}; }
+[[gnu::always_inline]] inline Bytes AsBytes(Ints V) { return {V.v}; }
+template <int C>
+[[gnu::always_inline]] inline Ints PixelByte(Bytes Px) {
+    if constexpr (C == 3)
+        return {_mm256_srli_epi32(Px.v, 24)};
+    else
+        return {_mm256_and_si256(_mm256_srli_epi32(Px.v, 8 * C), _mm256_set1_epi32(0xFF))};
+}
+// The SSE2 packing in each half: eight pixels, group 0 in the low half.
+[[gnu::always_inline]] inline Bytes PackPixels(const Ints (&Level)[3], Ints Alpha) {
+    const __m256i v =
+        _mm256_packus_epi16(_mm256_packs_epi32(Level[0].v, Level[1].v), _mm256_packs_epi32(Level[2].v, Alpha.v));
+    const __m256i br = _mm256_unpacklo_epi8(v, _mm256_srli_si256(v, 8));
+    return {_mm256_unpacklo_epi8(br, _mm256_srli_si256(br, 8))};
+}
+[[gnu::always_inline]] inline Bytes LoadGroups(const uint8_t* const* Groups) {
+    return {_mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Groups[0]))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(Groups[1])), 1)};
+}
+[[gnu::always_inline]] inline Ints LoadGroupLevels(const uint8_t* const* Groups) {
+    int32_t a, b;
+    std::memcpy(&a, Groups[0], 4);
+    std::memcpy(&b, Groups[1], 4);
+    return {_mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)))};
+}
+[[gnu::always_inline]] inline void StoreGroups(uint8_t* const* Groups, Bytes V, bool Stream) {
+    const __m128i low = _mm256_castsi256_si128(V.v), high = _mm256_extracti128_si256(V.v, 1);
+    if (Stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Groups[0]), low);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Groups[1]), high);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Groups[0]), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Groups[1]), high);
+    }
+}
+[[gnu::always_inline]] inline bool AlphaBytesSet(Bytes Mask) {
+    return (static_cast<uint32_t>(_mm256_movemask_epi8(Mask.v)) & 0x88888888u) == 0x88888888u;
+}
+[[gnu::always_inline]] inline void StoreFirstGroup(uint8_t* Group, Bytes V, bool Stream) {
+    if (Stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Group), _mm256_castsi256_si128(V.v));
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Group), _mm256_castsi256_si128(V.v));
+}
+// Whole registers of contiguous pixels, streamed (P 16-byte aligned) in
+// 16-byte halves, or stored.
+[[gnu::always_inline]] inline void StorePixels(uint8_t* P, Bytes V, bool Stream) {
+    if (Stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(P), _mm256_castsi256_si128(V.v));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(P + 16), _mm256_extracti128_si256(V.v, 1));
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(P), V.v);
+    }
+}
+[[gnu::always_inline]] inline __m128i GroupOf(Bytes V, int H) {
+    return H == 0 ? _mm256_castsi256_si128(V.v) : _mm256_extracti128_si256(V.v, 1);
+}
+[[gnu::always_inline]] inline Ints JoinGroups(const __m128i* Groups) {
+    return {_mm256_inserti128_si256(_mm256_castsi128_si256(Groups[0]), Groups[1], 1)};
+}
+[[gnu::always_inline]] inline Bytes Select(Bytes Mask, Bytes A, Bytes B) { return {_mm256_blendv_epi8(B.v, A.v, Mask.v)}; }
+
+// ---- a pair of groups (eight pixels): one register of 32-bit lanes ----
+struct PairLevels {
+    __m256i v;
+    static PairLevels Filled(int32_t V) { return {_mm256_set1_epi32(V)}; }
+};
+inline constexpr int32_t kPairRegisters = 1;
+
+[[gnu::always_inline]] inline PairLevels LoadPairLevels(const uint8_t* const* Groups) { return {LoadGroupLevels(Groups).v}; }
+// Lanes below 65536 with one factor below 256: the 16-bit product is the whole one.
+[[gnu::always_inline]] inline PairLevels MulLow(PairLevels A, PairLevels B) { return {_mm256_mullo_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels Div255(PairLevels X) {
+    return {_mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(X.v, _mm256_srli_epi32(X.v, 8)), _mm256_set1_epi32(1)), 8)};
+}
+[[gnu::always_inline]] inline PairLevels Equal(PairLevels A, PairLevels B) { return {_mm256_cmpeq_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels operator|(PairLevels A, PairLevels B) { return {_mm256_or_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels AndNot(PairLevels A, PairLevels B) { return {_mm256_andnot_si256(A.v, B.v)}; }
+[[gnu::always_inline]] inline bool AllSet(PairLevels Mask) { return _mm256_movemask_epi8(Mask.v) == -1; }
+[[gnu::always_inline]] inline PairLevels PairAlpha(const Bytes* Px) { return {_mm256_srli_epi32(Px[0].v, 24)}; }
+[[gnu::always_inline]] inline void Widen(PairLevels V, Ints* Out) { Out[0] = {V.v}; }
+[[gnu::always_inline]] inline void WidenMask(PairLevels V, Ints* Out) { Out[0] = {V.v}; }
+[[gnu::always_inline]] inline void Products(PairLevels A, PairLevels B, Ints* Out) { Out[0] = {_mm256_mullo_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels Narrow(const Ints* V) { return {V[0].v}; }
+[[gnu::always_inline]] inline void PackPair(const Ints (&Level)[3][kPairRegisters], PairLevels Alpha, Bytes* Out) {
+    const Ints level[3] = {Level[0][0], Level[1][0], Level[2][0]};
+    Out[0] = PackPixels(level, Ints{Alpha.v});
+}
+
 }  // namespace tessary::avx2
 #endif  // TESSARY_HAVE_AVX2

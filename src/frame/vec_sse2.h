@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "simd.h"
 
@@ -114,6 +115,160 @@ template <int K>
 [[gnu::always_inline]] inline Bytes PackSaturated(Words Low, Words High) { return NarrowSaturated(Low, High); }
 // Asks for the cache line at P ahead of its use (a prefetch).
 [[gnu::always_inline]] inline void Prefetch(const void* P) { _mm_prefetch(static_cast<const char*>(P), _MM_HINT_T0); }
+
+// ---- the compositors' lanes: a register of whole groups of four BGRA pixels ----
+
+// Four 32-bit integer lanes (a level, coverage or product a pixel).
+struct Ints {
+    static constexpr int32_t kLanes = 4;
+    __m128i v;
+    static Ints Filled(int32_t V) { return {_mm_set1_epi32(V)}; }
+};
+// Four single-precision lanes.
+struct Floats {
+    static constexpr int32_t kLanes = 4;
+    __m128 v;
+    static Floats Filled(float V) { return {_mm_set1_ps(V)}; }
+};
+// The groups of four pixels one register holds.
+inline constexpr int32_t kGroupsPerRegister = 1;
+
+[[gnu::always_inline]] inline Ints operator+(Ints A, Ints B) { return {_mm_add_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator-(Ints A, Ints B) { return {_mm_sub_epi32(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator&(Ints A, Ints B) { return {_mm_and_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints operator|(Ints A, Ints B) { return {_mm_or_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints AndNot(Ints A, Ints B) { return {_mm_andnot_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints Equal(Ints A, Ints B) { return {_mm_cmpeq_epi32(A.v, B.v)}; }
+template <int K>
+[[gnu::always_inline]] inline Ints ShiftLeft(Ints V) { return {_mm_slli_epi32(V.v, K)}; }
+template <int K>
+[[gnu::always_inline]] inline Ints ShiftRightLogical(Ints V) { return {_mm_srli_epi32(V.v, K)}; }
+// The low 16 bits of each 16-bit half's product: A x B where both lanes are
+// below 65536 and one below 256 with the product below 65536.
+[[gnu::always_inline]] inline Ints MulLow16(Ints A, Ints B) { return {_mm_mullo_epi16(A.v, B.v)}; }
+// A x B for lanes below 65536 whose product is below 2^32.
+[[gnu::always_inline]] inline Ints MulWide(Ints A, Ints B) {
+    const __m128i lo = _mm_mullo_epi16(A.v, B.v), hi = _mm_mulhi_epu16(A.v, B.v);
+    return {_mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16))};
+}
+[[gnu::always_inline]] inline bool AllSet(Ints Mask) { return _mm_movemask_epi8(Mask.v) == 0xFFFF; }
+[[gnu::always_inline]] inline Floats ToFloats(Ints V) { return {_mm_cvtepi32_ps(V.v)}; }
+// To the nearest integer, halves to even (the conversion in the default mode).
+[[gnu::always_inline]] inline Ints RoundToInts(Floats V) { return {_mm_cvtps_epi32(V.v)}; }
+[[gnu::always_inline]] inline Floats operator+(Floats A, Floats B) { return {_mm_add_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator-(Floats A, Floats B) { return {_mm_sub_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator*(Floats A, Floats B) { return {_mm_mul_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Floats operator/(Floats A, Floats B) { return {_mm_div_ps(A.v, B.v)}; }
+[[gnu::always_inline]] inline Ints AsInts(Bytes V) { return {V.v}; }
+[[gnu::always_inline]] inline Bytes AsBytes(Ints V) { return {V.v}; }
+// Byte C of every pixel.
+template <int C>
+[[gnu::always_inline]] inline Ints PixelByte(Bytes Px) {
+    if constexpr (C == 3)
+        return {_mm_srli_epi32(Px.v, 24)};
+    else
+        return {_mm_and_si128(_mm_srli_epi32(Px.v, 8 * C), _mm_set1_epi32(0xFF))};
+}
+// Three level lanes and an alpha lane, each limited to 0..255, back to BGRA pixels.
+[[gnu::always_inline]] inline Bytes PackPixels(const Ints (&Level)[3], Ints Alpha) {
+    const __m128i v = _mm_packus_epi16(_mm_packs_epi32(Level[0].v, Level[1].v), _mm_packs_epi32(Level[2].v, Alpha.v));
+    // v = b0..b3 g0..g3 r0..r3 a0..a3: transpose to b0 g0 r0 a0 b1 ...
+    const __m128i br = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
+    return {_mm_unpacklo_epi8(br, _mm_srli_si128(br, 8))};
+}
+// The pixels of the groups at Groups[0 .. kGroupsPerRegister), their four
+// mask bytes in the lanes, and the pixels back to them (streamed past the
+// caches when Stream, the groups then 16-byte aligned).
+[[gnu::always_inline]] inline Bytes LoadGroups(const uint8_t* const* Groups) { return Load(Groups[0]); }
+[[gnu::always_inline]] inline Ints LoadGroupLevels(const uint8_t* const* Groups) {
+    int32_t m;
+    std::memcpy(&m, Groups[0], 4);
+    const __m128i zero = _mm_setzero_si128();
+    return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero), zero)};
+}
+[[gnu::always_inline]] inline void StoreGroups(uint8_t* const* Groups, Bytes V, bool Stream) {
+    if (Stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(Groups[0]), V.v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Groups[0]), V.v);
+}
+// Whether every pixel's alpha byte is 0 or 255, from the byte compares Mask.
+[[gnu::always_inline]] inline bool AlphaBytesSet(Bytes Mask) { return (_mm_movemask_epi8(Mask.v) & 0x8888) == 0x8888; }
+// The first group of the register to Group (streamed when Stream).
+[[gnu::always_inline]] inline void StoreFirstGroup(uint8_t* Group, Bytes V, bool Stream) {
+    uint8_t* const groups[1] = {Group};
+    StoreGroups(groups, V, Stream);
+}
+// Whole registers of contiguous pixels, streamed (P 16-byte aligned) or stored.
+[[gnu::always_inline]] inline void StorePixels(uint8_t* P, Bytes V, bool Stream) { StoreFirstGroup(P, V, Stream); }
+// Group H of the register as an SSE2 register.
+[[gnu::always_inline]] inline __m128i GroupOf(Bytes V, int) { return V.v; }
+// The register's groups from their four-lane (SSE2) values.
+[[gnu::always_inline]] inline Ints JoinGroups(const __m128i* Groups) { return {Groups[0]}; }
+// All ones where Mask is set: A, elsewhere B.
+[[gnu::always_inline]] inline Bytes Select(Bytes Mask, Bytes A, Bytes B) {
+    return {_mm_or_si128(_mm_and_si128(Mask.v, A.v), _mm_andnot_si128(Mask.v, B.v))};
+}
+
+// ---- a pair of groups (eight pixels): levels, coverages and products ----
+// The SSE2 form keeps a pair's eight levels in 16-bit lanes of one register
+// (the product and the tests of both groups at once) and widens them to the
+// two registers of 32-bit lanes where the arithmetic needs them.
+struct PairLevels {
+    __m128i v;
+    static PairLevels Filled(int32_t V) { return {_mm_set1_epi16(static_cast<int16_t>(V))}; }
+};
+inline constexpr int32_t kPairRegisters = 2;
+
+// The four mask bytes of each group, group 0 first.
+[[gnu::always_inline]] inline PairLevels LoadPairLevels(const uint8_t* const* Groups) {
+    int32_t a, b;
+    std::memcpy(&a, Groups[0], 4);
+    std::memcpy(&b, Groups[1], 4);
+    return {_mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), _mm_setzero_si128())};
+}
+// The low half of the products (exact below 65536).
+[[gnu::always_inline]] inline PairLevels MulLow(PairLevels A, PairLevels B) { return {_mm_mullo_epi16(A.v, B.v)}; }
+// x / 255 rounded down, x up to 65025.
+[[gnu::always_inline]] inline PairLevels Div255(PairLevels X) {
+    return {_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(X.v, _mm_srli_epi16(X.v, 8)), _mm_set1_epi16(1)), 8)};
+}
+[[gnu::always_inline]] inline PairLevels Equal(PairLevels A, PairLevels B) { return {_mm_cmpeq_epi16(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels operator|(PairLevels A, PairLevels B) { return {_mm_or_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline PairLevels AndNot(PairLevels A, PairLevels B) { return {_mm_andnot_si128(A.v, B.v)}; }
+[[gnu::always_inline]] inline bool AllSet(PairLevels Mask) { return _mm_movemask_epi8(Mask.v) == 0xFFFF; }
+// The alphas of the pair's pixels (a register of each group).
+[[gnu::always_inline]] inline PairLevels PairAlpha(const Bytes* Px) {
+    return {_mm_packs_epi32(_mm_srli_epi32(Px[0].v, 24), _mm_srli_epi32(Px[1].v, 24))};
+}
+// Levels (below 65536) and masks in each register's 32-bit lanes.
+[[gnu::always_inline]] inline void Widen(PairLevels V, Ints* Out) {
+    const __m128i zero = _mm_setzero_si128();
+    Out[0] = {_mm_unpacklo_epi16(V.v, zero)};
+    Out[1] = {_mm_unpackhi_epi16(V.v, zero)};
+}
+[[gnu::always_inline]] inline void WidenMask(PairLevels V, Ints* Out) {
+    Out[0] = {_mm_unpacklo_epi16(V.v, V.v)};
+    Out[1] = {_mm_unpackhi_epi16(V.v, V.v)};
+}
+// A x B in each register's 32-bit lanes (products below 2^32).
+[[gnu::always_inline]] inline void Products(PairLevels A, PairLevels B, Ints* Out) {
+    const __m128i lo = _mm_mullo_epi16(A.v, B.v), hi = _mm_mulhi_epu16(A.v, B.v);
+    Out[0] = {_mm_unpacklo_epi16(lo, hi)};
+    Out[1] = {_mm_unpackhi_epi16(lo, hi)};
+}
+// Each register's 32-bit levels (below 32768) back in the pair's lanes.
+[[gnu::always_inline]] inline PairLevels Narrow(const Ints* V) { return {_mm_packs_epi32(V[0].v, V[1].v)}; }
+// Level lanes of the pair's registers (Level[c][r], each limited to 0..255
+// here) and the pair's alphas back to the two groups of BGRA pixels.
+[[gnu::always_inline]] inline void PackPair(const Ints (&Level)[3][kPairRegisters], PairLevels Alpha, Bytes* Out) {
+    const __m128i bg = _mm_packus_epi16(_mm_packs_epi32(Level[0][0].v, Level[0][1].v),
+                                        _mm_packs_epi32(Level[1][0].v, Level[1][1].v));  // b0..b7 g0..g7
+    const __m128i ra = _mm_packus_epi16(_mm_packs_epi32(Level[2][0].v, Level[2][1].v), Alpha.v);  // r0..r7 a0..a7
+    const __m128i br = _mm_unpacklo_epi8(bg, ra), ga = _mm_unpackhi_epi8(bg, ra);
+    Out[0] = {_mm_unpacklo_epi8(br, ga)};
+    Out[1] = {_mm_unpackhi_epi8(br, ga)};
+}
 
 }  // namespace tessary::sse2
 #endif  // TESSARY_HAVE_SSE2

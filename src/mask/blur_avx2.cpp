@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if TESSARY_HAVE_AVX2
 #include <immintrin.h>

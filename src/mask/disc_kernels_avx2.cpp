@@ -4,6 +4,7 @@
 // SSE2 form. Run only where RunGroupForm chose the AVX2 form.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "mask/disc_filter.h"
 
