@@ -77,7 +77,7 @@ void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// Copies Bytes bytes of a first-pass row to its slot, past the caches where
+// Copies Bytes bytes of a first-pass row to its slot with non-temporal stores where
 // the processor can (the second pass reads it back long after).
 inline void StoreAside(uint8_t* To, const uint16_t* From, std::size_t Bytes) {
     const uint8_t* from = reinterpret_cast<const uint8_t*>(From);
@@ -104,7 +104,7 @@ void NarrowRow([[maybe_unused]] GroupForm Form, uint8_t* To, const uint16_t* Fro
         for (; i + 16 <= Count; i += 16) {
             const __m128i a = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i)), cap);
             const __m128i b = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i + 8)), cap);
-            if (aligned)  // past the caches: the second pass reads it back long after
+            if (aligned)  // non-temporal: the second pass reads it back long after
                 _mm_stream_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
             else
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
@@ -263,7 +263,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
         else if (y > 0)
             base = reinterpret_cast<const uint16_t*>(slot(y - 1));
 #if TESSARY_HAVE_SSE2
-        // The stored rows lie apart in memory: ask for the next one ahead.
+        // The stored rows lie apart in memory: prefetch the next one.
         if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(rowBytes));
 #endif
         uint16_t* out = rows[y % 3];

@@ -188,7 +188,7 @@ inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// How many rows ahead the lighting asks for the planes' rows and the heights.
+// How many rows ahead the lighting prefetches the planes' rows and the heights.
 constexpr std::size_t kLightAhead = 2;
 
 // Rows Y0 .. Y1 - 1 of the Height rows. Wide: the grouped form's rows 32
@@ -214,7 +214,7 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
-        // The rows written and read a few rows on, asked for along the row
+        // The rows written and read a few rows on, prefetched along the row
         // (the planes' rows are written whole, the heights come in a row at a time).
         [[maybe_unused]] RowsAhead ahead = {};
         const bool asks = Form != GroupForm::Scalar && y + kLightAhead < Height;
@@ -227,7 +227,7 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
             }
         }
 #endif
-        [[maybe_unused]] std::size_t asked = x;  // the next column asked for
+        [[maybe_unused]] std::size_t asked = x;  // the next column to prefetch
         for (; x < grouped; x += kWordGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2) {
@@ -306,7 +306,7 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
         uint8_t* sh = ShadowPlane + row * PlaneStride;
         uint8_t* hi = HighlightPlane + row * PlaneStride;
         // The rows a few above, prefetched along the row: the hardware does
-        // not foresee a walk up the rows, and a whole row asked for at once
+        // not foresee a walk up the rows, and a whole row prefetched at once
         // waits for the earlier ones.
         const bool asks = y >= kUpAhead;
         const std::size_t grouped = GroupedEnd(w, kMaskGroup);

@@ -46,7 +46,7 @@ BevelLight MakeBevelLight(float Angle, float Altitude);
 // Highlight and shadow of eight pixels in a row, from the three height rows
 // around them (Top points at the sample left of and above the first pixel,
 // rows Stride apart). Both forms give the same bytes.
-// Rows a walk along a row asks for on the way, a cache line of each for
+// Rows a walk along a row prefetches on the way, a cache line of each for
 // every 64 columns.
 struct RowsAhead {
     const uint8_t *Shadow, *Highlight, *Heights;
@@ -62,7 +62,7 @@ namespace avx2 {
 // ShadeGroupSse2 lights them, a group whose pixels are all outside the shape
 // or on the full height dark, and a level neighbourhood given the flat levels
 // (those of a pixel without slope) without the arithmetic. Ahead, when
-// given, names rows to ask for on the way.
+// given, names rows to prefetch on the way.
 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
                     uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count, const RowsAhead* Ahead);
 }  // namespace avx2

@@ -53,7 +53,7 @@ inline int32_t ColourWordOf(const int32_t Color[3]) { return Color[0] | Color[1]
 // itself (N = C W over D = W) with the covered alpha of w, and a transparent
 // one without coverage is copied; a register of such pixels takes those
 // results, any other divides (every lane of the division gives the same
-// bytes as its settled result). Stream writes Dest past the caches.
+// bytes as its settled result). Stream writes Dest with non-temporal stores.
 template <bool Stream>
 int32_t BehindRow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd, int32_t Op,
                   const int32_t Color[3]) {

@@ -130,7 +130,7 @@ void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, co
 
 namespace {
 
-// How many rows ahead the heights are asked for.
+// How many rows ahead the heights are prefetched.
 constexpr int32_t kRowsAhead = 2;
 
 // Whether the Bytes bytes at Block meet Dest's span (addresses compared as
@@ -249,8 +249,8 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
         uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
 #if TESSARY_HAVE_SSE2
         // Reading in place, the heights of a row a little further down are
-        // asked for now: every pixel reads its height (the mask and the planes
-        // only beside sloped heights, asked for along the row).
+        // prefetched now: every pixel reads its height (the mask and the planes
+        // only beside sloped heights, prefetched along the row).
         if (inPlace && y + kRowsAhead < FirstRow + Rows) {
             const uint8_t* heights = Planes_.Heights + (row + kRowsAhead + 1) * Planes_.HeightStride + 1;
             for (std::size_t x = 0; x < w; x += 64)

@@ -322,7 +322,7 @@ const uint8_t* LayersVector(const BevelLayers& Layers, BevelLevelCache& Cache, c
 template <bool Wide>
 void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                        const uint8_t* const (&K)[2], int32_t N, uint8_t* Painted, int32_t StreamFrom = 0) {
-    // The next stretch of the image is asked for while this one is painted.
+    // The next stretch of the image is prefetched (non-temporal hint) while this one is painted.
     for (int32_t x = 0; x < N; x += 16)
         _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_NTA);
     const int32_t stored = Layers.StreamDest ? std::clamp(StreamFrom, 0, N) : N;

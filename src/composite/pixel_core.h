@@ -51,7 +51,7 @@ inline int32_t GroupedQuotient(int32_t N, int32_t D) {
 // Output alpha of a compositor whose effect may paint outside the image.
 inline int32_t CoveredAlpha(int32_t D) { return Div255(D); }
 
-// One pixel's four bytes to Dest, streamed past the caches (a pass that
+// One pixel's four bytes to Dest, with a non-temporal store (a pass that
 // streams its rows, see StreamsDest) or copied.
 inline void StorePixel(uint8_t* Dest, const uint8_t Pixel[4], bool Stream) {
 #if TESSARY_HAVE_SSE2
@@ -102,7 +102,8 @@ constexpr BlendLanes BlendLanesOf(int32_t Mode) {
 
 // ---- writing Dest ------------------------------------------------------------
 
-// Whether a compositor writes Dest past the caches: an image larger than
+// Whether a compositor writes Dest with non-temporal (streaming) stores,
+// past the caches: an image larger than
 // them, apart from Src, with 16-byte aligned rows. Such a pass streams every
 // store of its rows (a cache line written partly by streaming stores and
 // partly by ordinary ones costs many times a whole line) and fences once at

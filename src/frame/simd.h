@@ -82,7 +82,8 @@ GroupForm RunGroupForm();
 // The widest form a value of TESSARY_SIMD allows.
 GroupForm ParseSimdLimit(const char* Value);
 
-// The size of Dest from which a compositor writes it past the caches (see
+// The size of Dest from which a compositor writes it with non-temporal
+// (streaming) stores, past the caches (see
 // StreamsDest): 16 MiB, larger than the last-level cache of the machines the
 // benchmarks ran on. Test builds can lower it, so that every form's streamed
 // rows are compared on small images.

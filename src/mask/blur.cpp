@@ -192,7 +192,7 @@ void PlaneBlur::RowsAndDown(int32_t Y) {
 
 void PlaneBlur::Up(int32_t Y) {
 #if TESSARY_HAVE_SSE2
-    // The hardware does not foresee a walk up the rows: ask for a row ahead.
+    // The hardware prefetcher does not foresee a walk up the rows: prefetch a row ahead.
     if (Y >= kUpAhead) PrefetchRow(Row(Y - kUpAhead), Width_);
 #endif
     BlurColumns(Form_, Row(Y), Row(Y), State_, Width_, Weight_);

@@ -46,7 +46,7 @@ inline void PrefetchRow(const uint8_t* Row, int32_t Bytes) {
     for (int32_t x = 0; x < Bytes; x += 64) _mm_prefetch(reinterpret_cast<const char*>(Row + x), _MM_HINT_T0);
 }
 #endif
-// How many rows ahead a walk up the rows asks for.
+// How many rows ahead a walk up the rows prefetches.
 inline constexpr int32_t kUpAhead = 4;
 
 // ExpBlur of a single-channel plane in place in steps, so that a caller can
@@ -66,7 +66,7 @@ public:
     void RowsAndDown(int32_t Y);
     // The upward step of row Y, after every band, from Height - 1 down to 0.
     void Up(int32_t Y);
-    // The same from column X on only, asking for no rows ahead; a caller that
+    // The same from column X on only, prefetching no rows ahead; a caller that
     // steps columns 0 .. X - 1 itself takes States() and StepWeight().
     void UpFrom(int32_t Y, int32_t X);
     int16_t* States() const { return State_; }

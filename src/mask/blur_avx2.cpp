@@ -168,7 +168,7 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         uint8_t* next = tiles[(k + 1) & 1];
         const ptrdiff_t tn = t + kTileColumns;
         const int32_t nn = tn < full ? tileWidth(tn) : 0;
-        // The hardware does not run ahead on 32 rows at once: ask for the tile after next
+        // The hardware prefetcher does not run ahead on 32 rows at once: prefetch the tile after next
         // (here and, for the written rows, on the way back).
         if (t + 2 * kTileColumns < full)
             for (int r = 0; r < 32; ++r)
