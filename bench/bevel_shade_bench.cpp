@@ -47,7 +47,7 @@ void BM_BevelHeightMap(benchmark::State& State) {
     }
     const tessary::DistanceRows work = tessary::DistanceRowsIn(p.highlight.data(), p.shadow.data(), kSide, kSide);
     for (auto _ : State) {
-        tessary::BuildBevelHeightMapWith(tessary::kGroupForm, p.alpha.data(), kSide, kSide,
+        tessary::BuildBevelHeightMapWith(tessary::RunGroupForm(), p.alpha.data(), kSide, kSide,
                                          static_cast<int32_t>(State.range(0)), p.height.data(), work, blocks);
         benchmark::ClobberMemory();
     }

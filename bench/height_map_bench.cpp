@@ -30,7 +30,7 @@ void BM_BevelHeightMapDiscs(benchmark::State& State) {
     }
     const tessary::DistanceRows work = tessary::DistanceRowsIn(a.data(), b.data(), kSide, kSide);
     for (auto _ : State) {
-        tessary::BuildBevelHeightMapWith(tessary::kGroupForm, alpha.data(), kSide, kSide,
+        tessary::BuildBevelHeightMapWith(tessary::RunGroupForm(), alpha.data(), kSide, kSide,
                                          static_cast<int32_t>(State.range(0)), heights.data(), work, blocks);
         benchmark::ClobberMemory();
     }

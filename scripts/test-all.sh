@@ -42,6 +42,10 @@ cmake -S . -B "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TEST
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" >"$out/tsan.configure.log" 2>&1 || { cat "$out/tsan.configure.log"; exit 1; }
 cmake --build "$out/tsan" -j"$jobs" --target test_reliability test_style
 build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# Unoptimised, so that every inline function is emitted where it is compiled:
+# the objects the check of the wide instructions reads.
+build vex -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O0 -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF \
+  -DTESSARY_BUILD_TOOL=OFF
 # The scalar statement on 64-bit Arm, run under qemu-aarch64.
 build aarch64 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF -DTESSARY_BUILD_TOOL=OFF \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake
@@ -52,6 +56,32 @@ for name in linux scalar sanitize sanitize-scalar aarch64; do
   # Huge requests must come back as a null block (status 2), not abort.
   (cd "$out/$name" && ASAN_OPTIONS=allocator_may_return_null=1 ctest --output-on-failure -j"$jobs") || status=1
 done
+
+echo "=== the wide instructions only in the AVX2 forms, unoptimised"
+bash tests/check_vex.sh objdump "$out/vex/CMakeFiles/tessary_objects.dir" "$out/vex/CMakeFiles/tessary_alloc.dir" \
+  "$out"/vex/lib/libtessary.so.*.*.* || status=1
+
+# A processor with SSE2 and no AVX (qemu's Nehalem model): a wide instruction
+# reached outside the processor check stops the program. qemu computes the
+# reciprocal square-root estimate exactly rather than as x86 processors do,
+# so the digest's bevel lines (the shading multiplies by the estimate) are
+# left out there, as on aarch64.
+echo "=== tests: linux under qemu-x86_64 -cpu Nehalem (SSE2, no AVX)"
+for t in "$out"/linux/bin/test_*; do
+  [[ $(basename "$t") == test_tool ]] && continue  # it starts the tool natively
+  (cd "$out/linux" && qemu-x86_64 -cpu Nehalem "$t" >"$out/nehalem-$(basename "$t").log" 2>&1) &
+done
+for job in $(jobs -p); do
+  wait "$job" || status=1
+done
+grep -h -e '^\[  PASSED' -e '^\[  FAILED' "$out"/nehalem-test_*.log || true
+qemu-x86_64 -cpu Nehalem "$out"/linux/bin/cross_build_digest >"$out"/digest-nehalem.txt || status=1
+if diff <(grep -v '[Bb]evel' tests/golden/cross_build_digest.txt) <(grep -v '[Bb]evel' "$out"/digest-nehalem.txt) \
+  >"$out"/digest-nehalem.diff; then
+  echo "nehalem: $(grep -vc '[Bb]evel' "$out"/digest-nehalem.txt) scenarios as in the golden file"
+else
+  echo "nehalem build differs:"; head -20 "$out"/digest-nehalem.diff; status=1
+fi
 
 echo "=== tests: the Python package against the Linux build"
 bash scripts/test-python.sh "$out/linux" || status=1

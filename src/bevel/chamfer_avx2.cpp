@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tessary::chamfer {
+namespace tessary::chamfer::avx2 {
 
 namespace {
 
@@ -200,6 +200,6 @@ TESSARY_AVX2 uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Nea
     return Run16<false, false>(Mask, Near, Far, Base, Out, Wide, Carry, Cap, nullptr, nullptr);
 }
 
-}  // namespace tessary::chamfer
+}  // namespace tessary::chamfer::avx2
 
 #endif  // TESSARY_HAVE_AVX2

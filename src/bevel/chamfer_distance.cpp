@@ -152,9 +152,9 @@ void PassRow(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, con
     auto wideRun = [&](uint16_t carry) -> uint16_t {
 #if TESSARY_HAVE_AVX2
         if constexpr (Forward)
-            return ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap, Heights);
+            return avx2::ForwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap, Heights);
         else
-            return BackwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
+            return avx2::BackwardRun16Avx2(Mask, Near + 2, Far + 2, Base, Out + 2, wide, carry, Cap);
 #else
         return carry;
 #endif

@@ -79,10 +79,12 @@ void BackwardRow(GroupForm Form, const uint8_t* Mask, const uint16_t* Near, cons
 // Out point at pixel 0, Carry enters the first group in the pass's order (the
 // last group for a backward pass); returns the carry after the run.
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 uint16_t ForwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
                           uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap, RowHeights* Heights);
 uint16_t BackwardRun16Avx2(const uint8_t* Mask, const uint16_t* Near, const uint16_t* Far, const uint16_t* Base,
                            uint16_t* Out, std::size_t Wide, uint16_t Carry, uint16_t Cap);
+}  // namespace avx2
 #endif
 
 }  // namespace tessary::chamfer

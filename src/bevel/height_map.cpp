@@ -77,7 +77,7 @@ void StretchGroupSse2(uint8_t* H, const Divider16& Div, uint16_t Half) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// Copies Bytes bytes of a first-pass row to its slot, past the caches where
+// Copies Bytes bytes of a first-pass row to its slot with non-temporal stores where
 // the processor can (the second pass reads it back long after).
 inline void StoreAside(uint8_t* To, const uint16_t* From, std::size_t Bytes) {
     const uint8_t* from = reinterpret_cast<const uint8_t*>(From);
@@ -104,7 +104,7 @@ void NarrowRow([[maybe_unused]] GroupForm Form, uint8_t* To, const uint16_t* Fro
         for (; i + 16 <= Count; i += 16) {
             const __m128i a = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i)), cap);
             const __m128i b = _mm_min_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i + 8)), cap);
-            if (aligned)  // past the caches: the second pass reads it back long after
+            if (aligned)  // non-temporal: the second pass reads it back long after
                 _mm_stream_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
             else
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(To + i), _mm_packus_epi16(a, b));
@@ -138,7 +138,7 @@ void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count
     std::size_t i = 0;
     for (; i < grouped; i += kMaskGroup) {
 #if TESSARY_HAVE_SSE2
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)
             StretchGroupSse2(H + i, div, half);
         else
 #endif
@@ -208,8 +208,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
     uint16_t* first = Blocks.Chamfer.get() + 3 * padded;
-    // The distance rows run in the widest form the processor has.
-    const GroupForm rowForm = Form == GroupForm::Scalar ? Form : RunGroupForm();
+    const GroupForm rowForm = Form;
 
     // The first pass runs from the bottom up, so that the second, top down,
     // finishes the heights in the order the blur takes its bands. Its rows
@@ -249,7 +248,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     // pass has finished it, once some distance has reached 32 x Size: the
     // heights then reach 255 and need no stretch. Otherwise the bands are
     // stretched as needed and blurred one after the other at the end.
-    PlaneBlur blur(RunGroupForm(), HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
+    PlaneBlur blur(Form, HeightPlane, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1,
                    Blocks.BlurRows.get(), Blocks.BlurState.get());
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     std::memset(HeightPlane, 0, stride);
@@ -264,7 +263,7 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
         else if (y > 0)
             base = reinterpret_cast<const uint16_t*>(slot(y - 1));
 #if TESSARY_HAVE_SSE2
-        // The stored rows lie apart in memory: ask for the next one ahead.
+        // The stored rows lie apart in memory: prefetch the next one.
         if (y + 1 < h) PrefetchRow(slot(y), static_cast<int32_t>(rowBytes));
 #endif
         uint16_t* out = rows[y % 3];
@@ -309,7 +308,7 @@ VX_Status BuildBevelHeightMapIn(GroupForm Form, const uint8_t* Alpha, int32_t Wi
 
 VX_Status BuildBevelHeightMap(const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
                               uint8_t* HeightPlane) {
-    return BuildBevelHeightMapIn(kGroupForm, Alpha, Width, Height, Size, HeightPlane);
+    return BuildBevelHeightMapIn(RunGroupForm(), Alpha, Width, Height, Size, HeightPlane);
 }
 
 }  // namespace tessary

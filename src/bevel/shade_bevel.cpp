@@ -79,47 +79,13 @@ inline uint8_t FadeOne(uint8_t p, uint8_t h) {
     return static_cast<uint8_t>(Div255(p * (255 - h)));
 }
 
-void FadeGroupScalar(uint8_t* Plane, const uint8_t* Heights) {
-    for (int i = 0; i < kMaskGroup; ++i) Plane[i] = FadeOne(Plane[i], Heights[i]);
-}
-
-#if TESSARY_HAVE_SSE2
-// Groups wholly outside the shape (height 0) keep their levels, and levels 0
-// stay 0, so neither is computed.
-void FadeGroupSse2(uint8_t* Plane, const uint8_t* Heights) {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights));
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(p, zero))) == 0xFFFF) return;
-    const __m128i t = _mm_sub_epi8(_mm_set1_epi8(-1), h);
-    auto half = [&](__m128i v, __m128i w) {
-        const __m128i x = _mm_mullo_epi16(v, w);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
-    };
-    const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(t, zero)),
-                                       half(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(t, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane), r);
-}
-#endif  // TESSARY_HAVE_SSE2
-
-// One row of a plane faded by the heights under it, groups of 16 and a tail.
+// One row of a plane faded by the heights under it: the groups of 16, then
+// the rest one by one.
 void FadeRow(GroupForm Form, uint8_t* Plane, const uint8_t* Heights, std::size_t Width) {
     const std::size_t grouped = GroupedEnd(Width, kMaskGroup);
     std::size_t x = 0;
-#if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) {
-        x = Width / 32 * 32;
-        FadeGroupsAvx2(Plane, Heights, x);
-    }
-#endif
-    for (; x < grouped; x += kMaskGroup) {
-#if TESSARY_HAVE_SSE2
-        if (Form != GroupForm::Scalar)
-            FadeGroupSse2(Plane + x, Heights + x);
-        else
-#endif
-            FadeGroupScalar(Plane + x, Heights + x);
-    }
+    for (const ShadeKernels* k = &ShadeKernelsFor(Form); k && x < grouped; k = k->Rest)
+        x += k->Fade(Plane + x, Heights + x, grouped - x);
     for (; x < Width; ++x) Plane[x] = FadeOne(Plane[x], Heights[x]);
 }
 
@@ -222,7 +188,7 @@ inline bool LevelSpan16(const uint8_t* Top, std::size_t Stride, const FlatLevels
 }
 #endif  // TESSARY_HAVE_SSE2
 
-// How many rows ahead the lighting asks for the planes' rows and the heights.
+// How many rows ahead the lighting prefetches the planes' rows and the heights.
 constexpr std::size_t kLightAhead = 2;
 
 // Rows Y0 .. Y1 - 1 of the Height rows. Wide: the grouped form's rows 32
@@ -248,7 +214,7 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         uint8_t* hi = Highlight + y * PlaneStride;
         uint8_t* sh = Shadow + y * PlaneStride;
         std::size_t x = 0;
-        // The rows written and read a few rows on, asked for along the row
+        // The rows written and read a few rows on, prefetched along the row
         // (the planes' rows are written whole, the heights come in a row at a time).
         [[maybe_unused]] RowsAhead ahead = {};
         const bool asks = Form != GroupForm::Scalar && y + kLightAhead < Height;
@@ -257,11 +223,11 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
         if constexpr (Form == GroupForm::Sse2) {
             if (Wide) {
                 x = grouped / 32 * 32;
-                ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
+                avx2::ShadeSpansAvx2(top, stride, L, flat.Highlight, flat.Shadow, hi, sh, x, asks ? &ahead : nullptr);
             }
         }
 #endif
-        [[maybe_unused]] std::size_t asked = x;  // the next column asked for
+        [[maybe_unused]] std::size_t asked = x;  // the next column to prefetch
         for (; x < grouped; x += kWordGroup) {
 #if TESSARY_HAVE_SSE2
             if constexpr (Form == GroupForm::Sse2) {
@@ -300,48 +266,6 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
     ShadeLanesSse2<false>(Top, Stride, L, nullptr, Highlight, Shadow);
 }
 
-namespace {
-
-// One plane's 16 columns at X stepped up and faded by 255 - h (FadeLo,
-// FadeHi), or left alone where the states and levels are all 0 (they stay 0,
-// and a fade keeps 0).
-inline void UpAndFade16(uint8_t* Plane, int16_t* State, std::size_t X, __m128i FadeLo, __m128i FadeHi,
-                        __m128i Weight) {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
-    __m128i* s = reinterpret_cast<__m128i*>(State + X);
-    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Plane + X));
-    const __m128i any = _mm_or_si128(levels, _mm_or_si128(_mm_load_si128(s), _mm_load_si128(s + 1)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
-    const __m128i lo = BlurStep8(_mm_load_si128(s), _mm_unpacklo_epi8(levels, zero), Weight);
-    const __m128i hi = BlurStep8(_mm_load_si128(s + 1), _mm_unpackhi_epi8(levels, zero), Weight);
-    _mm_store_si128(s, lo);
-    _mm_store_si128(s + 1, hi);
-    auto fade = [&](__m128i v, __m128i w) {
-        const __m128i x = _mm_mullo_epi16(_mm_srai_epi16(v, 7), w);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane + X), _mm_packus_epi16(fade(lo, FadeLo), fade(hi, FadeHi)));
-}
-
-}  // namespace
-
-void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
-                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead) {
-    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight)), full = _mm_set1_epi16(255);
-    const __m128i zero = _mm_setzero_si128();
-    for (std::size_t x = 0; x < Count; x += 16) {
-        if (Ahead && x % 64 == 0) {
-            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Shadow + x), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Highlight + x), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(Ahead->Heights + x), _MM_HINT_T0);
-        }
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Heights + x));
-        const __m128i fadeLo = _mm_sub_epi16(full, _mm_unpacklo_epi8(h, zero));
-        const __m128i fadeHi = _mm_sub_epi16(full, _mm_unpackhi_epi8(h, zero));
-        UpAndFade16(Shadow, ShadowState, x, fadeLo, fadeHi, a);
-        UpAndFade16(Highlight, HighlightState, x, fadeLo, fadeHi, a);
-    }
-}
 #endif  // TESSARY_HAVE_SSE2
 
 void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
@@ -357,63 +281,48 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const int32_t radius = std::min(size, 1) + soften;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
-    const GroupForm blurForm = RunGroupForm();
+    const GroupForm blurForm = Form;
     int16_t* states = Blocks.BlurState.get();
     PlaneBlur shadow(blurForm, ShadowPlane, Width, Height, stride, radius, Blocks.BlurRows.get(), states);
     PlaneBlur highlight(blurForm, HighlightPlane, Width, Height, stride, radius, Blocks.BlurRows.get(),
                         states + BevelScratch::StateSpan(Width));
     for (int32_t y = 0; y < Height; y = shadow.BandEnd(y)) {
         const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(shadow.BandEnd(y));
-        if (Form == GroupForm::Sse2)
+        if (Form != GroupForm::Scalar)  // the SSE2 rows, with the AVX2 spans first in that form
             ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
-                                       blurForm == GroupForm::Avx2);
+                                       Form == GroupForm::Avx2);
         else
             ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, light,
                                          false);
         shadow.RowsAndDown(y);
         highlight.RowsAndDown(y);
     }
-    // The fade runs in the widest form the processor has.
-    const GroupForm fadeForm = Form == GroupForm::Scalar ? Form : blurForm;
-    // Upward, each row of both planes faded as soon as it is final; in the
-    // grouped forms the steps and the fade of both rows go together.
+    // Upward, each row of both planes faded as soon as it is final; the steps
+    // and the fade of both rows go together.
+    const ShadeKernels& kernels = ShadeKernelsFor(Form);
     for (int32_t y = Height - 1; y >= 0; --y) {
         const std::size_t row = static_cast<std::size_t>(y);
         const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
-#if TESSARY_HAVE_SSE2
-        if (fadeForm != GroupForm::Scalar) {
-            uint8_t* sh = ShadowPlane + row * PlaneStride;
-            uint8_t* hi = HighlightPlane + row * PlaneStride;
-            // The rows a few above, asked for along the row: the hardware
-            // does not foresee a walk up the rows, and a whole row asked for
-            // at once waits for the earlier ones.
+        uint8_t* sh = ShadowPlane + row * PlaneStride;
+        uint8_t* hi = HighlightPlane + row * PlaneStride;
+        // The rows a few above, prefetched along the row: the hardware does
+        // not foresee a walk up the rows, and a whole row prefetched at once
+        // waits for the earlier ones.
+        const bool asks = y >= kUpAhead;
+        const std::size_t grouped = GroupedEnd(w, kMaskGroup);
+        std::size_t done = 0;
+        for (const ShadeKernels* k = &kernels; k && done < grouped; k = k->Rest) {
             RowsAhead ahead = {};
-            if (y >= kUpAhead) ahead = {sh - kUpAhead * stride, hi - kUpAhead * stride, heights - kUpAhead * (w + 2)};
-            const RowsAhead* next = y >= kUpAhead ? &ahead : nullptr;
-            std::size_t wide = w / 16 * 16;
-#if TESSARY_HAVE_AVX2
-            if (fadeForm == GroupForm::Avx2) {
-                wide = w / 32 * 32;
-                UpAndFadeGroupsAvx2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
-                                    next);
-            } else
-#endif
-                UpAndFadeGroupsSse2(sh, shadow.States(), hi, highlight.States(), heights, wide, shadow.StepWeight(),
-                                    next);
-            shadow.UpFrom(y, static_cast<int32_t>(wide));
-            highlight.UpFrom(y, static_cast<int32_t>(wide));
-            FadeRow(fadeForm, sh + wide, heights + wide, w - wide);
-            FadeRow(fadeForm, hi + wide, heights + wide, w - wide);
-            continue;
+            if (asks)
+                ahead = {sh + done - kUpAhead * stride, hi + done - kUpAhead * stride,
+                         heights + done - kUpAhead * (w + 2)};
+            done += k->UpAndFade(sh + done, shadow.States() + done, hi + done, highlight.States() + done, heights + done,
+                                 grouped - done, shadow.StepWeight(), asks ? &ahead : nullptr);
         }
-#endif
-        shadow.Up(y);
-        highlight.Up(y);
-#if TESSARY_HAVE_SSE2
-        if (y >= kUpAhead) PrefetchRow(heights - kUpAhead * (w + 2), Width);
-#endif
-        FadeRow(fadeForm, ShadowPlane + row * PlaneStride, heights, w);
-        FadeRow(fadeForm, HighlightPlane + row * PlaneStride, heights, w);
+        shadow.UpFrom(y, static_cast<int32_t>(done));
+        highlight.UpFrom(y, static_cast<int32_t>(done));
+        FadeRow(Form, sh + done, heights + done, w - done);
+        FadeRow(Form, hi + done, heights + done, w - done);
     }
 }
 
@@ -434,7 +343,7 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
 
 VX_Status ShadeBevel(const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane, uint8_t* HeightPlane,
                      int32_t Width, int32_t Height, int32_t Size, int32_t Soften, float Angle, float Altitude) {
-    return ShadeBevelIn(kGroupForm, Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
+    return ShadeBevelIn(RunGroupForm(), Alpha, HighlightPlane, ShadowPlane, HeightPlane, Width, Height, Size, Soften,
                         Angle, Altitude);
 }
 

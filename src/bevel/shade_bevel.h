@@ -46,7 +46,7 @@ BevelLight MakeBevelLight(float Angle, float Altitude);
 // Highlight and shadow of eight pixels in a row, from the three height rows
 // around them (Top points at the sample left of and above the first pixel,
 // rows Stride apart). Both forms give the same bytes.
-// Rows a walk along a row asks for on the way, a cache line of each for
+// Rows a walk along a row prefetches on the way, a cache line of each for
 // every 64 columns.
 struct RowsAhead {
     const uint8_t *Shadow, *Highlight, *Heights;
@@ -55,29 +55,46 @@ struct RowsAhead {
 #if TESSARY_HAVE_SSE2
 void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                     uint8_t* Shadow);
-// The upward column step of Count columns (a multiple of 16) of a shadow and
-// a highlight row in place, each with its states, then the fade of both by
-// the heights under them: the bytes of the blurs' step and the fade. Ahead,
-// when given, names rows to ask for on the way.
-void UpAndFadeGroupsSse2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
-                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead);
 #endif
 #if TESSARY_HAVE_AVX2
-// The fade p x (255 - h) / 255 (floored) of Count bytes, a multiple of 32, by
-// the heights under them; only where the processor runs AVX2.
-void FadeGroupsAvx2(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
-// The same as UpAndFadeGroupsSse2 on a multiple of 32 columns.
-void UpAndFadeGroupsAvx2(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
-                         const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead);
+namespace avx2 {
 // Count pixels (a multiple of 32) of a row lit in groups of eight, as
 // ShadeGroupSse2 lights them, a group whose pixels are all outside the shape
 // or on the full height dark, and a level neighbourhood given the flat levels
 // (those of a pixel without slope) without the arithmetic. Ahead, when
-// given, names rows to ask for on the way.
+// given, names rows to prefetch on the way.
 void ShadeSpansAvx2(const uint8_t* Top, std::size_t Stride, const BevelLight& L, uint8_t FlatHighlight,
                     uint8_t FlatShadow, uint8_t* Highlight, uint8_t* Shadow, std::size_t Count, const RowsAhead* Ahead);
+}  // namespace avx2
 #endif
 void ShadeGroupScalar(const uint8_t* Top, std::size_t Stride, const BevelLight& Light, uint8_t* Highlight,
                       uint8_t* Shadow);
+
+// The fade p x (255 - h) / 255 (floored) of a plane's bytes by the heights
+// under them, and the upward column steps of a shadow and a highlight row in
+// place, each with its blur's states, with the fade of both: the bytes of the
+// blurs' step and the fade. One source compiled per target
+// (bevel/shade_kernels.h); each returns the columns it took, a whole number
+// of its target's groups, a wider target leaving a last 16 to Rest.
+struct ShadeKernels {
+    std::size_t (*Fade)(uint8_t* Plane, const uint8_t* Heights, std::size_t Count);
+    std::size_t (*UpAndFade)(uint8_t* Shadow, int16_t* ShadowState, uint8_t* Highlight, int16_t* HighlightState,
+                             const uint8_t* Heights, std::size_t Count, int32_t Weight, const RowsAhead* Ahead);
+    const ShadeKernels* Rest;
+};
+const ShadeKernels& ShadeKernelsFor(GroupForm Form);
+namespace scalar {
+extern const ShadeKernels kShadeKernels;
+}  // namespace scalar
+#if TESSARY_HAVE_SSE2
+namespace sse2 {
+extern const ShadeKernels kShadeKernels;
+}  // namespace sse2
+#endif
+#if TESSARY_HAVE_AVX2
+namespace avx2 {
+extern const ShadeKernels kShadeKernels;
+}  // namespace avx2
+#endif
 
 }  // namespace tessary

@@ -12,6 +12,7 @@
 // or Alpha), all three planes are fresh blocks.
 #include <cstdint>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
@@ -38,6 +39,8 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
                                                int32_t HighlightBlue, int32_t HighlightGreen, int32_t HighlightRed,
                                                int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
                                                int32_t ShadowGreen, int32_t ShadowRed) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
 
@@ -72,8 +75,8 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
     // Nothing can fail from here on.
     const DistanceRows work = inDest ? DistanceRows{Dest, stride, static_cast<std::size_t>(Height), nullptr, 0}
                                      : DistanceRowsIn(highlightRows, shadowRows, Width, Height);
-    ShadeBevelWith(kGroupForm, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
+    ShadeBevelWith(form, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
                    Soften, Angle, Altitude, work, blocks);
-    compositor.Run();
+    compositor.Run(form);
     return VX_STATUS_OK;
 }

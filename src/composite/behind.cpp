@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vec_sse2.h"
+#define TESSARY_TARGET sse2
 #include "composite/behind_rows.h"
 #include "composite/pixel_core.h"
 #include "arithmetic.h"
@@ -10,6 +12,7 @@
 #include "status.h"
 
 namespace tessary {
+using namespace sse2;  // the rows' SSE2 form and the group shortcuts
 
 // The shadow lies under the image: it is the shared compositing core with the
 // image's own level as the blend value (Bl = Cs), so N = 255 As Cs + (Cov - P) Ce
@@ -47,19 +50,19 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
 #if TESSARY_HAVE_SSE2
 void CompositeBehindGroupSse2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t Op,
                               const int32_t Color[3]) {
-    BehindGroupSse2(Src, Dest, Mask, Op, Color);
+    BehindRow<false>(Src, Dest, Mask, kPixelGroup, Op, Color);
 }
 #endif  // TESSARY_HAVE_SSE2
 
 int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
                      int32_t Op, const int32_t Color[3], bool Stream) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return BehindGroupsAvx2(Src, Dest, Mask, GroupEnd, Op, Color, Stream);
+    if (Form == GroupForm::Avx2) return avx2::BehindGroupsAvx2(Src, Dest, Mask, GroupEnd, Op, Color, Stream);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar)
-        return Stream ? BehindRow<false, true>(Src, Dest, Mask, GroupEnd, Op, Color)
-                      : BehindRow<false, false>(Src, Dest, Mask, GroupEnd, Op, Color);
+        return Stream ? BehindRow<true>(Src, Dest, Mask, GroupEnd, Op, Color)
+                      : BehindRow<false>(Src, Dest, Mask, GroupEnd, Op, Color);
 #endif
     (void)Form;
     (void)Stream;

@@ -35,14 +35,16 @@ void CompositeBehindGroupScalar(const uint8_t* Src, uint8_t* Dest, const uint8_t
 
 // The grouped pixels of a row (x from 0 to GroupEnd - 1, a multiple of 4) in
 // the given form; returns GroupEnd. Every form gives the same bytes. Stream
-// (vector forms, Dest 16-byte aligned) writes them past the caches; the
+// (vector forms, Dest 16-byte aligned) writes them with non-temporal stores; the
 // caller fences.
 int32_t BehindGroups(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd,
                      int32_t Op, const int32_t Color[3], bool Stream = false);
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
+namespace avx2 {
 int32_t BehindGroupsAvx2(const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd, int32_t Op,
                          const int32_t Color[3], bool Stream);
+}  // namespace avx2
 #endif
 
 // One pixel taken alone: colour bytes round halves up in integers.

@@ -5,6 +5,16 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "vec_sse2.h"
+
+#if TESSARY_HAVE_SSE2
+namespace tessary::sse2 {
+// No gathers: opaque pixels off the level steps go a group at a time.
+inline int32_t UniformLevels(const uint32_t (&)[3][256], const uint8_t*, uint8_t*, int32_t X, int32_t) { return X; }
+}  // namespace tessary::sse2
+#endif
+
+#define TESSARY_TARGET sse2
 #include "composite/bevel_composite_rows.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
@@ -27,6 +37,8 @@
 // skips it (copying it only when it reads Src into another buffer).
 
 namespace tessary {
+
+using namespace sse2;  // the rows' SSE2 form and the strengths' plain statement
 
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd) {
@@ -88,7 +100,7 @@ void BevelGroups(GroupForm Form, const BevelLayers& Layers, BevelLevelCache& Cac
                  int32_t StreamFrom) {
 #if TESSARY_HAVE_AVX2
     if (Form == GroupForm::Avx2)
-        return BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
+        return avx2::BevelGroupsAvx2(Layers, Cache, Src, Dest, Row, GroupEnd, Strengths, StreamFrom);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar)
@@ -118,7 +130,7 @@ void BevelPixel(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, co
 
 namespace {
 
-// How many rows ahead the heights are asked for.
+// How many rows ahead the heights are prefetched.
 constexpr int32_t kRowsAhead = 2;
 
 // Whether the Bytes bytes at Block meet Dest's span (addresses compared as
@@ -237,8 +249,8 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
         uint8_t* dest = Dest_ + row * static_cast<std::size_t>(Stride_);
 #if TESSARY_HAVE_SSE2
         // Reading in place, the heights of a row a little further down are
-        // asked for now: every pixel reads its height (the mask and the planes
-        // only beside sloped heights, asked for along the row).
+        // prefetched now: every pixel reads its height (the mask and the planes
+        // only beside sloped heights, prefetched along the row).
         if (inPlace && y + kRowsAhead < FirstRow + Rows) {
             const uint8_t* heights = Planes_.Heights + (row + kRowsAhead + 1) * Planes_.HeightStride + 1;
             for (std::size_t x = 0; x < w; x += 64)

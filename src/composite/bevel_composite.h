@@ -66,7 +66,7 @@ inline int32_t BevelStrength(int32_t Plane, int32_t Alpha, int32_t Depth) {
 inline bool IsFlatHeight(int32_t H) { return H == 0 || H == 255; }
 
 // The two layers in the order they are laid, and the common Depth (>= 0).
-// StreamDest: the vector forms write Dest past the caches (a large Dest
+// StreamDest: the vector forms write Dest with non-temporal stores (a large Dest
 // apart from Src, its rows 16-byte aligned); the caller orders those stores
 // (a store fence) before it returns.
 struct BevelLayers {
@@ -161,9 +161,11 @@ void BevelGroupsSse2(const BevelLayers& Layers, BevelLevelCache& Cache, const ui
 #endif
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
+namespace avx2 {
 void BevelGroupsAvx2(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                      const BevelRow& Row, int32_t GroupEnd, uint8_t* Strengths = nullptr,
                      int32_t StreamFrom = 0);
+}  // namespace avx2
 #endif
 void BevelGroupsScalar(const BevelLayers& Layers, const uint8_t* Src, uint8_t* Dest, const BevelRow& Row,
                        int32_t GroupEnd);

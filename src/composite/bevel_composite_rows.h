@@ -1,9 +1,12 @@
-// The grouped rows of the bevel compositor in their two vector forms: SSE2
-// (Wide false) and AVX2 (Wide true: strengths 32 pixels at a time, the
-// layers through the colour fill's AVX2 rows, two groups per wide register).
-// bevel_composite.cpp includes this as it is, bevel_composite_avx2.cpp with
-// AVX2 code generation on; everything here has internal linkage, so each file
-// keeps its own code.
+// The grouped rows of the bevel compositor, written once over a target's
+// vector type (frame/vec_sse2.h): SSE2 (Wide false) and AVX2 (Wide true:
+// strengths 32 pixels at a time, the layers through the colour fill's AVX2
+// rows, two groups per wide register). bevel_composite.cpp includes this
+// after vec_sse2.h, bevel_composite_avx2.cpp inside its AVX2 region after
+// vec_avx2.h; everything here lives in the target's namespace with internal
+// linkage, so each file keeps its own code. Each file defines UniformLevels
+// in its target's namespace before: the wide form looks opaque pixels up with
+// gathers, the SSE2 form leaves them to the groups.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +22,11 @@
 #include "simd.h"
 #include "sse2.h"
 
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
 namespace {
 
 inline const SolidColorPass& LayerOf(const BevelLayers& Layers, int i) {
@@ -45,127 +52,91 @@ void GroupStrengthsScalar(const BevelRow& Row, int32_t Depth, int32_t X, int32_t
 }
 
 #if TESSARY_HAVE_SSE2
-// Eight strengths on 16-bit lanes from plane and mask levels (0..255):
-// p x a / 255, then x Depth / 64 limited to 255. Depth is at most 16320 here,
-// where every k >= 1 already reaches 255, so the product k x Depth stays below
-// 2^22: its high half is non-zero only where the result saturates.
-inline __m128i StrengthLanesSse2(__m128i P16, __m128i A16, __m128i Depth16, bool Unit) {
-    const __m128i k = Div255x16Sse2(_mm_mullo_epi16(P16, A16));
+// Strengths on 16-bit lanes from plane and mask levels (0..255): p x a / 255,
+// then x Depth / 64 limited to 255. Depth is at most 16320 here, where every
+// k >= 1 already reaches 255, so the product k x Depth stays below 2^22: its
+// high half is non-zero only where the result saturates.
+template <typename W>
+[[gnu::always_inline]] inline W StrengthLanes(const W& P16, const W& A16, const W& Depth16, bool Unit) {
+    const W x = MulLow(P16, A16);
+    const W k = ShiftRightLogical<8>(x + ShiftRightLogical<8>(x) + W::Filled(1));  // x / 255, floored
     if (Unit) return k;
-    const __m128i lo = _mm_mullo_epi16(k, Depth16), hi = _mm_mulhi_epu16(k, Depth16);
-    const __m128i big = _mm_andnot_si128(_mm_cmpeq_epi16(hi, _mm_setzero_si128()), _mm_set1_epi16(0x0FFF));
-    return _mm_or_si128(_mm_srli_epi16(lo, 6), big);  // above 255 where it saturates
+    const W lo = MulLow(k, Depth16), hi = MulHighUnsigned(k, Depth16);
+    const W big = AndNot(Equal(hi, W::Filled(0)), W::Filled(0x0FFF));
+    return ShiftRightLogical<6>(lo) | big;  // above 255 where it saturates
 }
 
-#if TESSARY_HAVE_AVX2
-// StrengthLanesSse2 on sixteen lanes.
-TESSARY_AVX2 inline __m256i StrengthLanesAvx2(__m256i P16, __m256i A16, __m256i Depth16, bool Unit) {
-    const __m256i k = Div255x16Avx2(_mm256_mullo_epi16(P16, A16));
-    if (Unit) return k;
-    const __m256i lo = _mm256_mullo_epi16(k, Depth16), hi = _mm256_mulhi_epu16(k, Depth16);
-    const __m256i big =
-        _mm256_andnot_si256(_mm256_cmpeq_epi16(hi, _mm256_setzero_si256()), _mm256_set1_epi16(0x0FFF));
-    return _mm256_or_si256(_mm256_srli_epi16(lo, 6), big);
-}
-#endif
-
-// The same strengths sixteen (Wide: thirty-two) pixels at a time, the last
-// groups of the range by the plain statement; RowEnd: the row's grouped
-// pixels.
-// The planes are asked for this many pixels ahead, a line at a time: they
+// The planes are prefetched this many pixels ahead, a line at a time: they
 // are read only beside sloped heights, a pattern the hardware does not follow.
 constexpr int32_t kPlanesAhead = 512;
 
 inline void AskForPlanes(const BevelRow& Row, int32_t X, int32_t RowEnd) {
     if (X + kPlanesAhead >= RowEnd) return;
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Alpha + X + kPlanesAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Highlight + X + kPlanesAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(Row.Shadow + X + kPlanesAhead), _MM_HINT_T0);
+    Prefetch(Row.Alpha + X + kPlanesAhead);
+    Prefetch(Row.Highlight + X + kPlanesAhead);
+    Prefetch(Row.Shadow + X + kPlanesAhead);
 }
 
-template <bool Wide>
-void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, int32_t RowEnd,
-                          uint8_t* Shadow, uint8_t* Highlight, bool (&Any)[2]) {
-    const bool unit = Depth == 64;
-    const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
-    int32_t g = 0;
-    __m128i any[2] = {_mm_setzero_si128(), _mm_setzero_si128()};  // every strength written, or-ed
-#if TESSARY_HAVE_AVX2
-    if constexpr (Wide) {
-        __m256i anyWide[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-        const __m256i depth16 = _mm256_set1_epi16(depth);
-        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_cmpeq_epi8(zero, zero);
-        for (; g + 32 <= Count; g += 32) {
-            const int32_t x = X + g;
-            AskForPlanes(Row, x, RowEnd);
-            const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Heights + x));
-            const __m256i flatBytes = _mm256_or_si256(_mm256_cmpeq_epi8(h, zero), _mm256_cmpeq_epi8(h, ones));
-            if (_mm256_movemask_epi8(flatBytes) == -1) {  // eight flat groups: the planes are not needed
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(Shadow + g), zero);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(Highlight + g), zero);
-                continue;
-            }
-            const __m256i keep = _mm256_andnot_si256(_mm256_cmpeq_epi32(flatBytes, ones), ones);
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row.Alpha + x));
-            const bool planeIsStrength = unit && _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, ones)) == -1;
-            // The in-lane unpacks and the in-lane pack undo each other.
-            const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
-            uint8_t* out[2] = {Shadow + g, Highlight + g};
-            for (int i = 0; i < 2; ++i) {
-                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(PlaneOf(Row, i) + x));
-                __m256i k = p;
-                if (!planeIsStrength) {
-                    const __m256i kLo = StrengthLanesAvx2(_mm256_unpacklo_epi8(p, zero), aLo, depth16, unit);
-                    const __m256i kHi = StrengthLanesAvx2(_mm256_unpackhi_epi8(p, zero), aHi, depth16, unit);
-                    k = _mm256_packus_epi16(kLo, kHi);
-                }
-                k = _mm256_and_si256(k, keep);
-                anyWide[i] = _mm256_or_si256(anyWide[i], k);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i]), k);
-            }
-        }
-        for (int i = 0; i < 2; ++i)
-            any[i] = _mm_or_si128(_mm256_castsi256_si128(anyWide[i]), _mm256_extracti128_si256(anyWide[i], 1));
-    }
-#endif
-    const __m128i depth16 = _mm_set1_epi16(depth);
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi8(zero, zero);
-    for (; g + 16 <= Count; g += 16) {
-        const int32_t x = X + g;
+// The strengths of the groups from G on, B::kLanes pixels at a time while
+// they fit in Count (B, W: a target's bytes and words; the wide form then
+// takes what is left in the SSE2 form's). Any[i] is raised where layer i
+// has a strength other than 0. Returns the first pixel not done.
+template <typename B, typename W>
+[[gnu::always_inline]] inline int32_t StrengthSpans(const BevelRow& Row, int32_t X, int32_t G, int32_t Count,
+                                                    int32_t RowEnd, int16_t Depth, bool Unit, uint8_t* Shadow,
+                                                    uint8_t* Highlight, bool (&Any)[2]) {
+    const W depth16 = W::Filled(Depth);
+    const B zero = B::Filled(0), ones = B::Filled(255);
+    B any[2] = {zero, zero};  // every strength written, or-ed
+    for (; G + B::kLanes <= Count; G += B::kLanes) {
+        const int32_t x = X + G;
         AskForPlanes(Row, x, RowEnd);
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Heights + x));
-        const __m128i flatBytes = _mm_or_si128(_mm_cmpeq_epi8(h, zero), _mm_cmpeq_epi8(h, ones));
-        if (_mm_movemask_epi8(flatBytes) == 0xFFFF) {  // four flat groups: the planes are not needed
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Shadow + g), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Highlight + g), zero);
+        const B h = B::LoadFrom(Row.Heights + x);
+        const B flatBytes = Or(Equal(h, zero), Equal(h, ones));
+        if (AllSet(flatBytes)) {  // flat groups only: the planes are not needed
+            Store(Shadow + G, zero);
+            Store(Highlight + G, zero);
             continue;
         }
-        const __m128i keep = _mm_andnot_si128(_mm_cmpeq_epi32(flatBytes, ones), ones);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row.Alpha + x));
+        const B keep = AndNot(EqualPixels(flatBytes, ones), ones);
+        const B a = B::LoadFrom(Row.Alpha + x);
         // Inside the shape (mask 255) at Depth 64 the strength is the plane byte.
-        const bool planeIsStrength = unit && _mm_movemask_epi8(_mm_cmpeq_epi8(a, ones)) == 0xFFFF;
-        const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
-        uint8_t* out[2] = {Shadow + g, Highlight + g};
+        const bool planeIsStrength = Unit && AllSet(Equal(a, ones));
+        // The unpacks and the pack work within each 16 bytes, so they undo each other.
+        const W aLo = UnpackLow(a), aHi = UnpackHigh(a);
+        uint8_t* out[2] = {Shadow + G, Highlight + G};
         for (int i = 0; i < 2; ++i) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(PlaneOf(Row, i) + x));
-            __m128i k = p;
-            if (!planeIsStrength) {
-                const __m128i kLo = StrengthLanesSse2(_mm_unpacklo_epi8(p, zero), aLo, depth16, unit);
-                const __m128i kHi = StrengthLanesSse2(_mm_unpackhi_epi8(p, zero), aHi, depth16, unit);
-                k = _mm_packus_epi16(kLo, kHi);
-            }
-            k = _mm_and_si128(k, keep);
-            any[i] = _mm_or_si128(any[i], k);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[i]), k);
+            const B p = B::LoadFrom(PlaneOf(Row, i) + x);
+            B k = p;
+            if (!planeIsStrength)
+                k = PackSaturated(StrengthLanes(UnpackLow(p), aLo, depth16, Unit),
+                                  StrengthLanes(UnpackHigh(p), aHi, depth16, Unit));
+            k = And(k, keep);
+            any[i] = Or(any[i], k);
+            Store(out[i], k);
         }
     }
+    for (int i = 0; i < 2; ++i) Any[i] = Any[i] || AnyNonZero(any[i]);
+    return G;
+}
+
+// The strengths of the two layers (shadow first) for the groups of pixels x
+// to x + Count - 1, Count a multiple of 4, 0 throughout a group whose four
+// heights are all flat, the target's vectors at a time, then the SSE2 form's,
+// the last groups of the range by the plain statement; RowEnd: the row's
+// grouped pixels.
+inline void GroupStrengthsVector(const BevelRow& Row, int32_t Depth, int32_t X, int32_t Count, int32_t RowEnd,
+                                 uint8_t* Shadow, uint8_t* Highlight, bool (&Any)[2]) {
+    const bool unit = Depth == 64;
+    const int16_t depth = static_cast<int16_t>(std::min(Depth, 64 * 255));
+    Any[0] = Any[1] = false;
+    int32_t g = StrengthSpans<Bytes, Words>(Row, X, 0, Count, RowEnd, depth, unit, Shadow, Highlight, Any);
+    if constexpr (Bytes::kLanes > 16)
+        g = StrengthSpans<sse2::Bytes, sse2::Words>(Row, X, g, Count, RowEnd, depth, unit, Shadow, Highlight, Any);
     if (g < Count) GroupStrengthsScalar(Row, Depth, X + g, Count - g, Shadow + g, Highlight + g);
     uint8_t* strengths[2] = {Shadow, Highlight};
-    for (int i = 0; i < 2; ++i) {
-        bool tail = false;
-        for (int32_t t = g; t < Count; ++t) tail = tail || strengths[i][t] != 0;
-        Any[i] = tail || _mm_movemask_epi8(_mm_cmpeq_epi8(any[i], _mm_setzero_si128())) != 0xFFFF;
-    }
+    for (int i = 0; i < 2; ++i)
+        for (int32_t t = g; t < Count && !Any[i]; ++t) Any[i] = strengths[i][t] != 0;
 }
 #endif  // TESSARY_HAVE_SSE2
 
@@ -197,73 +168,27 @@ inline uint32_t Word(const uint8_t* p) {
     return v;
 }
 
-#if TESSARY_HAVE_AVX2
-// Eight opaque pixels at a time from X on, while there are eight before End
-// and all of them are opaque, written from prepared levels (three gathers);
-// returns the first pixel not written.
-TESSARY_AVX2 inline int32_t UniformLevelsAvx2(const uint32_t (&Levels)[3][256], const uint8_t* In, uint8_t* Out,
-                                              int32_t X, int32_t End) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const int* table[3] = {reinterpret_cast<const int*>(Levels[0]), reinterpret_cast<const int*>(Levels[1]),
-                           reinterpret_cast<const int*>(Levels[2])};
-    for (; X + 8 <= End; X += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
-        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(px, 24), byte);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(opaque)) != 0xFF) break;
-        const __m256i b = _mm256_i32gather_epi32(table[0], _mm256_and_si256(px, byte), 4);
-        const __m256i g = _mm256_i32gather_epi32(table[1], _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
-        const __m256i r = _mm256_i32gather_epi32(table[2], _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), _mm256_or_si256(_mm256_or_si256(b, g), r));
-    }
-    return X;
-}
-#endif
 
 // Opaque groups from X on, while they are opaque and before End, written
-// from the layer's level steps (Wide: two groups at a time); returns the
-// first pixel not written.
-template <bool Wide>
-int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out, int32_t X,
-                      int32_t End) {
+// from the layer's level steps, the target's vectors at a time (two groups
+// in the wide form); returns the first pixel not written.
+inline int32_t SteppedLevels(const BevelLevelCache& Cache, int Layer, const uint8_t* In, uint8_t* Out, int32_t X,
+                             int32_t End) {
+    constexpr int32_t kPixels = Bytes::kLanes / 4;
     const int32_t steps = Cache.Steps[Layer];
-    const auto pattern = [&](const uint8_t* P) { return _mm_load_si128(reinterpret_cast<const __m128i*>(P)); };
-#if TESSARY_HAVE_AVX2
-    if constexpr (Wide) {
-        const auto wide = [&](const uint8_t* P) { return _mm256_broadcastsi128_si256(pattern(P)); };
-        const __m256i base = wide(Cache.Base[Layer]), flip = _mm256_set1_epi8(-128);
-        const __m256i full = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        __m256i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
-        for (int32_t j = 0; j < steps; ++j) {
-            above[j] = wide(Cache.Above[Layer][j]);
-            step[j] = wide(Cache.Step[Layer][j]);
-        }
-        for (; X + 8 <= End; X += 8) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + 4 * X));
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, full), full)) != -1) break;
-            const __m256i signedV = _mm256_xor_si256(v, flip);
-            __m256i out = _mm256_add_epi8(v, base);
-            for (int32_t j = 0; j < steps; ++j)
-                out = _mm256_add_epi8(out, _mm256_and_si256(_mm256_cmpgt_epi8(signedV, above[j]), step[j]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * X), out);
-        }
-        return X;
-    }
-#endif
-    const __m128i base = pattern(Cache.Base[Layer]), flip = _mm_set1_epi8(-128);
-    const __m128i full = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    __m128i above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
+    const Bytes base = Broadcast16(Cache.Base[Layer]), flip = Splat(0x80), full = SplatPixel(0xFF000000u);
+    Bytes above[BevelLevelCache::kMaxSteps], step[BevelLevelCache::kMaxSteps];
     for (int32_t j = 0; j < steps; ++j) {
-        above[j] = pattern(Cache.Above[Layer][j]);
-        step[j] = pattern(Cache.Step[Layer][j]);
+        above[j] = Broadcast16(Cache.Above[Layer][j]);
+        step[j] = Broadcast16(Cache.Step[Layer][j]);
     }
-    for (; X + 4 <= End; X += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 4 * X));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, full), full)) != 0xFFFF) break;
-        const __m128i signedV = _mm_xor_si128(v, flip);
-        __m128i out = _mm_add_epi8(v, base);
-        for (int32_t j = 0; j < steps; ++j)
-            out = _mm_add_epi8(out, _mm_and_si128(_mm_cmpgt_epi8(signedV, above[j]), step[j]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * X), out);
+    for (; X + kPixels <= End; X += kPixels) {
+        const Bytes v = Load(In + 4 * X);
+        if (!AllSet(EqualPixels(And(v, full), full))) break;
+        const Bytes signedV = Xor(v, flip);
+        Bytes out = AddWrapping(v, base);
+        for (int32_t j = 0; j < steps; ++j) out = AddWrapping(out, And(GreaterSigned(signedV, above[j]), step[j]));
+        Store(Out + 4 * X, out);
     }
     return X;
 }
@@ -281,7 +206,7 @@ void PrepareLevelsVector(const SolidColorPass& Pass, uint8_t K, uint32_t (&Level
         mask[v] = K;
     }
 #if TESSARY_HAVE_AVX2
-    if constexpr (Wide) SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
+    if constexpr (Wide) avx2::SolidColorGroupsAvx2(Pass, src, out, mask, nullptr, 256);
 #endif
     if constexpr (!Wide) SolidColorGroupsSse2(Pass, src, out, mask, nullptr, 256);
     for (int32_t v = 0; v < 256; ++v)
@@ -302,7 +227,7 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
     const auto fill = [&](int32_t From, int32_t To) {
         if (From >= To) return;
 #if TESSARY_HAVE_AVX2
-        if constexpr (Wide) return SolidColorGroupsAvx2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
+        if constexpr (Wide) return avx2::SolidColorGroupsAvx2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
 #endif
         SolidColorGroupsSse2(Pass, In + 4 * From, Out + 4 * From, K + From, nullptr, To - From);
     };
@@ -343,10 +268,8 @@ void LayerRowVector(const SolidColorPass& Pass, BevelLevelCache& Cache, int Laye
         }
         fill(pending, x);
         while (x < end) {
-            if (Cache.Steps[Layer] >= 0) x = SteppedLevels<Wide>(Cache, Layer, In, Out, x, end);
-#if TESSARY_HAVE_AVX2
-            else if constexpr (Wide) x = UniformLevelsAvx2(Levels, In, Out, x, end);
-#endif
+            if (Cache.Steps[Layer] >= 0) x = SteppedLevels(Cache, Layer, In, Out, x, end);
+            else x = UniformLevels(Levels, In, Out, x, end);
             if (x == end) break;
             // A group the wide steps did not take, opaque or not.
             uint32_t p[4];
@@ -399,7 +322,7 @@ const uint8_t* LayersVector(const BevelLayers& Layers, BevelLevelCache& Cache, c
 template <bool Wide>
 void PaintGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const uint8_t* Src, uint8_t* Dest,
                        const uint8_t* const (&K)[2], int32_t N, uint8_t* Painted, int32_t StreamFrom = 0) {
-    // The next stretch of the image is asked for while this one is painted.
+    // The next stretch of the image is prefetched (non-temporal hint) while this one is painted.
     for (int32_t x = 0; x < N; x += 16)
         _mm_prefetch(reinterpret_cast<const char*>(Src + 4 * (N + x)), _MM_HINT_NTA);
     const int32_t stored = Layers.StreamDest ? std::clamp(StreamFrom, 0, N) : N;
@@ -479,7 +402,7 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     if (Strengths != nullptr) {
         uint8_t* const rows[2] = {Strengths, Strengths + GroupEnd};
         for (int32_t x = 0; x < GroupEnd; x += kChunk)
-            GroupStrengthsVector<Wide>(Row, Layers.Depth, x, std::min(kChunk, GroupEnd - x), GroupEnd, rows[0] + x,
+            GroupStrengthsVector(Row, Layers.Depth, x, std::min(kChunk, GroupEnd - x), GroupEnd, rows[0] + x,
                                        rows[1] + x, any);
         for (int32_t x = 0; x < GroupEnd; x += kChunk) {
             const uint8_t* const chunk[2] = {rows[0] + x, rows[1] + x};
@@ -490,7 +413,7 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
     }
     for (int32_t x = 0; x < GroupEnd; x += kChunk) {
         const int32_t n = std::min(kChunk, GroupEnd - x);
-        GroupStrengthsVector<Wide>(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
+        GroupStrengthsVector(Row, Layers.Depth, x, n, GroupEnd, k[0], k[1], any);
         const uint8_t* const chunk[2] = {k[0], k[1]};
         // With StreamDest the layers paint the stretch into a buffer that then
         // goes to Dest past the caches.
@@ -502,4 +425,4 @@ void BevelGroupsVector(const BevelLayers& Layers, BevelLevelCache& Cache, const 
 #endif  // TESSARY_HAVE_SSE2
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET

@@ -1,4 +1,6 @@
 #include "composite/fill_image.h"
+#include "vec_sse2.h"
+#define TESSARY_TARGET sse2
 #include "composite/fill_image_rows.h"
 
 #include <algorithm>
@@ -16,6 +18,9 @@
 #include "status.h"
 
 namespace tessary {
+#if TESSARY_HAVE_SSE2
+using namespace sse2;  // the rows' SSE2 form
+#endif
 namespace {
 
 // The fill alpha FA scales the mask level a: FA x a / 255 rounded down.
@@ -96,7 +101,7 @@ void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const 
 void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,
                      uint8_t* Dest, const uint8_t* Mask, int32_t GroupEnd) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return FillImageGroupsAvx2(Pass, Src, Fill, Dest, Mask, GroupEnd);
+    if (Form == GroupForm::Avx2) return avx2::FillImageGroupsAvx2(Pass, Src, Fill, Dest, Mask, GroupEnd);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return FillImageGroupsSse2(Pass, Src, Fill, Dest, Mask, GroupEnd);
@@ -138,20 +143,24 @@ void PrepareOpaqueResults(FillImagePass& Pass, uint8_t* Results) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-VX_Status FillImageCompositor::Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
+VX_Status FillImageCompositor::Begin(GroupForm Form, const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest,
                                      const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
                                      int32_t BlendMode, int32_t Opacity) {
     if (VX_Status s = CheckPointers(Src, FillImage, Dest, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
+    // The vector forms look fully covered opaque groups up in a second table.
+    const bool vector = kHaveSse2 && Form != GroupForm::Scalar;
     table_ = AllocScratch<uint8_t>(kBlendTableSize);
-    if constexpr (kUseSse2Groups) opaque_ = AllocScratch<uint8_t>(kBlendTableSize);
-    if (!table_ || (kUseSse2Groups && !opaque_)) return VX_STATUS_OUT_OF_MEMORY;
+    if (vector) opaque_ = AllocScratch<uint8_t>(kBlendTableSize);
+    if (!table_ || (vector && !opaque_)) return VX_STATUS_OUT_OF_MEMORY;
     BuildBlendTable(BlendMode, table_.get());
     pass_ = {BlendMode, PercentToByte(Opacity), table_.get()};
-    TESSARY_GROUP_KERNEL(PrepareOpaqueResults(pass_, opaque_.get()), (void)0);
-    form_ = RunGroupForm();
+#if TESSARY_HAVE_SSE2
+    if (vector) PrepareOpaqueResults(pass_, opaque_.get());
+#endif
+    form_ = Form;
     // Images larger than the caches: the copied and fill-coloured runs go
     // straight to memory instead of reading Dest's lines in first.
 #if TESSARY_HAVE_SSE2
@@ -184,7 +193,7 @@ void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
 VX_Status FillImageComposite(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
                              int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity) {
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(Src, FillImage, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
+    if (VX_Status s = compositor.Begin(RunGroupForm(), Src, FillImage, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
         return s;
     for (int32_t y = 0; y < Height; ++y)
         compositor.PaintRow(y, FillImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride));

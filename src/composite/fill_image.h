@@ -62,8 +62,10 @@ void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const 
 // Only where the processor runs AVX2 (RunGroupForm): two groups per wide
 // register, the bytes of the SSE2 rows.
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 void FillImageGroupsAvx2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd);
+}  // namespace avx2
 #endif
 // The grouped pixels in the given form (one the processor runs).
 void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,
@@ -84,14 +86,14 @@ public:
     FillImageCompositor(const FillImageCompositor&) = delete;
     FillImageCompositor& operator=(const FillImageCompositor&) = delete;
     ~FillImageCompositor();
-    VX_Status Begin(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
+    VX_Status Begin(GroupForm Form, const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
                     int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
     void PaintRow(int32_t y, const uint8_t* FillRow) const;
 
 private:
     Scratch<uint8_t> table_, opaque_;
     FillImagePass pass_{};
-    GroupForm form_ = GroupForm::Scalar;  // RunGroupForm's, asked once per call
+    GroupForm form_ = GroupForm::Scalar;  // the call's
     const uint8_t* src_ = nullptr;
     uint8_t* dest_ = nullptr;
     const uint8_t* alpha_ = nullptr;

@@ -19,7 +19,14 @@
 #include "sse2.h"
 
 #if TESSARY_HAVE_SSE2
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
+
+#include "composite/pixel_lanes.h"
+
 namespace {
 
 inline bool WordIsZero(const uint8_t* p) {
@@ -37,78 +44,61 @@ inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, cons
 }
 
 // Two groups of four pixels (they may be the same group, which is then
-// written twice with the same bytes); every pixel is read before any is
-// written. The coverage and the alpha products of both groups are formed on
-// 16-bit lanes at once, the rest by the shared lane arithmetic. Lanes without
-// coverage need no shortcut: P = 0 and D = 255 As give N / D = Cs exactly, and
-// the lanes where As = 0 too come out as copies.
+// written twice with the same bytes), in the target's registers; every pixel
+// is read before any is written. The coverage and the alpha products of both
+// groups are formed in the pair's lanes at once, the rest in each register's.
+// Lanes without coverage need no shortcut: P = 0 and D = 255 As give N / D =
+// Cs exactly, and the lanes where As = 0 too come out as copies. The blend
+// values of the modes that blend are taken a group at a time in SSE2.
 template <bool Wide, int32_t Mode>
-inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, __m128i Op16, const uint8_t* Src0,
+inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, PairLevels Op, const uint8_t* Src0,
                                                      const uint8_t* Src1, const uint8_t* Fill0, const uint8_t* Fill1,
                                                      uint8_t* Dest0, uint8_t* Dest1, const uint8_t* Mask0,
                                                      const uint8_t* Mask1) {
-    const uint8_t* srcBytes[2] = {Src0, Src1};
-    const uint8_t* fillBytes[2] = {Fill0, Fill1};
-    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-    const __m128i fill[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill0)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill1))};
-#if TESSARY_HAVE_AVX2
-    if constexpr (Wide) {
-        // Both groups in one wide register: the fill alpha scales the mask
-        // level on 32-bit lanes (products below 65536, as on 16-bit lanes).
-        const __m256i px = JoinGroupsAvx2(src[0], src[1]), fe = JoinGroupsAvx2(fill[0], fill[1]);
-        const __m256i level = Div255Avx2(_mm256_mullo_epi16(LoadLevelsAvx2(Mask0, Mask1), _mm256_srli_epi32(fe, 24)));
-        const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
-        const __m256i as = _mm256_srli_epi32(px, 24);
-        const WideWeightLanes w = WeightLanesAvx2(as, cov);
-        __m256i cs[3], ce[3];
-        SplitPixelsAvx2(px, cs);
-        SplitPixelsAvx2(fe, ce);
-        __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
+    constexpr int kRegisters = kPairRegisters;
+    const uint8_t* const src[2] = {Src0, Src1};
+    const uint8_t* const fill[2] = {Fill0, Fill1};
+    uint8_t* const dest[2] = {Dest0, Dest1};
+    const uint8_t* const mask[2] = {Mask0, Mask1};
+    Bytes px[kRegisters], fe[kRegisters], out[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        px[r] = LoadGroups(src + r * kGroupsPerRegister);
+        fe[r] = LoadGroups(fill + r * kGroupsPerRegister);
+    }
+    // The fill alpha scales the mask level (products below 65536).
+    const PairLevels level = Div255(MulLow(LoadPairLevels(mask), PairAlpha(fe)));
+    const PairLevels cov = MulLow(level, Op);  // at most 65025
+    const PairLevels as = PairAlpha(px);
+    Ints covs[kRegisters], products[kRegisters], voids[kRegisters];
+    Widen(cov, covs);
+    Products(as, cov, products);
+    WidenMask(Equal(as | cov, PairLevels::Filled(0)), voids);  // D = 0
+    Weights weights[kRegisters];  // both groups' before either's channels, as the divisions overlap best
+    for (int r = 0; r < kRegisters; ++r) weights[r] = WeightsOf(PixelByte<3>(px[r]), covs[r], products[r], voids[r]);
+    Ints q[3][kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        const int g = r * kGroupsPerRegister;
+        const Ints cs[3] = {PixelByte<0>(px[r]), PixelByte<1>(px[r]), PixelByte<2>(px[r])};
+        const Ints ce[3] = {PixelByte<0>(fe[r]), PixelByte<1>(fe[r]), PixelByte<2>(fe[r])};
+        Ints bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
         if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
-            __m128i half[2][3];
-            for (int g = 0; g < 2; ++g) {
-                const PixelLanes image = SplitPixelsSse2(src[g]), effect = SplitPixelsSse2(fill[g]);
+            __m128i half[3][kGroupsPerRegister];
+            for (int h = 0; h < kGroupsPerRegister; ++h) {
+                // From memory: cheaper than taking a half of a wide register.
+                const PixelLanes image = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src[g + h])));
+                const PixelLanes effect = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fill[g + h])));
+                __m128i b[3];
                 GroupBlendSse2<Mode>(image.c, effect.c,
-                                     [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
-                                     half[g]);
+                                     [&](__m128i* Bl) { TableLookupsSse2(Pass, src[g + h], fill[g + h], Bl); }, b);
+                for (int c = 0; c < 3; ++c) half[c][h] = b[c];
             }
-            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+            for (int c = 0; c < 3; ++c) bl[c] = JoinGroups(half[c]);
         }
-        __m256i q[3];
         for (int c = 0; c < 3; ++c)
-            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], ce[c], _mm256_cvtepi32_ps(ce[c]), bl[c]);
-        const __m256i out = PackPixelsAvx2(q, as);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), _mm256_extracti128_si256(out, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), _mm256_castsi256_si128(out));
-        return;
+            q[c][r] = CompositeChannelLanes<BlendLanesOf(Mode)>(weights[r], cs[c], ce[c], ToFloats(ce[c]), bl[c]);
     }
-#endif
-    const __m128i fa16 = _mm_packs_epi32(_mm_srli_epi32(fill[0], 24), _mm_srli_epi32(fill[1], 24));
-    const __m128i level16 = Div255x16Sse2(_mm_mullo_epi16(LoadLevelPairSse2(Mask0, Mask1), fa16));
-    const __m128i cov16 = _mm_mullo_epi16(level16, Op16);  // at most 65025: exact in 16 bits
-    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
-    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    WeightLanes weights[2];
-    __m128i cov[2];
-    WeightLanePairSse2(as32, as16, cov16, weights, cov);
-
-    __m128i q[3][2];
-    for (int g = 0; g < 2; ++g) {
-        const WeightLanes& w = weights[g];
-        const PixelLanes px = SplitPixelsSse2(src[g]);
-        const PixelLanes fe = SplitPixelsSse2(fill[g]);
-        __m128i bl[3];
-        GroupBlendSse2<Mode>(px.c, fe.c, [&](__m128i* Bl) { TableLookupsSse2(Pass, srcBytes[g], fillBytes[g], Bl); },
-                             bl);
-        for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], fe.c[c], _mm_cvtepi32_ps(fe.c[c]), bl[c]);
-    }
-    __m128i out[2];
-    PackPixelPairSse2(q, as16, out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest1), out[1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest0), out[0]);
+    PackPair(q, as, out);
+    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], false);
 }
 
 // A fully covered opaque group from the prepared results: each channel's
@@ -142,10 +132,10 @@ inline bool FourGroupsOpaque(const uint8_t* p) {
 template <bool Wide, int32_t Mode>
 void GroupedRow(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                 const uint8_t* Mask, int32_t GroupEnd) {
-    const __m128i op16 = _mm_set1_epi16(static_cast<int16_t>(Pass.Op));
+    const PairLevels op = PairLevels::Filled(Pass.Op);
     const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const auto pair = [&](int32_t x0, int32_t x1) {
-        GroupPair<Wide, Mode>(Pass, op16, Src + 4 * x0, Src + 4 * x1, Fill + 4 * x0, Fill + 4 * x1, Dest + 4 * x0,
+        GroupPair<Wide, Mode>(Pass, op, Src + 4 * x0, Src + 4 * x1, Fill + 4 * x0, Fill + 4 * x1, Dest + 4 * x0,
                               Dest + 4 * x1, Mask + x0, Mask + x1);
     };
     const bool streamFill = Pass.StreamDest && Pass.Opaque && Pass.OpaqueIsFill;
@@ -210,5 +200,5 @@ GroupedRowFn GroupedRowFor(int32_t Mode) {
 }
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET
 #endif  // TESSARY_HAVE_SSE2

@@ -9,6 +9,8 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "vec_sse2.h"
+#define TESSARY_TARGET sse2
 #include "composite/solid_color_rows.h"
 #include "arithmetic.h"
 #include "simd.h"
@@ -16,6 +18,9 @@
 #include "status.h"
 
 namespace tessary {
+#if TESSARY_HAVE_SSE2
+using namespace sse2;  // the rows' SSE2 form
+#endif
 namespace {
 
 inline int32_t CoverageOf(const SolidColorPass& Pass, int32_t Mask, int32_t Clip) {
@@ -129,7 +134,7 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
 
 SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass) {
 #if TESSARY_HAVE_AVX2
-    if (Form == GroupForm::Avx2) return SolidColorRowAvx2(Pass);
+    if (Form == GroupForm::Avx2) return avx2::SolidColorRowAvx2(Pass);
 #endif
 #if TESSARY_HAVE_SSE2
     if (Form != GroupForm::Scalar) return GroupedRowFor<false>(Pass);
@@ -254,15 +259,16 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
 
 // ---- the two targets ----
 
-VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
-                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red) {
+VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                    int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
+                    int32_t Red) {
     if (VX_Status s = CheckPointers(Src, Dest, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const SolidColorTarget target{Src, Dest, Alpha, nullptr, Width, Height, Stride, false};
-    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
 }
 
-VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
+VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
                                int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                int32_t Blue, int32_t Green, int32_t Red, int32_t InsideFlag) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask, Alpha)) return s;
@@ -271,7 +277,7 @@ VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t*
     // weight, and the alpha grows to cover it.
     const bool inside = InsideFlag != 0;
     const SolidColorTarget target{Src, Dest, EffectMask, inside ? Alpha : nullptr, Width, Height, Stride, !inside};
-    return CompositeSolidColor(target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
 }
 
 }  // namespace tessary

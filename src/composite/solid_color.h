@@ -93,8 +93,10 @@ void SolidColorGroupsScalar(const SolidColorPass& Pass, const uint8_t* Src, uint
                             const uint8_t* Clip, int32_t GroupEnd);
 #if TESSARY_HAVE_AVX2
 // Only where the processor runs AVX2 (RunGroupForm).
+namespace avx2 {
 void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd);
+}  // namespace avx2
 #endif
 // The grouped pixels of a row in a form, chosen once for a pass (Clip
 // nullptr unless HasClip).
@@ -102,7 +104,9 @@ using SolidColorRowFn = void (*)(const SolidColorPass& Pass, const uint8_t* Src,
                                  const uint8_t* Clip, int32_t GroupEnd);
 SolidColorRowFn SolidColorRowFor(GroupForm Form, const SolidColorPass& Pass);
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 SolidColorRowFn SolidColorRowAvx2(const SolidColorPass& Pass);
+}  // namespace avx2
 #endif
 // The grouped pixels of a row in the given form.
 void SolidColorGroups(GroupForm Form, const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest,
@@ -122,7 +126,7 @@ void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* De
 // 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
 // allocation failure -> 2. Dest is untouched on every failure. Dest may
 // equal Src.
-VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
+VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
                     int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red);
 
 // Masked-colour compositor: paints one solid colour through a blend mode,
@@ -138,7 +142,7 @@ VX_Status FillColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int
 // below 1 -> 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; scratch
 // allocation failure -> 2. Dest is untouched on every failure. Opacity is
 // clamped to 0..100 and the colour levels to 0..255. Dest may equal Src.
-VX_Status CompositeMaskedColor(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
+VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                                const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
                                int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
                                int32_t Red, int32_t InsideFlag);

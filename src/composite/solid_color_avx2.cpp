@@ -1,15 +1,29 @@
 // The solid-colour compositor's grouped rows with AVX2 code generation; run
 // only where RunGroupForm chose the AVX2 form.
-#include "composite/solid_color.h"
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
+#include "arithmetic.h"
 #include "composite/blend_lanes.h"
+#include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "composite/solid_color.h"
+#include "sse2.h"
+#include "vec_sse2.h"
 
 #if TESSARY_HAVE_AVX2
+#include <immintrin.h>
+
+// From here on everything is compiled for AVX2 and lives in the AVX2 form's
+// namespace; every header the rows use is included above, so nothing of
+// another namespace is compiled for AVX2 here.
 TESSARY_AVX2_REGION_BEGIN
+#include "vec_avx2.h"
+#define TESSARY_TARGET avx2
 #include "composite/solid_color_rows.h"
 
-namespace tessary {
+namespace tessary::avx2 {
 
 void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, const uint8_t* Mask,
                           const uint8_t* Clip, int32_t GroupEnd) {
@@ -18,6 +32,6 @@ void SolidColorGroupsAvx2(const SolidColorPass& Pass, const uint8_t* Src, uint8_
 
 SolidColorRowFn SolidColorRowAvx2(const SolidColorPass& Pass) { return GroupedRowFor<true>(Pass); }
 
-}  // namespace tessary
+}  // namespace tessary::avx2
 TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

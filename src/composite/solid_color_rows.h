@@ -18,7 +18,14 @@
 #include "sse2.h"
 
 #if TESSARY_HAVE_SSE2
-namespace tessary {
+#ifndef TESSARY_TARGET
+#error "define TESSARY_TARGET (the target's namespace: sse2, avx2) before including this"
+#endif
+
+namespace tessary::TESSARY_TARGET {
+
+#include "composite/pixel_lanes.h"
+
 namespace {
 
 // Table rows at each pixel's own levels: the blend values of the modes whose
@@ -39,17 +46,22 @@ inline bool WordIsZero(const uint8_t* p) {
 // The colour levels in bytes 0..2 of a pixel word, alpha 0.
 inline int32_t ColourWordOf(const SolidColorPass& Pass) { return Pass.Ce[0] | Pass.Ce[1] << 8 | Pass.Ce[2] << 16; }
 
-// Per-call lanes of the grouped kernel.
+// Per-call lanes of the grouped kernel: the target's, and the SSE2 ones the
+// blend of the groups and the narrow images' settled groups take.
 struct GroupConstants {
     __m128i Op16;    // opacity level in eight 16-bit lanes
     __m128i Ce[3];   // colour levels, 32-bit lanes
-    __m128 CeF[3];   // the same in single precision
     __m128i Colour;  // the colour levels in bytes 0..2 of every pixel, alpha 0
+    PairLevels OpPair;  // the opacity level in a pair's lanes
+    Ints CeLanes[3], ColourLanes;
+    Floats CeFloats[3];
     explicit GroupConstants(const SolidColorPass& Pass)
-        : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))), Colour(_mm_set1_epi32(ColourWordOf(Pass))) {
+        : Op16(_mm_set1_epi16(static_cast<int16_t>(Pass.Op))), Colour(_mm_set1_epi32(ColourWordOf(Pass))),
+          OpPair(PairLevels::Filled(Pass.Op)), ColourLanes(Ints::Filled(ColourWordOf(Pass))) {
         for (int c = 0; c < 3; ++c) {
             Ce[c] = _mm_set1_epi32(Pass.Ce[c]);
-            CeF[c] = _mm_set1_ps(static_cast<float>(Pass.Ce[c]));
+            CeLanes[c] = Ints::Filled(Pass.Ce[c]);
+            CeFloats[c] = Floats::Filled(static_cast<float>(Pass.Ce[c]));
         }
     }
 };
@@ -82,92 +94,73 @@ inline bool SettledPairSse2(const GroupConstants& K, bool Stream, const __m128i 
 }
 
 // Two groups of four pixels (they may be the same group, which is then
-// written twice with the same bytes). Every pixel is read before any is
-// written. The coverage and the alpha products are formed on 16-bit lanes for
-// both groups at once, the rest by the shared lane arithmetic.
+// written twice with the same bytes), in the target's registers (one or two
+// groups each): the coverages, the alpha products and the tests of both
+// groups in the pair's lanes, the rest in each register's. Every pixel is
+// read before any is written. Settled pairs (see SettledPairSse2) are looked
+// for where the colour grows the alpha (an effect painting outside the
+// image, over its transparent pixels); elsewhere they are rare enough that
+// the test would cost more than it saves. The blend values of the modes that
+// blend are taken a group at a time in SSE2.
 template <bool Wide, int32_t Mode, bool HasClip, bool GrowAlpha>
 inline __attribute__((always_inline)) void GroupPair(const SolidColorPass& Pass, const GroupConstants& K, bool Stream,
                                                      const uint8_t* Src0, const uint8_t* Src1, uint8_t* Dest0,
                                                      uint8_t* Dest1, const uint8_t* Mask0, const uint8_t* Mask1,
                                                      const uint8_t* Clip0, const uint8_t* Clip1) {
-#if TESSARY_HAVE_AVX2
-    if constexpr (Wide) {
-        __m256i level = LoadLevelsAvx2(Mask0, Mask1);
-        if constexpr (HasClip) level = Div255Avx2(_mm256_mullo_epi16(level, LoadLevelsAvx2(Clip0, Clip1)));
-        const __m256i cov = _mm256_mullo_epi16(level, _mm256_set1_epi32(Pass.Op));  // at most 65025
-        const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-        const __m256i px = JoinGroupsAvx2(src[0], src[1]);
-        const __m256i as = _mm256_srli_epi32(px, 24);
-        if constexpr (GrowAlpha) {  // settled pairs (see SettledPairSse2 and below)
-            const __m256i zero = _mm256_setzero_si256();
-            const __m256i clear = _mm256_cmpeq_epi32(as, zero), bare = _mm256_cmpeq_epi32(cov, zero);
-            if (_mm256_movemask_epi8(_mm256_or_si256(clear, bare)) == -1) {
-                const __m256i colour =
-                    _mm256_or_si256(_mm256_set1_epi32(ColourWordOf(Pass)), _mm256_slli_epi32(Div255Avx2(cov), 24));
-                const __m256i out = _mm256_blendv_epi8(px, colour, _mm256_andnot_si256(bare, clear));
-                StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
-                StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
-                return;
+    constexpr int kRegisters = kPairRegisters;
+    const uint8_t* const src[2] = {Src0, Src1};
+    uint8_t* const dest[2] = {Dest0, Dest1};
+    const uint8_t* const mask[2] = {Mask0, Mask1};
+    const uint8_t* const clip[2] = {Clip0, Clip1};
+    const PairLevels zero = PairLevels::Filled(0);
+    PairLevels level = LoadPairLevels(mask);
+    if constexpr (HasClip) level = Div255(MulLow(level, LoadPairLevels(clip)));
+    const PairLevels cov = MulLow(level, K.OpPair);  // at most 65025: exact in 16 bits
+    Bytes px[kRegisters], out[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) px[r] = LoadGroups(src + r * kGroupsPerRegister);
+    const PairLevels as = PairAlpha(px);
+    if constexpr (GrowAlpha) {
+        const PairLevels clear = Equal(as, zero), bare = Equal(cov, zero);
+        if (AllSet(clear | bare)) {
+            Ints paint[kRegisters], alpha[kRegisters];
+            WidenMask(AndNot(bare, clear), paint);
+            Widen(Div255(cov), alpha);
+            for (int r = 0; r < kRegisters; ++r) {
+                const Ints colour = K.ColourLanes | ShiftLeft<24>(alpha[r]);
+                StoreGroups(dest + r * kGroupsPerRegister, Select(AsBytes(paint[r]), AsBytes(colour), px[r]), Stream);
             }
+            return;
         }
-        const WideWeightLanes w = WeightLanesAvx2(as, cov);
-        __m256i cs[3];
-        SplitPixelsAvx2(px, cs);
-        __m256i bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
+    }
+    Ints covs[kRegisters], products[kRegisters], voids[kRegisters], alpha[kRegisters];
+    Widen(cov, covs);
+    Products(as, cov, products);
+    WidenMask(Equal(as | cov, zero), voids);  // D = 0
+    Weights weights[kRegisters];  // both groups' before either's channels, as the divisions overlap best
+    for (int r = 0; r < kRegisters; ++r) weights[r] = WeightsOf(PixelByte<3>(px[r]), covs[r], products[r], voids[r]);
+    Ints q[3][kRegisters];
+    for (int r = 0; r < kRegisters; ++r) {
+        const int g = r * kGroupsPerRegister;
+        const Weights& w = weights[r];
+        const Ints cs[3] = {PixelByte<0>(px[r]), PixelByte<1>(px[r]), PixelByte<2>(px[r])};
+        Ints bl[3] = {cs[0], cs[1], cs[2]};  // read only by the modes that blend
         if constexpr (BlendLanesOf(Mode) == BlendLanes::Given) {
-            const uint8_t* srcBytes[2] = {Src0, Src1};
-            __m128i half[2][3];
-            for (int g = 0; g < 2; ++g) {
-                const PixelLanes image = SplitPixelsSse2(src[g]);
-                GroupBlendSse2<Mode>(image.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); },
-                                     half[g]);
+            __m128i half[3][kGroupsPerRegister];
+            for (int h = 0; h < kGroupsPerRegister; ++h) {
+                // From memory: cheaper than taking a half of a wide register.
+                const PixelLanes image = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src[g + h])));
+                __m128i b[3];
+                GroupBlendSse2<Mode>(image.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, src[g + h], Bl); }, b);
+                for (int c = 0; c < 3; ++c) half[c][h] = b[c];
             }
-            for (int c = 0; c < 3; ++c) bl[c] = JoinGroupsAvx2(half[0][c], half[1][c]);
+            for (int c = 0; c < 3; ++c) bl[c] = JoinGroups(half[c]);
         }
-        __m256i q[3];
         for (int c = 0; c < 3; ++c)
-            q[c] = CompositeChannelAvx2<BlendLanesOf(Mode)>(w, cs[c], _mm256_set1_epi32(Pass.Ce[c]),
-                                                           _mm256_set1_ps(static_cast<float>(Pass.Ce[c])), bl[c]);
-        const __m256i alpha = GrowAlpha ? Div255Avx2(_mm256_add_epi32(w.Image, cov)) : as;
-        const __m256i out = PackPixelsAvx2(q, alpha);
-        StoreGroupSse2(Dest0, _mm256_castsi256_si128(out), Stream);
-        StoreGroupSse2(Dest1, _mm256_extracti128_si256(out, 1), Stream);
-        return;
+            q[c][r] = CompositeChannelLanes<BlendLanesOf(Mode)>(w, cs[c], K.CeLanes[c], K.CeFloats[c], bl[c]);
+        if constexpr (GrowAlpha) alpha[r] = Div255Lanes(w.Image + covs[r]);
     }
-#endif
-    __m128i level = LoadLevelPairSse2(Mask0, Mask1);
-    if constexpr (HasClip) level = Div255x16Sse2(_mm_mullo_epi16(level, LoadLevelPairSse2(Clip0, Clip1)));
-    const __m128i cov16 = _mm_mullo_epi16(level, K.Op16);  // at most 65025: exact in 16 bits
-    const __m128i src[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src0)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src1))};
-    const uint8_t* srcBytes[2] = {Src0, Src1};
-    const __m128i as32[2] = {_mm_srli_epi32(src[0], 24), _mm_srli_epi32(src[1], 24)};
-    const __m128i as16 = _mm_packs_epi32(as32[0], as32[1]);
-    // Settled pairs are looked for where the colour grows the alpha (an effect
-    // painting outside the image, over its transparent pixels); elsewhere they
-    // are rare enough that the test would cost more than it saves.
-    if constexpr (GrowAlpha)
-        if (SettledPairSse2<GrowAlpha>(K, Stream, src, as16, cov16, Dest0, Dest1)) return;
-    WeightLanes weights[2];
-    __m128i covs[2];
-    WeightLanePairSse2(as32, as16, cov16, weights, covs);
-
-    __m128i q[3][2], alpha[2];
-    for (int g = 0; g < 2; ++g) {
-        const WeightLanes& w = weights[g];
-        const __m128i cov = covs[g];
-        const PixelLanes px = SplitPixelsSse2(src[g]);
-        __m128i bl[3];
-        GroupBlendSse2<Mode>(px.c, K.Ce, [&](__m128i* Bl) { RowLookupsSse2(Pass, srcBytes[g], Bl); }, bl);
-        for (int c = 0; c < 3; ++c)
-            q[c][g] = CompositeChannelSse2<BlendLanesOf(Mode)>(w, px.c[c], K.Ce[c], K.CeF[c], bl[c]);
-        if constexpr (GrowAlpha) alpha[g] = Div255Sse2(_mm_add_epi32(w.Image, cov));
-    }
-    __m128i out[2];
-    PackPixelPairSse2(q, GrowAlpha ? _mm_packs_epi32(alpha[0], alpha[1]) : as16, out);
-    StoreGroupSse2(Dest0, out[0], Stream);
-    StoreGroupSse2(Dest1, out[1], Stream);
+    PackPair(q, GrowAlpha ? Narrow(alpha) : as, out);
+    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], Stream);
 }
 
 // A group of four pixels fully covered (mask and clip 255) over an opaque
@@ -241,7 +234,7 @@ void GroupedRow(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* Dest, c
     // 255 Op (see SettledPairSse2). Without opacity nothing is covered.
     const int32_t fullCov = 255 * Pass.Op;
     const __m128i clearWord = _mm_or_si128(
-        k.Colour, _mm_set1_epi32(static_cast<int32_t>(GrowAlpha ? static_cast<uint32_t>(Div255(fullCov)) << 24 : 0u)));
+        k.Colour, _mm_set1_epi32(static_cast<int32_t>(GrowAlpha ? static_cast<uint32_t>(::tessary::Div255(fullCov)) << 24 : 0u)));
     const bool painted = Pass.Op > 0;
     for (int32_t x = 0; x < GroupEnd;) {
         // Four fully covered groups at a time, all of transparent pixels or
@@ -303,5 +296,5 @@ GroupedRowFn GroupedRowFor(const SolidColorPass& Pass) {
 }
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::TESSARY_TARGET
 #endif  // TESSARY_HAVE_SSE2

@@ -5,7 +5,7 @@
 
 namespace tessary {
 
-VX_Status BuildGlossMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+VX_Status BuildGlossMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
                          float Angle, int32_t Distance, int32_t Size, int32_t Invert,
                          const uint8_t* CurveTable) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
@@ -24,13 +24,13 @@ VX_Status BuildGlossMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Widt
     for (int32_t y = 0; y < Height; ++y) {
         OffsetMaskRow(Alpha, forward, Width, Height, offset.dx, offset.dy, y);
         OffsetMaskRow(Alpha, back, Width, Height, -offset.dx, -offset.dy, y);
-        XorPlanes(forward, back, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width),
+        XorPlanes(Form, forward, back, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width),
                   static_cast<std::size_t>(Width));
     }
     if (Size > 0)
-        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, Size)) return s;
+        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size)) return s;
     ApplyContour(EffectMask, bytes, CurveTable);
-    if (Invert == 1) InvertPlane(EffectMask, bytes);
+    if (Invert == 1) InvertPlane(Form, EffectMask, bytes);
     return VX_STATUS_OK;
 }
 

@@ -38,7 +38,7 @@ void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable) {
+void ApplyNoise([[maybe_unused]] GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable) {
     const int64_t span = 2 * static_cast<int64_t>(Width);
     for (int64_t j = 0; j < span; ++j)
         NoiseTable[j] = static_cast<int16_t>(DrawNoise() * (2 * n + 1) / 32768 - n);
@@ -52,9 +52,11 @@ void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, i
         const int16_t* v = NoiseTable + start;
         uint8_t* row = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
         int32_t x = 0;
-        for (; x < grouped; x += kMaskGroup) {
-            TESSARY_GROUP_KERNEL(NoiseGroupSse2(row + x, v + x), NoiseGroupScalar(row + x, v + x));
-        }
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar)
+            for (; x < grouped; x += kMaskGroup) NoiseGroupSse2(row + x, v + x);
+#endif
+        for (; x < grouped; x += kMaskGroup) NoiseGroupScalar(row + x, v + x);
         for (; x < Width; ++x) {
             const int32_t m = row[x];
             row[x] = static_cast<uint8_t>(ClampLevel(m + v[x] * m / 256));  // truncation toward zero

@@ -18,8 +18,9 @@ int32_t DrawNoise();
 // Each level m becomes clamp(m + v x m / 256) with v from a window of
 // NoiseTable (2 x Width values, drawn here first, 2 x Width draws), the
 // window start drawn once per row. The first 16 x (Width / 16) pixels of a
-// row floor the quotient; the rest truncate it. n must be 0..254.
-void ApplyNoise(uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable);
+// row floor the quotient; the rest truncate it. n must be 0..254. The
+// groups run in SSE2 for the vector forms (the AVX2 form included).
+void ApplyNoise(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable);
 
 // Sixteen levels with their sixteen noise values, in place; q floored.
 #if TESSARY_HAVE_SSE2

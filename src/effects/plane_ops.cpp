@@ -39,13 +39,14 @@ void CombineGroupSse2(const uint8_t* A, const uint8_t* B, uint8_t* Dest) {
 #endif  // TESSARY_HAVE_SSE2
 
 template <PlaneOp Op>
-void RunPlane(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+void RunPlane([[maybe_unused]] GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
     const std::size_t grouped = GroupedEnd(Count, kMaskGroup);
     std::size_t i = 0;
-    for (; i < grouped; i += kMaskGroup) {
-        TESSARY_GROUP_KERNEL(CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i),
-                             PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i));
-    }
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar)
+        for (; i < grouped; i += kMaskGroup) CombineGroupSse2<Op>(A + i, B ? B + i : nullptr, Dest + i);
+#endif
+    for (; i < grouped; i += kMaskGroup) PlaneGroupScalar(Op, A + i, B ? B + i : nullptr, Dest + i);
     for (; i < Count; ++i) Dest[i] = CombineBytes(Op, A[i], B ? B[i] : 0);
 }
 
@@ -65,18 +66,20 @@ void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Des
 }
 #endif  // TESSARY_HAVE_SSE2
 
-void InvertPlane(uint8_t* Plane, std::size_t Count) { RunPlane<PlaneOp::Invert>(Plane, nullptr, Plane, Count); }
-
-void InvertPlaneInto(const uint8_t* A, const uint8_t* /*B*/, uint8_t* Dest, std::size_t Count) {
-    RunPlane<PlaneOp::Invert>(A, nullptr, Dest, Count);
+void InvertPlane(GroupForm Form, uint8_t* Plane, std::size_t Count) {
+    RunPlane<PlaneOp::Invert>(Form, Plane, nullptr, Plane, Count);
 }
 
-void XorPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
-    RunPlane<PlaneOp::Xor>(A, B, Dest, Count);
+void InvertPlaneInto(GroupForm Form, const uint8_t* A, const uint8_t* /*B*/, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Invert>(Form, A, nullptr, Dest, Count);
 }
 
-void SubtractPlanes(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
-    RunPlane<PlaneOp::Subtract>(A, B, Dest, Count);
+void XorPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Xor>(Form, A, B, Dest, Count);
+}
+
+void SubtractPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
+    RunPlane<PlaneOp::Subtract>(Form, A, B, Dest, Count);
 }
 
 void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) {

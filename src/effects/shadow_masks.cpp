@@ -15,7 +15,7 @@ struct ShadowKind {
     bool Invert;
 };
 
-VX_Status BuildShadowMask(const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
+VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
                           int32_t Height, float Angle, int32_t Distance, int32_t Growth, int32_t Size, int32_t Noise,
                           const uint8_t* CurveTable) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
@@ -29,30 +29,30 @@ VX_Status BuildShadowMask(const ShadowKind& Kind, const uint8_t* Alpha, uint8_t*
 
     const MaskOffset offset = LightOffset(Angle, Distance);
     OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy);
-    if (Kind.Invert) InvertPlane(EffectMask, PlaneBytes(Width, Height));
+    if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height));
     // Spread or choke: part of Size grows the mask, the rest blurs it.
     const int32_t grow = GrowthRadius(Growth, Size);
     if (grow > 0)
-        if (VX_Status s = DilateMask(EffectMask, EffectMask, Width, Height, Width, grow)) return s;
+        if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow)) return s;
     if (Size - grow > 0)
-        if (VX_Status s = BlurInPlace(EffectMask, Width, Height, Size - grow)) return s;
-    FinishMask(EffectMask, Width, Height, CurveTable, Noise, noiseTable.get());
+        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size - grow)) return s;
+    FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get());
     return VX_STATUS_OK;
 }
 
 }  // namespace
 
-VX_Status BuildDropShadowMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+VX_Status BuildDropShadowMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
                               float Angle, int32_t Distance, int32_t Spread, int32_t Size, int32_t Noise,
                               const uint8_t* CurveTable) {
-    return BuildShadowMask({0, false}, Alpha, EffectMask, Width, Height, Angle, Distance, Spread, Size, Noise,
+    return BuildShadowMask(Form, {0, false}, Alpha, EffectMask, Width, Height, Angle, Distance, Spread, Size, Noise,
                            CurveTable);
 }
 
-VX_Status BuildInnerShadowMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
+VX_Status BuildInnerShadowMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
                                float Angle, int32_t Distance, int32_t Choke, int32_t Size, int32_t Noise,
                                const uint8_t* CurveTable) {
-    return BuildShadowMask({1, true}, Alpha, EffectMask, Width, Height, Angle, Distance, Choke, Size, Noise,
+    return BuildShadowMask(Form, {1, true}, Alpha, EffectMask, Width, Height, Angle, Distance, Choke, Size, Noise,
                            CurveTable);
 }
 

@@ -1,3 +1,4 @@
+#include "float_env.h"
 #include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
@@ -8,14 +9,16 @@ extern "C" VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const u
                                       int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                       int32_t Blue, int32_t Green, int32_t Red, float Angle, int32_t Distance,
                                       int32_t Size, int32_t Invert, const uint8_t* CurveTable) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     Opacity = ClampSetting(Opacity, 0, 100);
     return RunMaskEffect(
         Src, Dest, Width, Height, Stride,
         [&](uint8_t* mask) {
-            return BuildGlossMask(Alpha, mask, Width, Height, Angle, Distance, Size, Invert, CurveTable);
+            return BuildGlossMask(form, Alpha, mask, Width, Height, Angle, Distance, Size, Invert, CurveTable);
         },
         [&](const uint8_t* mask) {
-            return CompositeMaskedColor(Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
+            return CompositeMaskedColor(form, Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
                                         Green, Red, 1);
         });
 }

@@ -1,3 +1,4 @@
+#include "float_env.h"
 #include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
@@ -9,6 +10,8 @@ extern "C" VX_Status VX_CALL VX_Stroke(const uint8_t* Src, uint8_t* Dest, const 
                                        int32_t Blue, int32_t Green, int32_t Red, int32_t Size, int32_t Position,
                                        int32_t Soften, int32_t InvertStroke, int32_t Noise,
                                        const uint8_t* CurveTable) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     // Only the inside stroke is clipped to the shape.
     const int32_t insideFlag = Position == VX_STROKE_INSIDE ? 1 : 0;
     return RunMaskEffect(
@@ -16,18 +19,18 @@ extern "C" VX_Status VX_CALL VX_Stroke(const uint8_t* Src, uint8_t* Dest, const 
         [&](uint8_t* mask) -> VX_Status {
             switch (Position) {
                 case VX_STROKE_OUTSIDE:
-                    return BuildOutsideStrokeMask(Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                    return BuildOutsideStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
                 case VX_STROKE_INSIDE:
-                    return BuildInsideStrokeMask(Alpha, mask, Width, Height, Size, Soften, InvertStroke, Noise,
+                    return BuildInsideStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, InvertStroke, Noise,
                                                  CurveTable);
                 case VX_STROKE_CENTER:
-                    return BuildCenterStrokeMask(Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                    return BuildCenterStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
                 default:
                     return VX_STATUS_INVALID_PARAMETER;
             }
         },
         [&](const uint8_t* mask) {
-            return CompositeMaskedColor(Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
+            return CompositeMaskedColor(form, Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
                                         Green, Red, insideFlag);
         });
 }

@@ -32,6 +32,7 @@ struct GradientRamp {
 // the first lane's value after the last group. The radial kernel needs the
 // squared distances exact in double lanes, the angle kernel x - ax within 32
 // bits (as the SSE2 forms do).
+namespace avx2 {
 float LinearGroupsAvx2(const GradientRows::Geometry& g, const GradientRamp& r, uint8_t* Row, int32_t Groups,
                        float t0);
 float ReflectedGroupsAvx2(const GradientRows::Geometry& g, const GradientRamp& r, uint8_t* Row, int32_t Groups,
@@ -39,6 +40,7 @@ float ReflectedGroupsAvx2(const GradientRows::Geometry& g, const GradientRamp& r
 void RadialGroupsAvx2(const GradientRows::Geometry& g, const GradientRamp& r, uint8_t* Row, int32_t Groups,
                       uint64_t RowSquared);
 void AngleGroupsAvx2(const GradientRows::Geometry& g, const GradientRamp& r, uint8_t* Row, int32_t Groups, float Y);
+}  // namespace avx2
 
 namespace {
 

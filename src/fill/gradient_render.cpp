@@ -220,7 +220,7 @@ void RadialRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form
     [[maybe_unused]] const bool exact = g.RadiusSquared < kExact && g.Widest < kExact && rowSquared < kExact - g.Widest;
 #if TESSARY_HAVE_AVX2
     if (Form == GroupForm::Avx2 && exact)
-        RadialGroupsAvx2(g, r, Row, groups, rowSquared);
+        avx2::RadialGroupsAvx2(g, r, Row, groups, rowSquared);
     else
 #endif
 #if TESSARY_HAVE_SSE2
@@ -313,7 +313,7 @@ void AngleRow(const Geometry& g, const Ramp& r, [[maybe_unused]] GroupForm Form,
     const float Y = static_cast<float>(g.Ay - y);
 #if TESSARY_HAVE_AVX2
     if (Form == GroupForm::Avx2 && g.LanesFit)
-        AngleGroupsAvx2(g, r, Row, groups, Y);
+        avx2::AngleGroupsAvx2(g, r, Row, groups, Y);
     else
 #endif
 #if TESSARY_HAVE_SSE2
@@ -418,7 +418,7 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             float t;
 #if TESSARY_HAVE_AVX2
-            if (avx2) t = LinearGroupsAvx2(g_, r, Row, groups, t0); else
+            if (avx2) t = avx2::LinearGroupsAvx2(g_, r, Row, groups, t0); else
 #endif
 #if TESSARY_HAVE_SSE2
             if (sse2) t = LinearGroupsSse2(g_, r, Row, groups, t0); else
@@ -431,7 +431,7 @@ void GradientRows::RenderRow(int32_t y, uint8_t* Row, const uint8_t* Mask, Group
             const float t0 = static_cast<float>(Add(g_.Base, Mul(y, g_.Dy))) * g_.Inv;
             float t;
 #if TESSARY_HAVE_AVX2
-            if (avx2) t = ReflectedGroupsAvx2(g_, r, Row, groups, t0); else
+            if (avx2) t = avx2::ReflectedGroupsAvx2(g_, r, Row, groups, t0); else
 #endif
 #if TESSARY_HAVE_SSE2
             if (sse2) t = ReflectedGroupsSse2(g_, r, Row, groups, t0); else

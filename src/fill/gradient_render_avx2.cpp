@@ -8,7 +8,7 @@
 #include <immintrin.h>
 
 TESSARY_AVX2_REGION_BEGIN
-namespace tessary {
+namespace tessary::avx2 {
 namespace {
 
 using Geometry = GradientRows::Geometry;
@@ -201,6 +201,6 @@ void AngleGroupsAvx2(const Geometry& g, const GradientRamp& Ramp, uint8_t* Row, 
     }
 }
 
-}  // namespace tessary
+}  // namespace tessary::avx2
 TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/gradient_ramp.h"
@@ -47,6 +48,8 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
                                                  int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
                                                  int32_t SuppressRamp, int32_t Smooth, int32_t GradientStyle,
                                                  int32_t Preset) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     Opacity = std::clamp(Opacity, 0, 100);
@@ -68,9 +71,8 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
                                    SuppressRamp, Smooth))
         return s;
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(Src, row.get(), Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
+    if (VX_Status s = compositor.Begin(form, Src, row.get(), Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
         return s;
-    const GroupForm form = RunGroupForm();
     for (int32_t y = 0; y < Height; ++y) {
         rows.RenderRow(y, row.get(), Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), form);
         compositor.PaintRow(y, row.get());

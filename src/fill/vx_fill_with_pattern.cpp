@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "float_env.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/resize_bilinear.h"
@@ -21,6 +22,8 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
                                                 int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                                 const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
                                                 int32_t PatternStride, int32_t Scale) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
+    const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
     if (VX_Status s = CheckSizes(Width, Height)) return s;
     if (VX_Status s = CheckSizes(PatternWidth, PatternHeight)) return s;
@@ -47,7 +50,7 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
     const uint8_t* window = ownSize ? Pattern : scaled.get();
 
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(Src, tiled ? tiledPattern.get() : window, Dest, Alpha, Width, Height, Stride,
+    if (VX_Status s = compositor.Begin(form, Src, tiled ? tiledPattern.get() : window, Dest, Alpha, Width, Height, Stride,
                                        BlendMode, Opacity))
         return s;
     for (int32_t y = 0; y < Height; ++y) {

@@ -1,5 +1,6 @@
 #include <cstddef>
 
+#include "float_env.h"
 #include "status.h"
 #include "tessary.h"
 
@@ -10,6 +11,7 @@ using namespace tessary;
 // caller laid out rather than the padding.
 extern "C" VX_Status VX_CALL VX_GetAlphaChannel(const uint8_t* Src, uint8_t* Alpha, int32_t Width,
                                                 int32_t Height, int32_t Stride) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     if (VX_Status s = CheckPointers(Src, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     for (int32_t y = 0; y < Height; ++y) {

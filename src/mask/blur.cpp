@@ -78,7 +78,7 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
 #if TESSARY_HAVE_AVX2
     for (int32_t y = 0; y < paired; y += 32) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
+        avx2::BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
     }
 #endif
     for (int32_t y = paired; y < grouped; y += groupRows) {
@@ -110,23 +110,6 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
 // and back up over Dest, 16 columns at a time and the rest one by one. The
 // upward run always continues from the downward states.
 
-#if TESSARY_HAVE_SSE2
-void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
-    const __m128i a = _mm_set1_epi16(static_cast<int16_t>(Weight));
-    const __m128i zero = _mm_setzero_si128();
-    for (int32_t j = 0; j < Count; j += 16) {
-        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + j));
-        __m128i* s = reinterpret_cast<__m128i*>(State + j);
-        const __m128i lo = BlurStep8(_mm_load_si128(s), _mm_unpacklo_epi8(levels, zero), a);
-        const __m128i hi = BlurStep8(_mm_load_si128(s + 1), _mm_unpackhi_epi8(levels, zero), a);
-        _mm_store_si128(s, lo);
-        _mm_store_si128(s + 1, hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + j),
-                         _mm_packus_epi16(_mm_srai_epi16(lo, 7), _mm_srai_epi16(hi, 7)));
-    }
-}
-#endif  // TESSARY_HAVE_SSE2
-
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     for (int32_t j = 0; j < Count; ++j) {
         State[j] = static_cast<int16_t>(BlurStep(State[j], In[j], Weight));
@@ -136,18 +119,10 @@ void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t 
 
 void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight) {
     const int32_t grouped = GroupedEnd(Count, kMaskGroup);
-    if (Form == GroupForm::Scalar) {
-        BlurColumnsScalar(In, Out, State, grouped, Weight);
-#if TESSARY_HAVE_AVX2
-    } else if (Form == GroupForm::Avx2) {
-        BlurColumnsAvx2(In, Out, State, grouped, Weight);
-#endif
-    } else {
-#if TESSARY_HAVE_SSE2
-        BlurColumnsSse2(In, Out, State, grouped, Weight);
-#endif
-    }
-    BlurColumnsScalar(In + grouped, Out + grouped, State + grouped, Count - grouped, Weight);
+    int32_t done = 0;
+    for (const BlurKernels* k = &BlurKernelsFor(Form); k && done < grouped; k = k->Rest)
+        done += k->StepColumns(In + done, Out + done, State + done, grouped - done, Weight);
+    BlurColumnsScalar(In + done, Out + done, State + done, Count - done, Weight);
 }
 
 VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
@@ -198,7 +173,7 @@ void PlaneBlur::RowsAndDown(int32_t Y) {
     uint8_t* row = Row(Y);
     if (Y < Paired_) {
 #if TESSARY_HAVE_AVX2
-        BlurRowGroupPairAvx2(row, row, Width_, Stride_, RowScratch_, Weight_);
+        avx2::BlurRowGroupPairAvx2(row, row, Width_, Stride_, RowScratch_, Weight_);
 #endif
     } else if (Y < Grouped_) {
 #if TESSARY_HAVE_SSE2
@@ -217,7 +192,7 @@ void PlaneBlur::RowsAndDown(int32_t Y) {
 
 void PlaneBlur::Up(int32_t Y) {
 #if TESSARY_HAVE_SSE2
-    // The hardware does not foresee a walk up the rows: ask for a row ahead.
+    // The hardware prefetcher does not foresee a walk up the rows: prefetch a row ahead.
     if (Y >= kUpAhead) PrefetchRow(Row(Y - kUpAhead), Width_);
 #endif
     BlurColumns(Form_, Row(Y), Row(Y), State_, Width_, Weight_);

@@ -1,8 +1,10 @@
 // Recursive (exponential) blur of 8-bit planes of 1, 3 or 4 interleaved
 // channels: each row forward and backward, then each column down and up, in
-// 7-bit fixed point. Cost per sample does not depend on Radius. Each grouped
-// kernel exists twice, SSE2 and a plain scalar statement of the same 16-bit
-// lane arithmetic; both give identical bytes.
+// 7-bit fixed point. Cost per sample does not depend on Radius. Every form
+// of the grouped kernels gives identical bytes: the column step is one
+// source compiled per target (blur_kernels.h); the row groups have an SSE2
+// form, a plain scalar statement of the same 16-bit lane arithmetic and, for
+// single-channel rows, an AVX2 form that takes two groups side by side.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +46,7 @@ inline void PrefetchRow(const uint8_t* Row, int32_t Bytes) {
     for (int32_t x = 0; x < Bytes; x += 64) _mm_prefetch(reinterpret_cast<const char*>(Row + x), _MM_HINT_T0);
 }
 #endif
-// How many rows ahead a walk up the rows asks for.
+// How many rows ahead a walk up the rows prefetches.
 inline constexpr int32_t kUpAhead = 4;
 
 // ExpBlur of a single-channel plane in place in steps, so that a caller can
@@ -64,7 +66,7 @@ public:
     void RowsAndDown(int32_t Y);
     // The upward step of row Y, after every band, from Height - 1 down to 0.
     void Up(int32_t Y);
-    // The same from column X on only, asking for no rows ahead; a caller that
+    // The same from column X on only, prefetching no rows ahead; a caller that
     // steps columns 0 .. X - 1 itself takes States() and StepWeight().
     void UpFrom(int32_t Y, int32_t X);
     int16_t* States() const { return State_; }
@@ -136,8 +138,10 @@ inline int64_t BlurPairScratch(int32_t Width) {
     return int64_t{16} * Width + kBlurPairTileBytes + (static_cast<int64_t>(Width) / 16 + 2) / 2;
 }
 #if TESSARY_HAVE_AVX2
+namespace avx2 {
 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                           int16_t* Scratch, int32_t Weight);
+}  // namespace avx2
 #endif
 
 // Four rows of Width pixels of Channels (3 or 4) bytes; the backward runs
@@ -149,17 +153,33 @@ void BlurPixelRowGroupSse2(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptr
 void BlurPixelRowGroupScalar(const uint8_t* Src, uint8_t* Dest, int32_t Width, ptrdiff_t Stride,
                              int32_t Channels, int16_t* Scratch, int32_t Weight);
 
-// One step of Count byte columns (the SSE2 form takes a multiple of 16): State[j] steps with
-// In[j], Out[j] gets its level. In may equal Out. State is 16-byte aligned.
-#if TESSARY_HAVE_SSE2
-void BlurColumnsSse2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
-#endif
+// One step of Count byte columns: State[j] steps with In[j], Out[j] gets its
+// level. In may equal Out. The plain statement, for the columns after the
+// last group.
 void BlurColumnsScalar(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
-#if TESSARY_HAVE_AVX2
-// Only where the processor runs AVX2 (RunGroupForm); a multiple of 16 too.
-void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+// The grouped column step of one form (one source compiled per target:
+// mask/blur_kernels.h): returns the columns it stepped, a whole number of
+// its target's groups; a wider target leaves a last 16 columns to Rest.
+struct BlurKernels {
+    int32_t (*StepColumns)(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
+    const BlurKernels* Rest;
+};
+// The kernels of a form the processor runs.
+const BlurKernels& BlurKernelsFor(GroupForm Form);
+namespace scalar {
+extern const BlurKernels kBlurKernels;
+}  // namespace scalar
+#if TESSARY_HAVE_SSE2
+namespace sse2 {
+extern const BlurKernels kBlurKernels;
+}  // namespace sse2
 #endif
-// The grouped columns (a multiple of 16) in the given form, the rest one by one.
+#if TESSARY_HAVE_AVX2
+namespace avx2 {
+extern const BlurKernels kBlurKernels;
+}  // namespace avx2
+#endif
+// The columns in the given form: the whole groups of 16, then the rest one by one.
 void BlurColumns(GroupForm Form, const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count, int32_t Weight);
 
 }  // namespace tessary

@@ -1,16 +1,25 @@
 // The recursive blur's AVX2 kernels, run only where RunGroupForm chose the
-// AVX2 form: the column step on 32 byte columns at a time (two 16-byte mask
-// groups per wide register) and the row step on two 16-row groups side by
-// side (one group in each 128-bit half). Stretches of 16 columns where every
+// AVX2 form: the column step (the kernel source on 32 byte columns at a
+// time) and the row step on two 16-row groups side by side (one group in
+// each 128-bit half). Stretches of 16 columns where every
 // line's levels are one level its state has settled on (the floored move is
 // 0, as for states and levels all 0) keep their states and give that level:
 // they are written without stepping.
 #include "mask/blur.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #if TESSARY_HAVE_AVX2
 #include <immintrin.h>
 
-namespace tessary {
+// From here on everything is compiled for AVX2 and lives in the AVX2 form's
+// namespace; every header is included above.
+TESSARY_AVX2_REGION_BEGIN
+#include "vec_avx2.h"
+
+namespace tessary::avx2 {
 namespace {
 
 // BlurStep8 on sixteen 16-bit lanes.
@@ -159,7 +168,7 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
         uint8_t* next = tiles[(k + 1) & 1];
         const ptrdiff_t tn = t + kTileColumns;
         const int32_t nn = tn < full ? tileWidth(tn) : 0;
-        // The hardware does not run ahead on 32 rows at once: ask for the tile after next
+        // The hardware prefetcher does not run ahead on 32 rows at once: prefetch the tile after next
         // (here and, for the written rows, on the way back).
         if (t + 2 * kTileColumns < full)
             for (int r = 0; r < 32; ++r)
@@ -270,31 +279,11 @@ TESSARY_AVX2 void BlurRowGroupPairAvx2(const uint8_t* Src, uint8_t* Dest, int32_
     if (done >= 0) CopyTileRows(doneTile, kTileColumns, Dest + done, Stride, 0, 32, doneWidth);
 }
 
-TESSARY_AVX2 void BlurColumnsAvx2(const uint8_t* In, uint8_t* Out, int16_t* State, int32_t Count,
-                                  int32_t Weight) {
-    const __m256i a = _mm256_set1_epi16(static_cast<int16_t>(Weight));
-    const int32_t pairs = Count / 32 * 32;
-    for (int32_t j = 0; j < pairs; j += 32) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(In + j);
-        __m256i* s = reinterpret_cast<__m256i*>(State + j);
-        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In + j));
-        const __m256i any = _mm256_or_si256(levels, _mm256_or_si256(_mm256_loadu_si256(s), _mm256_loadu_si256(s + 1)));
-        if (_mm256_testz_si256(any, any)) {
-            // States and levels all 0 stay 0; in place there is nothing to write.
-            if (In != Out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + j), any);
-            continue;
-        }
-        const __m256i lo = BlurStep16Avx2(_mm256_loadu_si256(s), _mm256_cvtepu8_epi16(_mm_loadu_si128(in)), a);
-        const __m256i hi =
-            BlurStep16Avx2(_mm256_loadu_si256(s + 1), _mm256_cvtepu8_epi16(_mm_loadu_si128(in + 1)), a);
-        _mm256_storeu_si256(s, lo);
-        _mm256_storeu_si256(s + 1, hi);
-        // The lane-wise pack interleaves the halves: put the 8-byte quarters back in order.
-        const __m256i out = _mm256_packus_epi16(_mm256_srai_epi16(lo, 7), _mm256_srai_epi16(hi, 7));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + j), _mm256_permute4x64_epi64(out, 0xD8));
-    }
-    if (pairs < Count) BlurColumnsSse2(In + pairs, Out + pairs, State + pairs, Count - pairs, Weight);
-}
+#include "mask/blur_kernels.h"
 
-}  // namespace tessary
+// A last 16 columns go to the SSE2 step.
+const BlurKernels kBlurKernels = {StepColumnGroups, &sse2::kBlurKernels};
+
+}  // namespace tessary::avx2
+TESSARY_AVX2_REGION_END
 #endif  // TESSARY_HAVE_AVX2

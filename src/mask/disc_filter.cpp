@@ -1,134 +1,22 @@
-// Disc-shaped dilation and erosion: the grouped kernels (SSE2 beside the
-// scalar statement), the running extreme they serve, and the two entry points.
+// Disc-shaped dilation and erosion: the plain statement of the columns after
+// the last group, the running extreme (the window and its steps) that the
+// grouped kernels (disc_kernels.h) serve, and the entry points. The taps are
+// disc_taps.cpp's, the walk over the image and its band of padded rows
+// disc_walk.h's.
 #include "mask/disc_filter.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "alloc.h"
 #include "arithmetic.h"
+#include "mask/disc_taps.h"
+#include "mask/disc_walk.h"
 #include "mask/morphology.h"
-#include "sse2.h"
 #include "status.h"
 
 namespace tessary {
-#if TESSARY_HAVE_SSE2
-namespace {
-
-// Taps (output) or window rows (step) taken between two looks at saturation.
-constexpr int32_t kSaturationCheckSpan = 8;
-// Shorter windows are stepped without looking for settled columns: the looks
-// would cost about as much as the rows.
-constexpr int32_t kSettleFromRadius = 2;
-
-__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-__m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-void StoreAligned(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
-template <typename Vec>
-Vec Splat(uint8_t Level);
-template <>
-__m128i Splat<__m128i>(uint8_t Level) { return _mm_set1_epi8(static_cast<char>(Level)); }
-__m128i SubtractLanes(__m128i A, __m128i B) { return _mm_subs_epu8(A, B); }
-
-// The extreme of sixteen byte lanes, as the policy's Pick is of two bytes.
-template <typename Op>
-__m128i PickLanes(__m128i A, __m128i B) {
-    if constexpr (Op::kMaximum) return _mm_max_epu8(A, B);
-    else return _mm_min_epu8(A, B);
-}
-
-// Bytes of V equal to Level, one mask bit each.
-int Matches(__m128i V, uint8_t Level) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(static_cast<char>(Level))));
-}
-
-// Every byte of the N groups equal to Level.
-template <int N>
-bool AllAt(const __m128i (&V)[N], uint8_t Level) {
-    int all = 0xFFFF;
-    for (int g = 0; g < N; ++g) all &= Matches(V[g], Level);
-    return all == 0xFFFF;
-}
-
-// The first and last groups of 16 from From over Width columns of Row that
-// hold a level other than neutral: false when there is none, else Lo the
-// start of the first and Hi the end of the last.
-template <typename Op>
-[[gnu::always_inline]] inline bool LevelsIn(const uint8_t* Row, int32_t From, int32_t Width, int32_t& Lo, int32_t& Hi) {
-    const int32_t last = From + ((Width - 1) & ~15);
-    int32_t lo = From;
-    while (lo <= last && Matches(Load(Row + lo), Op::kNeutral) == 0xFFFF) lo += 16;
-    if (lo > last) return false;
-    int32_t hi = last;
-    while (Matches(Load(Row + hi), Op::kNeutral) == 0xFFFF) hi -= 16;
-    Lo = lo;
-    Hi = hi + 16;
-    return true;
-}
-
-// The taps that can move the 64-column block at x: false when none can
-// (the block is neutral), else the tap columns From .. To whose 64 columns
-// meet a level other than neutral in the last window row.
-template <typename Op>
-[[gnu::always_inline]] inline bool BlockReach(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, int32_t x, int32_t& From,
-                int32_t& To) {
-    const int32_t last = 2 * Taps.Across;
-    if (Taps.Across < kNarrowFromAcross) {
-        // Few taps: one test of the whole reach.
-        const uint8_t* row = Window + Taps.Down * Pitch + x;
-        __m128i any[1] = {_mm_set1_epi8(static_cast<char>(Op::kNeutral))};
-        for (int32_t c = 0; c < 64 + last; c += 16) any[0] = PickLanes<Op>(any[0], Load(row + c));
-        From = 0;
-        To = last;
-        return !AllAt(any, Op::kNeutral);
-    }
-    int32_t lo = 0, hi = 0;
-    if (!LevelsIn<Op>(Window + Taps.Down * Pitch + x, 0, 64 + last, lo, hi)) return false;
-    From = lo > 63 ? lo - 63 : 0;
-    To = hi - 1 < last ? hi - 1 : last;
-    return true;
-}
-
-#include "mask/disc_block_taps.h"
-
-// Every tap of the group of 16 at x.
-template <typename Op>
-[[gnu::always_inline]] inline __m128i GroupTaps(const uint8_t* Window, const DiscTaps& Taps, int32_t x) {
-    __m128i acc = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    for (int32_t k = 0; k <= 2 * Taps.Across; ++k) acc = PickLanes<Op>(acc, Load(Window + Taps.Offsets[k] + x));
-    return acc;
-}
-
-}  // namespace
-
-// Four groups share each offset. A block whose last window row is neutral
-// over every column its taps reach is neutral (no row holds a more extreme
-// level than the last); the others take the taps that can move them.
-template <typename Op>
-void DiscOutputSse2(const uint8_t* Window, ptrdiff_t Pitch, const DiscTaps& Taps, uint8_t* Out, int32_t Count) {
-    const __m128i neutral = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-    int32_t x = 0;
-    for (; x + 64 <= Count; x += 64) {
-        __m128i acc[4] = {neutral, neutral, neutral, neutral};
-        int32_t from = 0, to = 0;
-        if (BlockReach<Op>(Window, Pitch, Taps, x, from, to)) BlockTaps<Op>(Window + x, Taps, from, to, acc);
-        for (int g = 0; g < 4; ++g) Store(Out + x + 16 * g, acc[g]);
-    }
-    for (; x < Count; x += 16) Store(Out + x, GroupTaps<Op>(Window, Taps, x));
-}
-
-// Blocks of 64 columns (PairBlock), then groups of 16 with every tap.
-void DiscPairOutputSse2(const uint8_t* Dilating, const uint8_t* Eroding, ptrdiff_t Pitch, const DiscTaps& Taps,
-                        uint8_t* Out, int32_t Count) {
-    int32_t x = 0;
-    for (; x + 64 <= Count; x += 64) PairBlock<__m128i>(Dilating, Eroding, Pitch, Taps, x, Out);
-    for (; x < Count; x += 16)
-        Store(Out + x, SubtractLanes(GroupTaps<MaxLevel>(Dilating, Taps, x), GroupTaps<MinLevel>(Eroding, Taps, x)));
-}
-#endif  // TESSARY_HAVE_SSE2
 
 template <typename Op>
 void DiscOutputScalar(const uint8_t* Window, ptrdiff_t /*Pitch*/, const DiscTaps& Taps, uint8_t* Out,
@@ -147,276 +35,17 @@ void DiscPairOutputScalar(const uint8_t* Dilating, const uint8_t* Eroding, ptrdi
     for (int32_t i = 0; i < Count; ++i) Out[i] = static_cast<uint8_t>(Out[i] > Eroded[i] ? Out[i] - Eroded[i] : 0);
 }
 
-void FillTapRuns(const ptrdiff_t* Offsets, int32_t Across, ptrdiff_t Pitch, const ptrdiff_t* Leading,
-                 int32_t LeadingCount, ptrdiff_t* SpanRows, ptrdiff_t* RunLeading) {
-    for (int64_t s = 0; s < TapSpans(Across); ++s) {
-        ptrdiff_t deepest = 0;
-        for (int64_t k = s * kTapSpan; k < (s + 1) * kTapSpan && k <= 2 * int64_t{Across}; ++k) {
-            const ptrdiff_t row = (Offsets[k] - static_cast<ptrdiff_t>(k)) / Pitch;
-            if (row > deepest) deepest = row;
-        }
-        SpanRows[s] = deepest * Pitch;
-        RunLeading[s] = 0;
-    }
-    for (int32_t i = 0; i < LeadingCount; ++i)
-        RunLeading[Leading[i] / kTapSpan] |= ptrdiff_t{1} << (Leading[i] % kTapSpan);
-}
-
-#if TESSARY_HAVE_SSE2
-namespace {
-
-// N groups side by side. A neutral last old row means the padded rows 0 ..
-// Radius - 1 below the current one are neutral too, so only the last row can
-// change. (Looking for the first row that can change row by row mispredicts
-// too often on sparse masks to pay for itself.) Going down, each old row is
-// kept in a register until the row under it has used it; once an old row is
-// saturated every row under it already is and stays so. Rows go in spans:
-// where the old rows at both ends of a span's reach (the row above it and its
-// last row) are equal, every padded row the span's inner rows would take is
-// inside that last row's reach, so they keep their levels and only the last
-// row takes the one new padded row under it.
-// Settle false takes every row.
-// Clear (Settle only) counts the window's first rows known to be neutral in
-// every column of the groups (0 knows nothing). Each new row j lies within
-// the reach of old row j + 1, so the new window's first Clear - 1 rows are
-// neutral and keep their levels: the rows are taken from there on, and
-// Clear is then found again from the first row so known, looking down while
-// the rows are neutral.
-template <typename Op, int N, bool Settle, bool Track>
-void StepGroups(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, ptrdiff_t* Clear) {
-    __m128i old[N], upper[N];
-    for (int g = 0; g < N; ++g) old[g] = LoadAligned(Window + Radius * Pitch + 16 * g);
-    int32_t first = 1;
-    bool fromTop = true, look = true;
-    if (Settle && AllAt(old, Op::kNeutral)) {
-        first = Radius;
-        fromTop = look = false;
-    } else if (Track && *Clear >= 2) {
-        first = static_cast<int32_t>(*Clear) - 1;
-        fromTop = false;
-    }
-    for (int g = 0; g < N; ++g) {
-        if (fromTop) {
-            old[g] = LoadAligned(Window + 16 * g);
-            upper[g] = LoadAligned(Below + 16 * g);
-            StoreAligned(Window + 16 * g, upper[g]);
-        } else {
-            old[g] = upper[g] = _mm_set1_epi8(static_cast<char>(Op::kNeutral));
-        }
-    }
-    for (int32_t j = first; j <= Radius;) {
-        if (Settle && AllAt(old, Op::kSaturated)) break;
-        const int32_t end = Radius - j >= kSaturationCheckSpan ? j + kSaturationCheckSpan : Radius + 1;
-        if (Settle && end - j > 1) {
-            uint8_t* w = Window + (end - 1) * Pitch;
-            __m128i last[N];
-            int same = 0xFFFF;
-            for (int g = 0; g < N; ++g) {
-                last[g] = LoadAligned(w + 16 * g);
-                same &= _mm_movemask_epi8(_mm_cmpeq_epi8(last[g], old[g]));
-            }
-            if (same == 0xFFFF) {
-                const uint8_t* b = Below + (end - 1) * Pitch;
-                for (int g = 0; g < N; ++g) {
-                    upper[g] = LoadAligned(b + 16 * g);
-                    StoreAligned(w + 16 * g, PickLanes<Op>(last[g], upper[g]));
-                }
-                j = end;
-                continue;
-            }
-        }
-        for (; j < end; ++j) {
-            uint8_t* w = Window + j * Pitch;
-            const uint8_t* b = Below + j * Pitch;
-            for (int g = 0; g < N; ++g) {
-                const __m128i next = LoadAligned(w + 16 * g), lower = LoadAligned(b + 16 * g);
-                StoreAligned(w + 16 * g, PickLanes<Op>(PickLanes<Op>(old[g], upper[g]), lower));
-                old[g] = next;
-                upper[g] = lower;
-            }
-        }
-    }
-    if constexpr (!Track) return;
-    int32_t clear = fromTop ? 0 : first;
-    for (; look && clear <= Radius; ++clear) {
-        __m128i row[N];
-        for (int g = 0; g < N; ++g) row[g] = LoadAligned(Window + clear * Pitch + 16 * g);
-        if (!AllAt(row, Op::kNeutral)) break;
-    }
-    *Clear = clear;
-}
-
-// Clear holds an entry for each group of 16 columns; a run of groups stepped
-// together keeps its count in the entry of its first group.
-template <typename Op, bool Settle, bool Track>
-void StepColumns(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
-                 ptrdiff_t* Clear) {
-    int32_t c = 0;
-    for (; c + 32 <= Count; c += 32)
-        StepGroups<Op, 2, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
-    for (; c < Count; c += 16)
-        StepGroups<Op, 1, Settle, Track>(Window + c, Below + c, Pitch, Radius, Track ? Clear + c / 16 : nullptr);
-}
-
-}  // namespace
-
-template <typename Op>
-void DiscWindowStepSse2(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius, int32_t Count,
-                        ptrdiff_t* Clear) {
-    if (Radius < kSettleFromRadius) StepColumns<Op, false, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else if (Radius < kClearFromRadius) StepColumns<Op, true, false>(Window, Below, Pitch, Radius, Count, Clear);
-    else StepColumns<Op, true, true>(Window, Below, Pitch, Radius, Count, Clear);
-}
-#endif  // TESSARY_HAVE_SSE2
-
-template <typename Op>
-void DiscWindowStepScalar(uint8_t* Window, const uint8_t* Below, ptrdiff_t Pitch, int32_t Radius,
-                          int32_t Count) {
-    for (int32_t c = 0; c < Count; ++c) {
-        for (int32_t j = Radius; j >= 1; --j) {
-            const uint8_t v =
-                Op::Pick(Op::Pick(Window[(j - 1) * Pitch + c], Below[(j - 1) * Pitch + c]), Below[j * Pitch + c]);
-            Window[j * Pitch + c] = v;
-        }
-        Window[c] = Below[c];
-    }
-}
-
 template void DiscOutputScalar<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
 template void DiscOutputScalar<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepScalar<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-template void DiscWindowStepScalar<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t);
-#if TESSARY_HAVE_SSE2
-template void DiscOutputSse2<MaxLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscOutputSse2<MinLevel>(const uint8_t*, ptrdiff_t, const DiscTaps&, uint8_t*, int32_t);
-template void DiscWindowStepSse2<MaxLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
-template void DiscWindowStepSse2<MinLevel>(uint8_t*, const uint8_t*, ptrdiff_t, int32_t, int32_t, ptrdiff_t*);
-#endif
 
 namespace {
 
-// Half-height of the digital disc of radius R at column offset Dx (|Dx| <=
-// R): the root in single precision of R^2 - Dx^2 taken in 64 bits, so a huge
-// radius cannot overflow (it equals the 32-bit form wherever that fits).
-int64_t DiscHalfHeight(int64_t R, int64_t Dx) {
-    const float root = std::sqrt(static_cast<float>(R * R - Dx * Dx));
-    const int64_t h = static_cast<int64_t>(root + kHalfBelow);
-    return h > R ? R : h;  // only reachable where float loses whole units
-}
-
-// The image as the filter walks it: Rows rows of Columns levels, either the
-// image itself or its transpose (walked row i is image column i). The disc is
-// symmetric about both axes and its half-heights fall away from the centre,
-// so the transposed walk takes the transposed disc in the same column-window
-// form.
-struct Walk {
-    const uint8_t* Src;
-    uint8_t* Dest;
-    ptrdiff_t Stride;
-    bool Transposed;
-    int32_t Columns, Rows;
-    // Reach of the disc that can matter: a tap more than Columns - 1 away
-    // across, or a window row past Rows - 1, only ever sees the neutral
-    // outside or repeats the row above.
-    int32_t Across, Down;
-};
-
-// Estimated work of one walk: window steps plus output taps.
-double WalkCost(int64_t Columns, int64_t Rows, int64_t R) {
-    const int64_t across = R < Columns - 1 ? R : Columns - 1, down = R < Rows - 1 ? R : Rows - 1;
-    const double pitch = static_cast<double>((Columns + 2 * across + 15) & ~int64_t{15});
-    const double grouped = static_cast<double>((Columns + 15) & ~int64_t{15});
-    return static_cast<double>(Rows) * (pitch * static_cast<double>(down + 1) +
-                                        grouped * static_cast<double>(2 * across + 1));
-}
-
-Walk ChooseWalk(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius) {
-    // A narrow image walked along its rows would step a window as tall as the
-    // disc for every few pixels; its transpose pays that once per long row.
-    const bool transposed = 2 * WalkCost(Height, Width, Radius) < WalkCost(Width, Height, Radius);
-    Walk w{Src, Dest, Stride, transposed, transposed ? Height : Width, transposed ? Width : Height, 0, 0};
-    w.Across = Radius < w.Columns - 1 ? Radius : w.Columns - 1;
-    w.Down = Radius < w.Rows - 1 ? Radius : w.Rows - 1;
-    return w;
-}
-
-// Walked row Row into Out[0 .. Columns).
-void LoadRow(const Walk& W, int32_t Row, uint8_t* Out) {
-    if (!W.Transposed) {
-        std::memcpy(Out, W.Src + Row * W.Stride, static_cast<std::size_t>(W.Columns));
-        return;
-    }
-    const uint8_t* in = W.Src + Row;
-    for (int32_t i = 0; i < W.Columns; ++i) Out[i] = in[i * W.Stride];
-}
-
-// In[0 .. Count) into walked row Row from column From on (transposed walks).
-void StoreColumn(const Walk& W, int32_t Row, int32_t From, const uint8_t* In, int32_t Count) {
-    uint8_t* out = W.Dest + Row + From * W.Stride;
-    for (int32_t i = 0; i < Count; ++i) out[i * W.Stride] = In[i];
-}
-
-// A band of the padded rows (the walked image at columns Across on, neutral
-// around it, neutral rows past the last): padded rows First .. Filled - 1,
-// at most Capacity of them, Pitch bytes apart.
-template <typename Op>
-struct PaddedBand {
-    const Walk& W;
-    uint8_t* Rows;
-    ptrdiff_t Pitch;
-    int64_t Capacity;
-    int64_t First = 0, Filled = 0;
-
-    // Makes padded rows Lo .. Hi - 1 present (Hi - Lo <= Capacity) and
-    // returns row Lo. Rows are only ever asked for further down, and the
-    // image row under a band row is read only once the walk has written
-    // nothing at or below it, so the source may be the destination.
-    const uint8_t* Ensure(int64_t Lo, int64_t Hi) {
-        if (Hi > First + Capacity) {
-            std::memmove(Rows, Rows + (Lo - First) * Pitch, static_cast<std::size_t>((Filled - Lo) * Pitch));
-            First = Lo;
-        }
-        for (; Filled < Hi; ++Filled) {
-            uint8_t* row = Rows + (Filled - First) * Pitch;
-            if (Filled >= W.Rows) {
-                std::memset(row, Op::kNeutral, static_cast<std::size_t>(Pitch));
-                continue;
-            }
-            std::memset(row, Op::kNeutral, static_cast<std::size_t>(W.Across));
-            LoadRow(W, static_cast<int32_t>(Filled), row + W.Across);
-            std::memset(row + W.Across + W.Columns, Op::kNeutral,
-                        static_cast<std::size_t>(Pitch - W.Across - W.Columns));
-        }
-        return Rows + (Lo - First) * Pitch;
-    }
-};
-
-// Band rows kept beyond the ones a step reads, so the band moves rarely.
-constexpr int64_t kBandSlack = 32;
-// Output columns taken at a time (a whole number of groups): a transposed
-// walk gathers them before scattering them down a column, and a pair of
-// filters combines them while they are still in cache.
-constexpr int32_t kColumnChunk = 4096;
-
-// The leading taps of the grouped kernels (their columns into Order; returns
-// how many): the extreme does not depend on the order, but the saturation
-// checks fire sooner when the first taps look every way. A level near a
-// large shape is reached by the taps whose direction from the centre is near
-// the shape's, so they go out at every eighth of a half turn (straight down,
-// the diagonals, across both ways, between).
-int32_t LeadingTaps(int64_t Across, ptrdiff_t* Order) {
-    constexpr int kDirections = 9;
-    constexpr double kStep = 3.14159265358979323846 / (kDirections - 1);
-    int32_t n = 0;
-    for (const int d : {4, 0, 8, 2, 6, 1, 3, 5, 7}) {
-        const int64_t k = Across + std::llround(static_cast<double>(Across) * std::cos(d * kStep));
-        bool taken = false;
-        for (int32_t i = 0; i < n; ++i) taken = taken || Order[i] == k;
-        if (!taken) Order[n++] = static_cast<ptrdiff_t>(k);
-    }
-    return n;
-}
-constexpr int32_t kMostLeadingTaps = 9;
+using disc::ChooseWalk;
+using disc::kBandSlack;
+using disc::kColumnChunk;
+using disc::PaddedBand;
+using disc::Walk;
+using disc::WalkRows;
 
 // One filter walking the image: the band of padded rows, the column window Q
 // (Down + 1 rows: row j holds each column's extreme over the rows y - j ..
@@ -429,7 +58,7 @@ class DiscWalker {
 public:
     // Form: the kernels' form, asked once per call (RunGroupForm).
     DiscWalker(const Walk& W, int32_t Radius, GroupForm Form)
-        : W_(W), Form_(Form), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
+        : W_(W), Kernels_(DiscKernelsFor(Form)), Radius_(Radius), Pitch_((W.Columns + 2 * int64_t{W.Across} + 31) & ~int64_t{31}) {
         const int64_t down = W.Down;
         const int64_t wanted = 2 * (down + 1) + (down + 1 > kBandSlack ? down + 1 : kBandSlack);
         Capacity_ = wanted < W.Rows + down ? wanted : W.Rows + down;
@@ -444,48 +73,16 @@ public:
         windowRows_ = AllocRows(window_, int64_t{W_.Down} + 1);
         // The offsets, the runs' deepest rows, the leading taps, and the
         // steps' counts where the window is tall enough to keep them.
-        offsets_ = AllocScratch<ptrdiff_t>(2 * int64_t{W_.Across} + 1 + 2 * TapSpans(W_.Across) +
-                                           kMostLeadingTaps + 2 * int64_t{W_.Across} + 1 + ClearEntries());
+        offsets_ = AllocScratch<ptrdiff_t>(disc::TapStorage(W_.Across) + ClearEntries());
         return bandRows_ && windowRows_ && offsets_;
     }
 
     // The offsets and the window of walked row 0.
     void Start() {
-        const int64_t across = W_.Across, down = W_.Down;
-        // Half-heights of the disc in the walked orientation, limited to the
-        // window rows that can differ.
-        ptrdiff_t* offsets = offsets_.get();
-        for (int64_t k = 0; k <= 2 * across; ++k) {
-            const int64_t a = k < across ? across - k : k - across;
-            int64_t h = 0;
-            if (!W_.Transposed) {
-                h = DiscHalfHeight(Radius_, a);
-            } else {
-                // Farthest row offset whose half-height still reaches column a.
-                while (h < down && DiscHalfHeight(Radius_, h + 1) >= a) ++h;
-            }
-            if (h > down) h = down;
-            offsets[k] = static_cast<ptrdiff_t>(h * Pitch_ + k);
-        }
-        ptrdiff_t* spanRows = offsets + 2 * across + 1;
-        ptrdiff_t* runLeading = spanRows + TapSpans(across);
-        ptrdiff_t* leading = runLeading + TapSpans(across);
-        const int32_t leadingCount = LeadingTaps(across, leading);
-        FillTapRuns(offsets, W_.Across, static_cast<ptrdiff_t>(Pitch_), leading, leadingCount, spanRows, runLeading);
-        // Every offset in the leading taps' order, then from the centre out.
-        ptrdiff_t* ordered = leading + kMostLeadingTaps;
-        int64_t n = 0;
-        for (int32_t i = 0; i < leadingCount; ++i) ordered[n++] = offsets[leading[i]];
-        for (int64_t i = 0; i <= 2 * across; ++i) {
-            const int64_t k = i % 2 == 0 ? across + i / 2 : across - (i + 1) / 2;
-            bool taken = false;
-            for (int32_t l = 0; l < leadingCount; ++l) taken = taken || leading[l] == k;
-            if (!taken) ordered[n++] = offsets[k];
-        }
-        taps_ = DiscTaps{offsets, spanRows, runLeading, leading, ordered, leadingCount, W_.Across, W_.Down,
-                         static_cast<ptrdiff_t>(down * Pitch_)};
+        const int64_t down = W_.Down;
+        taps_ = disc::BuildTaps(offsets_.get(), Radius_, W_.Across, W_.Down, W_.Transposed, static_cast<ptrdiff_t>(Pitch_));
         if (ClearEntries() > 0) {
-            clear_ = ordered + 2 * across + 1;
+            clear_ = offsets_.get() + disc::TapStorage(W_.Across);
             for (int64_t g = 0; g < ClearEntries(); ++g) clear_[g] = 0;
         }
         P_.emplace(PaddedBand<Op>{W_, bandRows_, static_cast<ptrdiff_t>(Pitch_), Capacity_});
@@ -508,20 +105,7 @@ public:
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
-            switch (Form_) {
-#if TESSARY_HAVE_AVX2
-            case GroupForm::Avx2:
-                DiscOutputAvx2<Op>(Q + From, Pitch_, taps_, Out, whole);
-                break;
-#endif
-#if TESSARY_HAVE_SSE2
-            case GroupForm::Sse2:
-                DiscOutputSse2<Op>(Q + From, Pitch_, taps_, Out, whole);
-                break;
-#endif
-            default:
-                DiscOutputScalar<Op>(Q + From, Pitch_, taps_, Out, whole);
-            }
+            DiscOutputGroups<Op>(Kernels_, Q + From, Pitch_, taps_, Out, whole);
         }
         const int32_t rest = whole > 0 ? whole : 0;
         DiscOutputScalar<Op>(Q + From + rest, Pitch_, taps_, Out + rest, Count - rest);
@@ -539,15 +123,7 @@ public:
         const int32_t grouped = GroupedEnd(W_.Columns, kMaskGroup);
         const int32_t whole = From + Count < grouped ? Count : grouped - From;
         if (whole > 0) {
-            switch (Form_) {
-#if TESSARY_HAVE_AVX2
-            case GroupForm::Avx2: DiscPairOutputAvx2(D, E, Pitch_, taps, Out, whole); break;
-#endif
-#if TESSARY_HAVE_SSE2
-            case GroupForm::Sse2: DiscPairOutputSse2(D, E, Pitch_, taps, Out, whole); break;
-#endif
-            default: DiscPairOutputScalar(D, E, Pitch_, taps, Out, Eroded, whole);
-            }
+            DiscPairOutputGroups(Kernels_, D, E, Pitch_, taps, Out, whole);
         }
         const int32_t rest = whole > 0 ? whole : 0;
         DiscPairOutputScalar(D + rest, E + rest, Pitch_, taps, Out + rest, Eroded, Count - rest);
@@ -561,20 +137,7 @@ public:
     void Step(int32_t Y) {
         const uint8_t* below = P_->Ensure(int64_t{Y} + 1, int64_t{Y} + 2 + W_.Down);
         const int32_t columns = static_cast<int32_t>(Pitch_);
-        switch (Form_) {
-#if TESSARY_HAVE_AVX2
-        case GroupForm::Avx2:
-            DiscWindowStepAvx2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
-            break;
-#endif
-#if TESSARY_HAVE_SSE2
-        case GroupForm::Sse2:
-            DiscWindowStepSse2<Op>(windowRows_, below, Pitch_, W_.Down, columns, clear_);
-            break;
-#endif
-        default:
-            DiscWindowStepScalar<Op>(windowRows_, below, Pitch_, W_.Down, columns);
-        }
+        DiscWindowStepGroups<Op>(Kernels_, windowRows_, below, Pitch_, W_.Down, columns, clear_);
     }
 
 private:
@@ -585,7 +148,7 @@ private:
     int64_t ClearEntries() const { return W_.Down >= kClearFromRadius ? Pitch_ / 16 : 0; }
 
     const Walk& W_;
-    GroupForm Form_;
+    const DiscKernels& Kernels_;  // the call's form
     int64_t Radius_, Pitch_, Capacity_ = 0;
     // Rows Pitch bytes apart from a 32-byte boundary within Block (blocks
     // come 16-byte aligned), so a wide load of a row stays within as few
@@ -606,26 +169,6 @@ private:
     ptrdiff_t* clear_ = nullptr;
     std::optional<PaddedBand<Op>> P_;
 };
-
-// Walks every row: Emit(y, From, Count, Out) produces columns From ..
-// From + Count - 1 of walked row y into Out, which is the destination itself
-// for an untransposed walk and Chunk otherwise; Advance(y) moves to row y + 1.
-template <typename EmitRow, typename AdvanceRow>
-void WalkRows(const Walk& W, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advance) {
-    for (int32_t y = 0; y < W.Rows; ++y) {
-        for (int32_t x = 0; x < W.Columns; x += kColumnChunk) {
-            const int32_t n = W.Columns - x < kColumnChunk ? W.Columns - x : kColumnChunk;
-            if (!W.Transposed) {
-                Emit(y, x, n, W.Dest + static_cast<ptrdiff_t>(y) * W.Stride + x);
-            } else {
-                Emit(y, x, n, Chunk);
-                StoreColumn(W, y, x, Chunk, n);
-            }
-        }
-        if (y == W.Rows - 1) break;
-        Advance(y);
-    }
-}
 
 VX_Status CheckDisc(const uint8_t* Src, const uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                     int32_t Radius) {
@@ -655,7 +198,7 @@ VX_Status FilterDiscWith(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int3
         walk, chunk.get(),
         [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
             filter.Output(From, Count, Out);
-            if (Combine) Combine(Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
+            if (Combine) Combine(Form, Out, filter.Levels(From), Out, static_cast<std::size_t>(Count));
         },
         [&](int32_t y) { filter.Step(y); });
     return VX_STATUS_OK;
@@ -667,21 +210,26 @@ VX_Status FilterDisc(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t H
     return FilterDiscWith<Op>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, nullptr);
 }
 
-VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                           int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MaxLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
+VX_Status DilateAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                           int32_t Stride, int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MaxLevel>(Form, Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
-VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                          int32_t Radius, PlaneCombine Combine) {
-    return FilterDiscWith<MinLevel>(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius, Combine);
+VX_Status ErodeAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                          int32_t Stride, int32_t Radius, PlaneCombine Combine) {
+    return FilterDiscWith<MinLevel>(Form, Src, Dest, Width, Height, Stride, Radius, Combine);
 }
 
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                          int32_t Radius) {
+    return FilterDiscPairIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
+}
+
+VX_Status FilterDiscPairIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                           int32_t Stride, int32_t Radius) {
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
-    const GroupForm form = RunGroupForm();
+    const GroupForm form = Form;
     DiscWalker<MaxLevel> dilation(walk, Radius, form);
     DiscWalker<MinLevel> erosion(walk, Radius, form);
     // The erosion's chunk serves the scalar form and the row's last columns.

@@ -26,15 +26,15 @@ VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t
                       int32_t Stride, int32_t Radius);
 
 // Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
-using PlaneCombine = void (*)(const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
+using PlaneCombine = void (*)(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
 
 // Dilation taken with the mask it grew from: Dest = Combine(dilated, Src),
 // a few thousand levels at a time as the filter walks, so neither plane is
 // read again. The checks and statuses are the filter's; Src may equal Dest.
-VX_Status DilateAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+VX_Status DilateAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                            int32_t Radius, PlaneCombine Combine);
 // The same with erosion: Dest = Combine(eroded, Src).
-VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
+VX_Status ErodeAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                           int32_t Radius, PlaneCombine Combine);
 // Dilation minus erosion of the same Radius in one walk: the same bytes as
 // both filters run alone and the eroded plane subtracted from the dilated
@@ -42,5 +42,7 @@ VX_Status ErodeAndCombine(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 // Src may equal Dest.
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                          int32_t Radius);
+VX_Status FilterDiscPairIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
+                           int32_t Stride, int32_t Radius);
 
 }  // namespace tessary

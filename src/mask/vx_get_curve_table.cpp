@@ -2,6 +2,7 @@
 // one spline routine.
 #include <cstddef>
 
+#include "float_env.h"
 #include "curve.h"
 #include "tessary.h"
 
@@ -36,6 +37,7 @@ constexpr Preset kPresets[] = {Of(kLinear),  Of(kPeak),   Of(kValley),   Of(kLat
 }  // namespace tessary
 
 extern "C" void VX_CALL VX_GetCurveTable(int32_t Preset, uint8_t* CurveTable) {
+    const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     using namespace tessary;
     if (Preset < 0 || Preset > 7) return;
     if (CurveTable == nullptr) return;

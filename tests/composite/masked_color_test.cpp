@@ -43,8 +43,8 @@ void ModelPixel(const Call& call, int mode, int op, const int ce[3], const uint8
 
 VX_Status RunLibrary(const Call& call, const uint8_t* src, uint8_t* dest, const uint8_t* effect, const uint8_t* shape,
                      int w, int h, int stride, int mode, int opacity, const int ce[3]) {
-    if (call.kind == 0) return FillColor(src, dest, effect, w, h, stride, mode, opacity, ce[0], ce[1], ce[2]);
-    return CompositeMaskedColor(src, dest, effect, shape, w, h, stride, mode, opacity, ce[0], ce[1], ce[2],
+    if (call.kind == 0) return FillColor(RunGroupForm(), src, dest, effect, w, h, stride, mode, opacity, ce[0], ce[1], ce[2]);
+    return CompositeMaskedColor(RunGroupForm(), src, dest, effect, shape, w, h, stride, mode, opacity, ce[0], ce[1], ce[2],
                                 call.flag());
 }
 
@@ -66,7 +66,7 @@ TEST(CompositeMaskedColor, InsideAndOutsideOnAWorkedRow) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> dest(src.size());
-        ASSERT_EQ(CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), 5, 1, 20, 0, 100, 200, 10,
+        ASSERT_EQ(CompositeMaskedColor(RunGroupForm(), src.data(), dest.data(), effect.data(), shape.data(), 5, 1, 20, 0, 100, 200, 10,
                                        30, c.flag),
                   VX_STATUS_OK);
         EXPECT_EQ(dest, c.expected) << "InsideFlag " << c.flag;
@@ -85,7 +85,7 @@ TEST(CompositeMaskedColor, MatchesPixelModelForBothFlags) {
                 s.assign(src);
                 e.assign(effect);
                 a.assign(shape);
-                ASSERT_EQ(CompositeMaskedColor(s.data(), d.data(), e.data(), a.data(), w, h, 4 * w, mode, k.opacity,
+                ASSERT_EQ(CompositeMaskedColor(RunGroupForm(), s.data(), d.data(), e.data(), a.data(), w, h, 4 * w, mode, k.opacity,
                                                k.ce[0], k.ce[1], k.ce[2], inside),
                           VX_STATUS_OK);
                 ASSERT_EQ(d.copy(), reference::ModelSolidColor(k, src, effect, shape))
@@ -104,8 +104,8 @@ TEST(CompositeMaskedColor, InPlaceEqualsSeparateBuffers) {
         std::vector<uint8_t> src, effect, shape;
         RandomInputs(w, h, 77 + inside, src, effect, shape);
         std::vector<uint8_t> dest(src.size()), inPlace = src;
-        ASSERT_EQ(CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2, 3, inside), 0);
-        ASSERT_EQ(CompositeMaskedColor(inPlace.data(), inPlace.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2,
+        ASSERT_EQ(CompositeMaskedColor(RunGroupForm(), src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2, 3, inside), 0);
+        ASSERT_EQ(CompositeMaskedColor(RunGroupForm(), inPlace.data(), inPlace.data(), effect.data(), shape.data(), w, h, 4 * w, 8, 90, 1, 2,
                                        3, inside),
                   0);
         EXPECT_EQ(inPlace, dest);
@@ -129,7 +129,7 @@ TEST(CompositeMaskedColor, StatusesInOrderLeaveDestUntouched) {
         for (int inside : {0, 1}) {
             std::vector<uint8_t> dest(20, 0x5A);
             tessary::testing::ResetAllocationCounters();
-            EXPECT_EQ(CompositeMaskedColor(c.s ? src : nullptr, c.d ? dest.data() : nullptr, c.e ? mask : nullptr,
+            EXPECT_EQ(CompositeMaskedColor(RunGroupForm(), c.s ? src : nullptr, c.d ? dest.data() : nullptr, c.e ? mask : nullptr,
                                            c.a ? mask : nullptr, c.w, c.h, c.stride, c.mode, 100, 1, 2, 3, inside),
                       c.status)
                 << c.what;
@@ -147,7 +147,7 @@ TEST(CompositeMaskedColor, FailedAllocationsAreFreedAndDestUntouched) {
         const int allocations = test::SweepAllocationFailures(
             [&] {
                 std::fill(dest.begin(), dest.end(), 0x33);
-                return CompositeMaskedColor(src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 14, 60, 10,
+                return CompositeMaskedColor(RunGroupForm(), src.data(), dest.data(), effect.data(), shape.data(), w, h, 4 * w, 14, 60, 10,
                                             20, 30, inside);
             },
             [&] { EXPECT_EQ(dest, std::vector<uint8_t>(src.size(), 0x33)); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "corpus_data.h"
@@ -75,4 +76,97 @@ TEST(KernelForm, EveryCallGivesTheSameBytesWithAndWithoutAvx2) {
             ASSERT_EQ(wide.output, narrow.output) << Describe(c) << (inPlace ? " in place" : "");
         }
     }
+}
+
+namespace {
+
+// Sets TESSARY_SIMD (or removes it) for one scope, read again at once.
+struct SimdVariable {
+    explicit SimdVariable(const char* Value) { Set(Value); }
+    ~SimdVariable() { Set(nullptr); }
+    static void Set(const char* Value) {
+#if defined(_WIN32)
+        _putenv_s("TESSARY_SIMD", Value ? Value : "");
+#else
+        if (Value)
+            setenv("TESSARY_SIMD", Value, 1);
+        else
+            unsetenv("TESSARY_SIMD");
+#endif
+        tessary::testing::RereadSimdVariable();
+    }
+};
+
+}  // namespace
+
+TEST(KernelForm, SimdVariableNamesTheWidestForm) {
+    const struct {
+        const char* value;
+        GroupForm limit;
+    } cases[] = {{"scalar", GroupForm::Scalar}, {"SCALAR", GroupForm::Scalar}, {"sse2", GroupForm::Sse2},
+                 {"Sse2", GroupForm::Sse2},     {"avx2", GroupForm::Avx2},     {"", GroupForm::Avx2},
+                 {"sse", GroupForm::Avx2},      {"scalars", GroupForm::Avx2},  {"avx512f", GroupForm::Avx2},
+                 {"sse2 ", GroupForm::Avx2}};
+    for (const auto& c : cases) EXPECT_EQ(ParseSimdLimit(c.value), c.limit) << "'" << c.value << "'";
+
+    const GroupForm widest = RunGroupForm();
+    const auto narrower = [](GroupForm a, GroupForm b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; };
+    for (const auto& c : cases) {
+        const SimdVariable variable(c.value);
+        EXPECT_EQ(RunGroupForm(), narrower(widest, c.limit)) << "TESSARY_SIMD=" << c.value;
+        // A form the processor cannot run is never chosen, and the cap narrows further.
+        EXPECT_TRUE(ProcessorRuns(RunGroupForm()));
+        const FormCap cap(GroupForm::Scalar);
+        EXPECT_EQ(RunGroupForm(), GroupForm::Scalar);
+    }
+    EXPECT_EQ(RunGroupForm(), widest);
+}
+
+// Under every value of TESSARY_SIMD each entry point gives the bytes of the
+// scalar statement.
+TEST(KernelForm, SimdVariableGivesTheSameBytes) {
+    using namespace scenario;
+    std::vector<Call> calls;
+    for (uint32_t seed = 900; seed < 1100; ++seed) {
+        const std::vector<uint8_t> bytes = test::RandomBytes(64 + seed % 200, seed);
+        calls.push_back(Decode(bytes.data(), bytes.size()));
+    }
+    for (Call& c : calls) {
+        MakeRuntimeIndependent(c);
+        Outcome plain;
+        {
+            const FormCap cap(GroupForm::Scalar);
+            plain = scenario::Run(LinkedApi(), c);
+        }
+        for (const char* value : {"scalar", "sse2", "avx2"}) {
+            const SimdVariable variable(value);
+            const Outcome o = scenario::Run(LinkedApi(), c);
+            ASSERT_EQ(o.status, plain.status) << value << ": " << Describe(c);
+            ASSERT_TRUE(o.output == plain.output) << value << ": " << Describe(c);
+        }
+    }
+}
+
+// Each entry point chooses its form once and passes it down; the processor
+// is asked once in the life of the process.
+TEST(KernelForm, OneChoicePerCallAndOneProcessorQuery) {
+    using namespace scenario;
+    RunGroupForm();  // the first choice asks the processor
+    const int queries = tessary::testing::ProcessorQueries();
+    EXPECT_LE(queries, 1);
+    int seen[kEntryCount] = {};
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        const std::vector<uint8_t> bytes = test::RandomBytes(64 + seed % 200, seed);
+        Call c = Decode(bytes.data(), bytes.size());
+        MakeRuntimeIndependent(c);
+        if (c.nullPointer >= 0) continue;
+        const int before = tessary::testing::FormChoices();
+        scenario::Run(LinkedApi(), c);
+        const int choices = tessary::testing::FormChoices() - before;
+        const bool kernels = c.entry != Entry::GetCurveTable && c.entry != Entry::GetAlphaChannel;
+        ASSERT_EQ(choices, kernels ? 1 : 0) << Describe(c);
+        ++seen[static_cast<int>(c.entry)];
+    }
+    for (int e = 0; e < kEntryCount; ++e) EXPECT_GT(seen[e], 0) << EntryName(static_cast<Entry>(e));
+    EXPECT_EQ(tessary::testing::ProcessorQueries(), queries);
 }

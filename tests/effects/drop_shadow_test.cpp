@@ -29,7 +29,7 @@ Plane Shape() {
 Plane BuildDrop(const Plane& Alpha, float Angle, int Distance, int Spread, int Size, int Noise,
                 const Plane& Curve) {
     Plane mask(Alpha.size(), 0xEE);
-    EXPECT_EQ(BuildDropShadowMask(Alpha.data(), mask.data(), kW, kH, Angle, Distance, Spread, Size, Noise,
+    EXPECT_EQ(BuildDropShadowMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Angle, Distance, Spread, Size, Noise,
                                   Curve.data()),
               VX_STATUS_OK);
     return mask;
@@ -70,6 +70,37 @@ TEST(DropShadowMask, SpreadSplitsSizeIntoDilationThenBlur) {
                   Staged(alpha, 30.0f, 3, c.grow, c.blur, curve))
             << "size " << c.size << " spread " << c.spread;
     }
+}
+
+// A spread (or an inner shadow's choke) of 100 grows the shape by the whole
+// Size with nothing left to blur, however large Size is, and one beyond 100
+// is 100: on a shape well inside the image, the offset shape (inverted for
+// the inner shadow) dilated by Size.
+TEST(DropShadowMask, FullSpreadOrChokeDilatesByTheWholeSize) {
+    constexpr int w = 250, h = 240;
+    Plane alpha = RectMask(w, h, 112, 108, 140, 126);
+    for (int x = 112; x < 140; ++x) alpha[107 * w + x] = static_cast<uint8_t>(x * 5);  // a soft top edge
+    const Plane curve = IdentityCurve();
+    for (const bool inner : {false, true})
+        for (const int size : {50, 51, 77, 100}) {
+            const auto build = [&](int growth) {
+                Plane mask(alpha.size(), 0xEE);
+                const VX_Status s =
+                    inner ? BuildInnerShadowMask(RunGroupForm(), alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data())
+                          : BuildDropShadowMask(RunGroupForm(), alpha.data(), mask.data(), w, h, 30.0f, 3, growth, size, 0, curve.data());
+                EXPECT_EQ(s, VX_STATUS_OK);
+                return mask;
+            };
+            Plane expected(alpha.size());
+            const MaskOffset o = LightOffset(30.0f, 3);
+            OffsetMask(alpha.data(), expected.data(), w, h, o.dx, o.dy);
+            if (inner)
+                for (auto& v : expected) v = static_cast<uint8_t>(255 - v);
+            ASSERT_EQ(DilateMask(expected.data(), expected.data(), w, h, w, size), 0);
+            const Plane full = build(100);
+            EXPECT_EQ(full, expected) << (inner ? "choke" : "spread") << " 100, size " << size;
+            EXPECT_EQ(build(150), full) << (inner ? "choke" : "spread") << " 150, size " << size;
+        }
 }
 
 TEST(DropShadowMask, SettingsAreClamped) {

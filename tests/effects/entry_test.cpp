@@ -252,7 +252,7 @@ TEST(EffectEntry, EachCallTakesOnlyItsOwnScratch) {
     const int blur = AllocationsOf([&] { return ExpBlur(p, p, kW, kH, kW, 3); });
     const int behind = 0;  // the shadow-behind compositor allocates nothing
     const int masked = AllocationsOf([&] {
-        return CompositeMaskedColor(s, dest.data(), p, a, kW, kH, kStride, 0, 80, 9, 8, 7, 1);
+        return CompositeMaskedColor(RunGroupForm(), s, dest.data(), p, a, kW, kH, kStride, 0, 80, 9, 8, 7, 1);
     });
     EXPECT_EQ(AllocationsOf([&] { return VX_DropShadow(s, dest.data(), a, kW, kH, kStride, 0, 80, 9, 8, 7, 30.0f, 3,
                                                        40, 5, 10, c); }),

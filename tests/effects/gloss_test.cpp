@@ -17,7 +17,7 @@ Plane Square() { return RectMask(kW, kH, 10, 9, 50, 49); }  // side 40
 
 Plane BuildGloss(const Plane& Alpha, float Angle, int Distance, int Size, int Invert, const Plane& Curve) {
     Plane mask(Alpha.size(), 0xEE);
-    EXPECT_EQ(BuildGlossMask(Alpha.data(), mask.data(), kW, kH, Angle, Distance, Size, Invert, Curve.data()), 0);
+    EXPECT_EQ(BuildGlossMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Angle, Distance, Size, Invert, Curve.data()), 0);
     return mask;
 }
 

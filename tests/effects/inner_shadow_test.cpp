@@ -21,7 +21,7 @@ constexpr uint8_t kColor[3] = {3, 140, 250};
 
 Plane BuildInner(const Plane& Alpha, float Angle, int Distance, int Choke, int Size, int Noise, const Plane& Curve) {
     Plane mask(Alpha.size(), 0xEE);
-    EXPECT_EQ(BuildInnerShadowMask(Alpha.data(), mask.data(), kW, kH, Angle, Distance, Choke, Size, Noise,
+    EXPECT_EQ(BuildInnerShadowMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Angle, Distance, Choke, Size, Noise,
                                    Curve.data()),
               0);
     return mask;
@@ -125,7 +125,7 @@ TEST(InnerShadow, CompositesInsideTheShapeWithTheBuiltMask) {
     for (std::size_t i = 3; i < src.size(); i += 8) src[i] = static_cast<uint8_t>(i);
     const Plane mask = BuildInner(alpha, 20.0f, 4, 30, 6, 0, curve);
     Plane expected(src.size()), dest(src.size());
-    ASSERT_EQ(CompositeMaskedColor(src.data(), expected.data(), mask.data(), alpha.data(), kW, kH, kStride, 3, 100,
+    ASSERT_EQ(CompositeMaskedColor(RunGroupForm(), src.data(), expected.data(), mask.data(), alpha.data(), kW, kH, kStride, 3, 100,
                                    9, 8, 7, 1),
               0);
     // Opacity above 100 acts as 100.

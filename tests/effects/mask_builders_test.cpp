@@ -235,17 +235,17 @@ const char* Name(Builder B) {
 VX_Status RunBuilder(Builder B, const uint8_t* Alpha, uint8_t* Mask, Geometry G, Settings S, const uint8_t* Curve) {
     switch (B) {
         case Builder::Drop:
-            return BuildDropShadowMask(Alpha, Mask, G.w, G.h, S.angle, S.distance, S.growth, S.size, S.noise, Curve);
+            return BuildDropShadowMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.angle, S.distance, S.growth, S.size, S.noise, Curve);
         case Builder::Inner:
-            return BuildInnerShadowMask(Alpha, Mask, G.w, G.h, S.angle, S.distance, S.growth, S.size, S.noise, Curve);
+            return BuildInnerShadowMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.angle, S.distance, S.growth, S.size, S.noise, Curve);
         case Builder::Gloss:
-            return BuildGlossMask(Alpha, Mask, G.w, G.h, S.angle, S.distance, S.size, S.invert, Curve);
+            return BuildGlossMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.angle, S.distance, S.size, S.invert, Curve);
         case Builder::Outside:
-            return BuildOutsideStrokeMask(Alpha, Mask, G.w, G.h, S.distance, S.size, S.noise, Curve);
+            return BuildOutsideStrokeMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.distance, S.size, S.noise, Curve);
         case Builder::Inside:
-            return BuildInsideStrokeMask(Alpha, Mask, G.w, G.h, S.distance, S.size, S.invert, S.noise, Curve);
+            return BuildInsideStrokeMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.distance, S.size, S.invert, S.noise, Curve);
         case Builder::Center:
-            return BuildCenterStrokeMask(Alpha, Mask, G.w, G.h, S.distance, S.size, S.noise, Curve);
+            return BuildCenterStrokeMask(RunGroupForm(), Alpha, Mask, G.w, G.h, S.distance, S.size, S.noise, Curve);
     }
     return -1;
 }
@@ -321,7 +321,7 @@ TEST(MaskBuilders, OffsetOfEveryAngleFollowsTheSinglePrecisionRule) {
         const float angle = tenth / 10.0f;
         for (int distance : {1, 2, 7, 13, 20}) {
             Plane mask(alpha.size());
-            ASSERT_EQ(BuildDropShadowMask(alpha.data(), mask.data(), g.w, g.h, angle, distance, 0, 0, 0, curve.data()),
+            ASSERT_EQ(BuildDropShadowMask(RunGroupForm(), alpha.data(), mask.data(), g.w, g.h, angle, distance, 0, 0, 0, curve.data()),
                       0);
             const Shift s = LightShift(angle, distance);
             Plane expected(alpha.size(), 0);

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "effect_test_util.h"
+#include "effects/effect_masks.h"
 #include "effects/noise.h"
 #include "effects/offset_mask.h"
 #include "effects/plane_ops.h"
@@ -74,7 +76,7 @@ TEST(ApplyNoise, FollowsTheDrawOrderForEveryWidthResidue) {
             test::GuardedBuffer plane(mask.size());
             plane.assign(mask);
             std::srand(1234);
-            ApplyNoise(plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
+            ApplyNoise(RunGroupForm(), plane.data(), width, height, n, reinterpret_cast<int16_t*>(table.data()));
             const int after = std::rand();
             std::srand(1234);
             reference::ModelNoise(expected, width, height, n);
@@ -123,13 +125,54 @@ TEST(PlaneOps, GroupKernelsAgreeAndPassesCoverTheTail) {
         const Plane a = test::RandomBytes(count, 1), b = test::RandomBytes(count, 2);
         test::GuardedBuffer inv(count), x(count), sub(count);
         inv.assign(a);
-        InvertPlane(inv.data(), count);
-        XorPlanes(a.data(), b.data(), x.data(), count);
-        SubtractPlanes(a.data(), b.data(), sub.data(), count);
+        InvertPlane(RunGroupForm(), inv.data(), count);
+        XorPlanes(RunGroupForm(), a.data(), b.data(), x.data(), count);
+        SubtractPlanes(RunGroupForm(), a.data(), b.data(), sub.data(), count);
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(inv[i], 255 - a[i]);
             EXPECT_EQ(x[i], a[i] ^ b[i]);
             EXPECT_EQ(sub[i], a[i] > b[i] ? a[i] - b[i] : 0);
+        }
+    }
+}
+
+// A contour equal to the identity but at one entry maps the levels at that
+// entry, and only those, in every mask builder: no entry of the table,
+// the last included, may be taken for the identity's.
+TEST(ApplyContour, ATableOffTheIdentityAtOneEntryMapsThatEntry) {
+    constexpr int w = 41, h = 33;
+    Plane shape = RectMask(w, h, 6, 5, 34, 28);
+    for (int x = 6; x < 34; ++x) shape[4 * w + x] = static_cast<uint8_t>(x * 7);  // a soft top edge
+    using Builder = std::function<VX_Status(const Plane&, uint8_t*)>;
+    const struct {
+        const char* name;
+        Builder build;
+    } builders[] = {
+        {"drop shadow", [&](const Plane& c, uint8_t* m) { return BuildDropShadowMask(RunGroupForm(), shape.data(), m, w, h, 30.0f, 3, 100, 4, 0, c.data()); }},
+        {"inner shadow", [&](const Plane& c, uint8_t* m) { return BuildInnerShadowMask(RunGroupForm(), shape.data(), m, w, h, 120.0f, 4, 100, 4, 0, c.data()); }},
+        {"gloss", [&](const Plane& c, uint8_t* m) { return BuildGlossMask(RunGroupForm(), shape.data(), m, w, h, 60.0f, 5, 0, 0, c.data()); }},
+        {"outside stroke", [&](const Plane& c, uint8_t* m) { return BuildOutsideStrokeMask(RunGroupForm(), shape.data(), m, w, h, 3, 0, 0, c.data()); }},
+        {"inside stroke", [&](const Plane& c, uint8_t* m) { return BuildInsideStrokeMask(RunGroupForm(), shape.data(), m, w, h, 3, 0, 0, 0, c.data()); }},
+        {"centre stroke", [&](const Plane& c, uint8_t* m) { return BuildCenterStrokeMask(RunGroupForm(), shape.data(), m, w, h, 4, 0, 0, c.data()); }},
+    };
+    for (const auto& b : builders) {
+        Plane plain(shape.size());
+        ASSERT_EQ(b.build(IdentityCurve(), plain.data()), VX_STATUS_OK) << b.name;
+        for (const int entry : {0, 1, 127, 254, 255}) {
+            Plane curve = IdentityCurve();
+            curve[entry] = static_cast<uint8_t>(entry == 255 ? 77 : 255 - entry / 2);
+            Plane expected = plain, bent(shape.size());
+            int hits = 0;
+            for (uint8_t& v : expected) {
+                if (v != entry) continue;
+                v = curve[entry];
+                ++hits;
+            }
+            ASSERT_EQ(b.build(curve, bent.data()), VX_STATUS_OK) << b.name;
+            EXPECT_EQ(bent, expected) << b.name << ", entry " << entry;
+            if (entry == 255 || entry == 0) {
+                EXPECT_GT(hits, 0) << b.name << " has no level " << entry;
+            }
         }
     }
 }

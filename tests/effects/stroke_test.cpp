@@ -26,14 +26,14 @@ Plane BuildStroke(int Position, const Plane& Alpha, int Size, int Soften, int In
     VX_Status s = VX_STATUS_INVALID_PARAMETER;
     switch (Position) {
         case VX_STROKE_OUTSIDE:
-            s = BuildOutsideStrokeMask(Alpha.data(), mask.data(), kW, kH, Size, Soften, Noise, Curve.data());
+            s = BuildOutsideStrokeMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Size, Soften, Noise, Curve.data());
             break;
         case VX_STROKE_INSIDE:
-            s = BuildInsideStrokeMask(Alpha.data(), mask.data(), kW, kH, Size, Soften, InvertStroke, Noise,
+            s = BuildInsideStrokeMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Size, Soften, InvertStroke, Noise,
                                       Curve.data());
             break;
         case VX_STROKE_CENTER:
-            s = BuildCenterStrokeMask(Alpha.data(), mask.data(), kW, kH, Size, Soften, Noise, Curve.data());
+            s = BuildCenterStrokeMask(RunGroupForm(), Alpha.data(), mask.data(), kW, kH, Size, Soften, Noise, Curve.data());
             break;
     }
     EXPECT_EQ(s, 0);

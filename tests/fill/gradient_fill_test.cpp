@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -227,6 +228,20 @@ TEST(FillWithGradient, StatusesInOrderAndDestUntouched) {
                   r.expected);
         EXPECT_EQ(dest.copy(), before);
     }
+    // A preset out of range is refused before anything is allocated: the
+    // status stays 1, whichever allocation would fail.
+    const int allocations = test::SweepAllocationFailures([&] { return call(src, dest.data(), mask, 6, 4, 24, 5, 0, 6); });
+    for (const int preset : {7, -1, 1000, INT32_MIN})
+        for (int k = 0; k <= allocations; ++k) {
+            tessary::testing::ResetAllocationCounters();
+            tessary::testing::FailAllocationAt(k);
+            dest.assign(before);
+            EXPECT_EQ(call(src, dest.data(), mask, 6, 4, 24, 5, 0, preset), VX_STATUS_INVALID_PARAMETER)
+                << "preset " << preset << ", allocation " << k << " failing";
+            EXPECT_EQ(tessary::testing::LiveBlocks(), 0);
+            EXPECT_EQ(dest.copy(), before) << "preset " << preset;
+        }
+    tessary::testing::ResetAllocationCounters();
     for (int style = 0; style < 4; ++style)
         test::SweepAllocationFailures(
             [&] {

@@ -237,7 +237,7 @@ TEST(DiscFilter, NarrowImagesMatchBruteForce) {
 
 // Dilated and eroded levels combined by an order-sensitive rule, so a swap of
 // the two or a chunk out of place shows.
-void Blend(const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
+void Blend(GroupForm, const uint8_t* Dilated, const uint8_t* Eroded, uint8_t* Dest, size_t Count) {
     for (size_t i = 0; i < Count; ++i) Dest[i] = static_cast<uint8_t>(Dilated[i] * 3 + Eroded[i] * 7);
 }
 
@@ -266,17 +266,17 @@ TEST(DiscFilter, PairWalkMatchesBothFiltersAlone) {
         // The dilation against the levels it grew from, the same way.
         Bytes withSource = src;
         for (int y = 0; y < h; ++y)
-            Blend(&dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+            Blend(GroupForm::Scalar, &dilated[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
         out = src;
-        ASSERT_EQ(DilateAndCombine(src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(DilateAndCombine(RunGroupForm(), src.data(), out.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(out, withSource) << w << "x" << h << " r " << r << " with the source";
         inPlace = src;
-        ASSERT_EQ(DilateAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(DilateAndCombine(RunGroupForm(), inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " with the source in place";
         for (int y = 0; y < h; ++y)
-            Blend(&eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
+            Blend(GroupForm::Scalar, &eroded[y * stride], &src[y * stride], &withSource[y * stride], static_cast<size_t>(w));
         inPlace = src;
-        ASSERT_EQ(ErodeAndCombine(inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
+        ASSERT_EQ(ErodeAndCombine(RunGroupForm(), inPlace.data(), inPlace.data(), w, h, stride, r, Blend), VX_STATUS_OK);
         EXPECT_EQ(inPlace, withSource) << w << "x" << h << " r " << r << " eroded with the source in place";
         seed += 17;
     }
@@ -351,7 +351,7 @@ void CompareKernels() {
         Scratch<uint8_t> w1 = AllocScratch<uint8_t>(pitch * (r + 1)), w2 = AllocScratch<uint8_t>(pitch * (r + 1));
         Scratch<uint8_t> w3 = AllocScratch<uint8_t>(pitch * (r + 1));
         // Each grouped form's counts of neutral rows, kept from row to row.
-        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear3(pitch / 16, 0);
+        std::vector<ptrdiff_t> clear1(pitch / 16, 0), clear2(pitch / 16, 0), clear3(pitch / 16, 0);
         std::memcpy(P.get(), blocks.data(), blocks.size());
         std::vector<ptrdiff_t> offsets(2 * r + 1), spanRows(TapSpans(r)), runLeading(TapSpans(r));
         for (int k = 0; k <= 2 * r; ++k) offsets[k] = HalfHeight(r, k - r) * pitch + k;
@@ -372,20 +372,23 @@ void CompareKernels() {
         for (int y = 0; y + 1 < rows; ++y) {
             const int n = std::max(0, (outputs & ~15) - 16 * (y % 9));
             Bytes o1(outputs), o2(outputs);
-            DiscOutputSse2<Level>(w1.get(), pitch, taps, o1.data(), n);
+            DiscOutputGroups<Level>(DiscKernelsFor(GroupForm::Sse2), w1.get(), pitch, taps, o1.data(), n);
             DiscOutputScalar<Level>(w1.get(), pitch, taps, o2.data(), n);
             ASSERT_EQ(o1, o2) << "r " << r << " y " << y;
 #if TESSARY_HAVE_AVX2
             if (wide) {
                 Bytes o3(outputs);
-                DiscOutputAvx2<Level>(w3.get(), pitch, taps, o3.data(), n);
+                DiscOutputGroups<Level>(DiscKernelsFor(GroupForm::Avx2), w3.get(), pitch, taps, o3.data(), n);
                 ASSERT_EQ(o3, o2) << "avx2 r " << r << " y " << y << " n " << n;
-                DiscWindowStepAvx2<Level>(w3.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear3.data());
+                DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Avx2), w3.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                              clear3.data());
             }
 #endif
             std::memcpy(w2.get(), w1.get(), want.size());
-            DiscWindowStepSse2<Level>(w1.get(), P.get() + (y + 1) * pitch, pitch, r, count, clear1.data());
-            DiscWindowStepScalar<Level>(w2.get(), P.get() + (y + 1) * pitch, pitch, r, count);
+            DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Sse2), w1.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                          clear1.data());
+            DiscWindowStepGroups<Level>(DiscKernelsFor(GroupForm::Scalar), w2.get(), P.get() + (y + 1) * pitch, pitch, r, count,
+                                                            clear2.data());
             WindowAt<Level>(P.get(), pitch, r, y + 1, want.data());
             ASSERT_EQ(Bytes(w1.get(), w1.get() + want.size()), want) << "r " << r << " y " << y;
             ASSERT_EQ(Bytes(w2.get(), w2.get() + want.size()), want) << "r " << r << " y " << y;

@@ -1,0 +1,37 @@
+// The floating-point environment of one call. Every result is defined to the
+// last level with round-to-nearest arithmetic, so each entry point takes the
+// default environment for its call (the SSE control register at its reset
+// value: round to nearest, no flush to zero, every exception masked; on
+// 32-bit x86 also the x87 control word at its reset value, which the C
+// runtime's double functions compute under; elsewhere the C library's default
+// environment) and gives the host its own back on every way out, its
+// exception flags included.
+#pragma once
+
+#include "simd.h"
+
+#if !TESSARY_HAVE_SSE2
+#include <cfenv>
+#endif
+
+namespace tessary {
+
+class DefaultFloatEnv {
+public:
+    DefaultFloatEnv();
+    ~DefaultFloatEnv();
+    DefaultFloatEnv(const DefaultFloatEnv&) = delete;
+    DefaultFloatEnv& operator=(const DefaultFloatEnv&) = delete;
+
+private:
+#if TESSARY_HAVE_SSE2
+    unsigned int HostCsr_;
+#if defined(__i386__) || defined(_M_IX86)
+    unsigned short HostX87_;
+#endif
+#else
+    std::fenv_t Host_;
+#endif
+};
+
+}  // namespace tessary
