@@ -77,8 +77,9 @@ export class Tessary {
       this.free(ptr);
     }
   }
-  check(name, status) {
-    if (status !== 0) throw new TessaryError(name, status, this.text(this.message));
+  // Functions that take a message buffer: their refusals carry its text.
+  check(name, status, hasMessage = true) {
+    if (status !== 0) throw new TessaryError(name, status, hasMessage ? this.text(this.message) : '');
   }
 
   describeEffects() { return JSON.parse(this.text(this.m._VXS_DescribeEffects())); }
@@ -106,11 +107,11 @@ export class Tessary {
   // Text written by a function of the (Text, Capacity, Length) kind: the
   // length first, then the text.
   readText(name, call) {
-    this.check(name, call(0, 0));
+    this.check(name, call(0, 0), false);
     const length = this.int32(0);
     const ptr = this.alloc(length + 1);
     try {
-      this.check(name, call(ptr, length + 1));
+      this.check(name, call(ptr, length + 1), false);
       return this.text(ptr, this.int32(0));
     } finally {
       this.free(ptr);
@@ -124,18 +125,18 @@ export class Tessary {
       this.readText('VXS_GetOption', (ptr, capacity) => this.m._VXS_GetOption(style, index, namePtr, ptr, capacity, this.slots)));
   }
   countEffects(style) {
-    this.check('VXS_CountEffects', this.m._VXS_CountEffects(style, this.slots));
+    this.check('VXS_CountEffects', this.m._VXS_CountEffects(style, this.slots), false);
     return this.int32(0);
   }
   // Pixels: a block of width x height BGRA pixels.
   setPattern(style, index, pixels, width, height) {
-    this.check('VXS_SetPattern', this.m._VXS_SetPattern(style, index, pixels, width, height, width * 4));
+    this.check('VXS_SetPattern', this.m._VXS_SetPattern(style, index, pixels, width, height, width * 4), false);
   }
 
   // {width, height, left, top} of the result for a layer of Width x Height.
   paddedSize(style, width, height, pad) {
     this.check('VXS_GetPaddedSize', this.m._VXS_GetPaddedSize(style, width, height, pad, this.slots, this.slots + 4,
-      this.slots + 8, this.slots + 12));
+      this.slots + 8, this.slots + 12), false);
     return {width: this.int32(0), height: this.int32(1), left: this.int32(2), top: this.int32(3)};
   }
   // Draws Style on the layer (blocks of BGRA pixels and its shape; Alpha 0:

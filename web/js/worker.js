@@ -24,13 +24,18 @@ import {decodePng, readPngHeader, PngError} from './png.js';
 let tessary = null, layer = null, dest = null;
 const patterns = new Map();  // name -> {width, height, block}: pictures opened for pattern-fills
 
-// The module's memory is at most 2 GiB.
+// The module's memory is at most 2 GiB. A picture needs its layer and shape
+// (5 bytes a pixel), a result of its size at least, and the library's
+// scratch (two planes), plus room for the rest. A result is shown on a
+// canvas, which browsers draw up to a size: at most kMaxSide pixels a side
+// and kMaxPixels in all. Beyond these, pictures and results are refused
+// before anything is allocated, as out of memory.
 const kMemory = 2 ** 31;
+const kMaxSide = 16384, kMaxPixels = 2 ** 27;
 const MiB = (bytes) => Math.ceil(bytes / 2 ** 20);
-// A picture needs its layer and shape (5 bytes a pixel), a result of its
-// size at least, and the library's scratch (two planes), plus room for the
-// rest: refused before anything is allocated, as out of memory.
 const pictureBytes = (w, h) => w * h * (4 + 1 + 4 + 2) + 64 * 2 ** 20;
+const tooLargeToShow = (w, h) => w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
+const kShowLimit = `the page shows at most ${kMaxSide} pixels a side and ${kMaxPixels / 2 ** 20} million pixels`;
 
 // A refusal of the page's own, with the kind of message it is.
 class PageError extends Error {
@@ -68,6 +73,7 @@ function refuseTooLarge(width, height, what = 'picture') {
   if (pictureBytes(width, height) > kMemory) {
     throw new PageError('memory', `out of memory: a ${width}x${height} ${what} needs ${MiB(pictureBytes(width, height))} MiB, more than the 2048 MiB the page can have`);
   }
+  if (tooLargeToShow(width, height)) throw new PageError('memory', `out of memory: a ${width}x${height} ${what}; ${kShowLimit}`);
 }
 
 function freeLayer(l) {
@@ -100,9 +106,11 @@ function destBlock(width, height, pad) {
   if (dest && dest.bytes === bytes) return dest.block;
   if (dest) tessary.free(dest.block);
   dest = null;
-  if (bytes + pictureBytes(layer.width, layer.height) - layer.width * layer.height * 4 > kMemory) {
-    throw new PageError('memory', `out of memory: the result of ${width}x${height} pixels` +
-      `${pad === kPadAuto ? '' : ` (pad ${pad})`} needs ${MiB(bytes)} MiB, and the page has 2048 MiB at most`);
+  const what = `the result of ${width}x${height} pixels${pad === kPadAuto ? '' : ` (pad ${pad})`}`;
+  if (tooLargeToShow(width, height)) throw new PageError('memory', `out of memory: ${what}; ${kShowLimit}`);
+  if (bytes * 2 + pictureBytes(layer.width, layer.height) > kMemory) {
+    throw new PageError('memory', `out of memory: ${what} needs ${MiB(bytes * 2)} MiB with its copy for the page, ` +
+      'more than the 2048 MiB the page can have');
   }
   dest = {bytes, block: tessary.alloc(bytes)};
   return dest.block;
@@ -148,7 +156,18 @@ function styleOf(doc) {
 function draw(doc, pad) {
   const style = styleOf(doc);
   try {
-    const size = tessary.paddedSize(style, layer.width, layer.height, pad);
+    let size;
+    try {
+      size = tessary.paddedSize(style, layer.width, layer.height, pad);
+    } catch (e) {
+      // Status 1 for a valid picture and pad: the padded size is beyond the
+      // library's limits (rows under 2 GiB, all of it within the address space).
+      if (e instanceof TessaryError && e.status === 1) {
+        throw new PageError('memory', `out of memory: pad ${pad} on a ${layer.width}x${layer.height} picture gives a result ` +
+          'beyond what the library can address');
+      }
+      throw e;
+    }
     const block = destBlock(size.width, size.height, pad);
     try {
       tessary.render(style, layer.source, layer.width, layer.height, layer.mask, pad, block, size.width, size.height);

@@ -8,13 +8,11 @@
 //   tessary_web_style canonical STYLE.json
 //       The document as VXS_WriteStyle writes it (a refusal: its message on
 //       stderr, exit 1).
-//   tessary_web_style times IN.png RUNS [--form sse2|avx2] [--pad N|auto] STYLE.json ...
-//       The median milliseconds over RUNS of VXS_GetPaddedSize + VXS_Render
-//       of each style, as JSON; --form and --pad hold for the styles after
-//       them. --form sse2 keeps the kernels to their SSE2 form, the width of
-//       wasm SIMD128; the default is what the processor supports.
+//   tessary_web_style preset NAME
+//       The preset as VXS_WriteStyle writes it.
+//   tessary_web_style describe
+//       VXS_DescribeEffects's text.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +23,6 @@
 #include <vector>
 
 #include "png_io.h"
-#include "simd.h"
 #include "tessary_style.h"
 
 namespace {
@@ -95,29 +92,16 @@ struct Rendered {
     int32_t left = 0, top = 0;
 };
 
-// VXS_GetPaddedSize, then VXS_Render into Out (grown to the padded size).
+// VXS_GetPaddedSize, then VXS_Render into Out.
 void Render(const VXS_Style* S, const Image& In, int32_t Pad, Rendered& Out) {
     int32_t w = 0, h = 0;
     if (VXS_GetPaddedSize(S, In.width, In.height, Pad, &w, &h, &Out.left, &Out.top) != 0)
         throw Failure("VXS_GetPaddedSize failed");
-    if (Out.image.width != w || Out.image.height != h) Out.image = Image(w, h);
+    Out.image = Image(w, h);
     char message[1024];
     if (VXS_Render(S, In.pixels.data(), In.width, In.height, In.stride(), nullptr, Pad, Out.image.pixels.data(), w, h,
                    Out.image.stride(), nullptr, 0, 0, 0, message, sizeof message) != 0)
         throw Failure(message);
-}
-
-double MedianMs(int Runs, const VXS_Style* S, const Image& In, int32_t Pad) {
-    Rendered r;
-    Render(S, In, Pad, r);
-    std::vector<double> ms;
-    for (int k = 0; k < Runs; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        Render(S, In, Pad, r);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
 }
 
 int Run(int argc, char** argv) {
@@ -126,6 +110,17 @@ int Run(int argc, char** argv) {
         Style s;
         Parse(ReadText(argv[2]), s);
         std::fputs(Write(s.s).c_str(), stdout);
+        return 0;
+    }
+    if (command == "preset" && argc == 3) {
+        Style s;
+        char message[1024];
+        if (VXS_LoadPreset(argv[2], &s.s, message, sizeof message) != 0) throw Failure(message);
+        std::fputs(Write(s.s).c_str(), stdout);
+        return 0;
+    }
+    if (command == "describe" && argc == 2) {
+        std::puts(VXS_DescribeEffects());
         return 0;
     }
     if (command == "render" && (argc == 5 || (argc == 7 && std::strcmp(argv[5], "--pad") == 0))) {
@@ -139,36 +134,12 @@ int Run(int argc, char** argv) {
         std::printf("%dx%d+%d+%d\n", r.image.width, r.image.height, r.left, r.top);
         return 0;
     }
-    if (command == "times" && argc >= 5) {
-        const Image in = tessary::cli::ReadPng(argv[2]).image;
-        const int runs = std::max(1, std::atoi(argv[3]));
-        int32_t pad = VXS_PAD_AUTO;
-        const char* form = "avx2";
-        std::printf("{\"width\": %d, \"height\": %d, \"times\": [", in.width, in.height);
-        bool first = true;
-        for (int k = 4; k < argc; ++k) {
-            if (std::strcmp(argv[k], "--form") == 0 && k + 1 < argc) {
-                form = argv[++k];
-                tessary::testing::CapGroupForm(std::strcmp(form, "sse2") == 0 ? tessary::GroupForm::Sse2
-                                                                               : tessary::GroupForm::Avx2);
-            } else if (std::strcmp(argv[k], "--pad") == 0 && k + 1 < argc) {
-                pad = PadArgument(argv[++k]);
-            } else {
-                Style s;
-                Parse(ReadText(argv[k]), s);
-                AttachPatterns(s.s, std::filesystem::path(argv[k]).parent_path());
-                std::printf("%s{\"style\": \"%s\", \"form\": \"%s\", \"ms\": %.3f}", first ? "" : ", ",
-                            std::filesystem::path(argv[k]).filename().c_str(), form, MedianMs(runs, s.s, in, pad));
-                first = false;
-            }
-        }
-        std::printf("]}\n");
-        return 0;
-    }
     std::fprintf(stderr,
                  "usage: tessary_web_style render STYLE.json IN.png OUT.png [--pad N|auto]\n"
                  "       tessary_web_style canonical STYLE.json\n"
-                 "       tessary_web_style times IN.png RUNS [--form sse2|avx2] [--pad N|auto] STYLE.json ...\n");
+                 "       tessary_web_style preset NAME\n"
+                 "       tessary_web_style describe\n"
+);
     return 2;
 }
 
