@@ -122,8 +122,8 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   console.log('\nspeed, 1024 x 1024, drop shadow + gradient fill + stroke, headless Chromium');
   console.log(`  slider step to the result on screen: median ${latency.toFixed(1)} ms over ${steps} steps (goal 100 ms: ${latency <= 100 ? 'met' : 'not met'})`);
   console.log(`  whole render in the worker (auto pad): median ${median(single.map((r) => r.ms)).toFixed(1)} ms`);
-  console.log('  milliseconds      page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
-  const row = (label, page, k) => console.log(`  ${label.padEnd(17)}${fmt(page)}    ${fmt(node[k].ms)}     ${fmt(avx2[k].ms)}      ${fmt(sse2[k].ms)}` +
+  console.log('  milliseconds         page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
+  const row = (label, page, k) => console.log(`  ${label.padEnd(20)}${fmt(page)}    ${fmt(node[k].ms)}     ${fmt(avx2[k].ms)}      ${fmt(sse2[k].ms)}` +
     `      ${(page / avx2[k].ms).toFixed(2).padStart(5)}      ${(page / sse2[k].ms).toFixed(2).padStart(5)}`);
   effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k], k));
   row('whole, auto pad', inPage[1][0], effects.length);
