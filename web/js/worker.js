@@ -21,7 +21,7 @@
 import {loadTessary, TessaryError, kPadAuto} from './tessary.js';
 import {decodePng, readPngHeader, PngError} from './png.js';
 
-let tessary = null, layer = null, dest = null;
+let tessary = null, layer = null, frame = null;
 const patterns = new Map();  // name -> {width, height, block}: pictures opened for pattern-fills
 
 // The module's memory is at most 2 GiB. A picture needs its layer and shape
@@ -96,24 +96,64 @@ function setPicture(width, height, rgba) {
   // The shape: the layer's alpha, taken once (VXS_Render reads it as given).
   const bgra = tessary.view(next.source, pixels * 4), mask = tessary.view(next.mask, pixels);
   for (let i = 0; i < pixels; ++i) mask[i] = bgra[4 * i + 3];
+  freeFrame();
   freeLayer(layer);
   layer = next;
 }
 
-// A block for the result, kept between renders of the same size.
-function destBlock(width, height, pad) {
-  const bytes = width * height * 4;
-  if (dest && dest.bytes === bytes) return dest.block;
-  if (dest) tessary.free(dest.block);
-  dest = null;
+// The blocks of a render of the current picture at one padded size, kept
+// between renders of that size: the result, and when there is padding the
+// layer and its shape laid on a canvas of the result's size (zero around
+// them), which VXS_Render then draws with pad 0. That is the library's own
+// step 2 done once here: its canvas and mask are these bytes, so the result
+// is the same, and the automatic pad is measured once (VXS_GetPaddedSize)
+// instead of again inside VXS_Render.
+function frameFor(size, pad) {
+  const {width, height, left, top} = size;
+  if (frame && frame.layer === layer && frame.width === width && frame.height === height && frame.left === left &&
+      frame.top === top) return frame;
+  freeFrame();
+  const pixels = width * height;
+  const padded = width !== layer.width || height !== layer.height;
   const what = `the result of ${width}x${height} pixels${pad === kPadAuto ? '' : ` (pad ${pad})`}`;
   if (tooLargeToShow(width, height)) throw new PageError('memory', `out of memory: ${what}; ${kShowLimit}`);
-  if (bytes * 2 + pictureBytes(layer.width, layer.height) > kMemory) {
-    throw new PageError('memory', `out of memory: ${what} needs ${MiB(bytes * 2)} MiB with its copy for the page, ` +
+  const bytes = pixels * (4 + 4 + (padded ? 5 : 0));  // the result, its copy for the page, the padded layer
+  if (bytes + pictureBytes(layer.width, layer.height) > kMemory) {
+    throw new PageError('memory', `out of memory: ${what} needs ${MiB(bytes)} MiB with its copies, ` +
       'more than the 2048 MiB the page can have');
   }
-  dest = {bytes, block: tessary.alloc(bytes)};
-  return dest.block;
+  const next = {layer, width, height, left, top, source: layer.source, mask: layer.mask, owned: []};
+  try {
+    next.dest = tessary.alloc(pixels * 4);
+    next.owned.push(next.dest);
+    if (padded) {
+      next.source = tessary.alloc(pixels * 4);
+      next.owned.push(next.source);
+      next.mask = tessary.alloc(pixels);
+      next.owned.push(next.mask);
+    }
+  } catch (e) {
+    for (const p of next.owned) tessary.free(p);
+    throw e;
+  }
+  if (padded) {
+    const source = tessary.view(next.source, pixels * 4), mask = tessary.view(next.mask, pixels);
+    source.fill(0);
+    mask.fill(0);
+    const from = tessary.view(layer.source, layer.width * layer.height * 4), shape = tessary.view(layer.mask, layer.width * layer.height);
+    for (let y = 0; y < layer.height; ++y) {
+      const at = (y + top) * width + left;
+      source.set(from.subarray(y * layer.width * 4, (y + 1) * layer.width * 4), at * 4);
+      mask.set(shape.subarray(y * layer.width, (y + 1) * layer.width), at);
+    }
+  }
+  frame = next;
+  return frame;
+}
+
+function freeFrame() {
+  if (frame) for (const p of frame.owned) tessary.free(p);
+  frame = null;
 }
 
 async function openPattern(name, bytes) {
@@ -152,7 +192,7 @@ function styleOf(doc) {
   }
 }
 
-// One render of Doc on the current picture; the result stays in the dest block.
+// One render of Doc on the current picture; the result stays in the frame's block.
 function draw(doc, pad) {
   const style = styleOf(doc);
   try {
@@ -168,16 +208,16 @@ function draw(doc, pad) {
       }
       throw e;
     }
-    const block = destBlock(size.width, size.height, pad);
+    const f = frameFor(size, pad);
     try {
-      tessary.render(style, layer.source, layer.width, layer.height, layer.mask, pad, block, size.width, size.height);
+      tessary.render(style, f.source, size.width, size.height, f.mask, 0, f.dest, size.width, size.height);
     } catch (e) {
       if (e instanceof TessaryError && e.badDocument && / has no pixels /.test(e.message)) {
         e.message += ' — open that picture with the pattern\'s "Open PNG…" button';
       }
       throw e;
     }
-    return {...size, block};
+    return {...size, block: f.dest};
   } finally {
     tessary.freeStyle(style);
   }
