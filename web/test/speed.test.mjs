@@ -113,8 +113,10 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   const runs = 11;
   const inPage = await page.evaluate((docs, w, n) => Promise.all([window.playground.time(docs, 0, n),
     window.playground.time([w], -1, n)]), alone, whole, runs);
+  // The whole style as the worker renders it (the layer laid on the padded
+  // canvas, the pad measured once), then as two plain calls would.
   const bench = (program, ...form) => JSON.parse(execFileSync(program[0], [...program.slice(1), String(runs), ...form,
-    '--pad', '0', ...alone, '--pad', 'auto', whole]).toString()).times;
+    '--pad', '0', ...alone, '--pad', 'auto', '--prepad', whole]).toString()).times;
   const nativeBench = path.join(kBuild, 'native', 'bin', 'tessary_web_bench');
   const avx2 = bench([nativeBench], '--form', 'avx2'), sse2 = bench([nativeBench], '--form', 'sse2');
   const node = bench([process.execPath, path.join(kBuild, 'wasm', 'bin', 'tessary_web_bench.js')]);
@@ -128,8 +130,8 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k], k));
   row('whole, auto pad', inPage[1][0], effects.length);
   const sizing = effects.length;
-  console.log(`  of which the automatic pad's measure (VXS_GetPaddedSize alone): node wasm ${node[sizing].sizing_ms.toFixed(1)} ms, ` +
-    `native AVX2 ${avx2[sizing].sizing_ms.toFixed(1)} ms, SSE2 ${sse2[sizing].sizing_ms.toFixed(1)} ms (VXS_Render measures it again)`);
+  console.log(`  of which the automatic pad's measure (VXS_GetPaddedSize): node wasm ${node[sizing].sizing_ms.toFixed(1)} ms, ` +
+    `native AVX2 ${avx2[sizing].sizing_ms.toFixed(1)} ms, SSE2 ${sse2[sizing].sizing_ms.toFixed(1)} ms`);
   const f = drag.frames;
   console.log(`  dragging: ${f.length} frames, interval median ${median(f).toFixed(1)} ms, ` +
     `95th ${[...f].sort((a, b) => a - b)[Math.floor(f.length * 0.95)].toFixed(1)} ms, max ${Math.max(...f).toFixed(1)} ms; ` +
