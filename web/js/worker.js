@@ -196,31 +196,36 @@ function styleOf(doc) {
 function draw(doc, pad) {
   const style = styleOf(doc);
   try {
-    let size;
-    try {
-      size = tessary.paddedSize(style, layer.width, layer.height, pad);
-    } catch (e) {
-      // Status 1 for a valid picture and pad: the padded size is beyond the
-      // library's limits (rows under 2 GiB, all of it within the address space).
-      if (e instanceof TessaryError && e.status === 1) {
-        throw new PageError('memory', `out of memory: pad ${pad} on a ${layer.width}x${layer.height} picture gives a result ` +
-          'beyond what the library can address');
-      }
-      throw e;
-    }
-    const f = frameFor(size, pad);
-    try {
-      tessary.render(style, f.source, size.width, size.height, f.mask, 0, f.dest, size.width, size.height);
-    } catch (e) {
-      if (e instanceof TessaryError && e.badDocument && / has no pixels /.test(e.message)) {
-        e.message += ' — open that picture with the pattern\'s "Open PNG…" button';
-      }
-      throw e;
-    }
-    return {...size, block: f.dest};
+    return drawStyle(style, pad);
   } finally {
     tessary.freeStyle(style);
   }
+}
+
+// One render of a parsed style.
+function drawStyle(style, pad) {
+  let size;
+  try {
+    size = tessary.paddedSize(style, layer.width, layer.height, pad);
+  } catch (e) {
+    // Status 1 for a valid picture and pad: the padded size is beyond the
+    // library's limits (rows under 2 GiB, all of it within the address space).
+    if (e instanceof TessaryError && e.status === 1) {
+      throw new PageError('memory', `out of memory: pad ${pad} on a ${layer.width}x${layer.height} picture gives a result ` +
+        'beyond what the library can address');
+    }
+    throw e;
+  }
+  const f = frameFor(size, pad);
+  try {
+    tessary.render(style, f.source, size.width, size.height, f.mask, 0, f.dest, size.width, size.height);
+  } catch (e) {
+    if (e instanceof TessaryError && e.badDocument && / has no pixels /.test(e.message)) {
+      e.message += ' — open that picture with the pattern\'s "Open PNG…" button';
+    }
+    throw e;
+  }
+  return {...size, block: f.dest};
 }
 
 function render(seq, doc, pad) {
@@ -256,16 +261,27 @@ const calls = {
     }
   },
   color: ({text}) => tessary.parseColor(text),
-  // The median milliseconds of each document's render (parse, patterns,
-  // padded size, render) over Runs runs, for the speed report.
+  // For the speed report, the median milliseconds over Runs runs (after one
+  // to warm up) of each document's render (padded size and render, as
+  // tessary_web_bench times them natively) and of its reading (parse and
+  // patterns), which every render of the page adds.
   time: ({docs, pad, runs}) => docs.map((doc) => {
-    const ms = [];
+    const median = (v) => v.sort((a, b) => a - b)[v.length >> 1];
+    const ms = [], parseMs = [];
     for (let k = 0; k <= runs; ++k) {
       const start = performance.now();
-      draw(doc, pad);
-      if (k > 0) ms.push(performance.now() - start);  // the first run warms up
+      const style = styleOf(doc);
+      const parsed = performance.now();
+      try {
+        drawStyle(style, pad);
+      } finally {
+        tessary.freeStyle(style);
+      }
+      if (k === 0) continue;
+      parseMs.push(parsed - start);
+      ms.push(performance.now() - parsed);
     }
-    return ms.sort((a, b) => a - b)[ms.length >> 1];
+    return {ms: median(ms), parseMs: median(parseMs)};
   }),
 };
 

@@ -9,7 +9,8 @@
 // builds: the default is what the processor supports; WebAssembly runs SSE2
 // on SIMD128); --prepad renders as the page's worker does: the layer and its
 // shape laid on a canvas of the padded size, then VXS_Render with pad 0
-// (the same bytes, the automatic pad measured once).
+// (the same bytes, the automatic pad measured once), the padded layer laid
+// anew only when its size or place changes.
 // The picture: 1024 x 1024, a disc and a rounded square, anti-aliased, on
 // transparency (the page's speed test opens the same picture).
 #include <algorithm>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     int32_t pad = VXS_PAD_AUTO;
     bool prepad = false;
     std::vector<uint8_t> paddedSrc, paddedShape;
+    int32_t laidLeft = -1, laidTop = -1;
     const char* form = "best";  // what the processor supports, or SSE2 on SIMD128
     std::printf("{\"width\": %d, \"height\": %d, \"times\": [", kSide, kSide);
     bool first = true;
@@ -102,7 +104,10 @@ int main(int argc, char** argv) {
             dest.resize(static_cast<std::size_t>(w) * h * 4);
             const uint8_t *layer = src.data(), *alpha = shape.data();
             int32_t lw = kSide, lh = kSide, renderPad = pad;
-            if (prepad) {
+            if (prepad && (paddedSrc.size() != dest.size() || left != laidLeft || top != laidTop)) {
+                // As the worker does: laid anew only when the padded size or place changes.
+                laidLeft = left;
+                laidTop = top;
                 paddedSrc.assign(dest.size(), 0);
                 paddedShape.assign(dest.size() / 4, 0);
                 for (int32_t y = 0; y < kSide; ++y) {
@@ -110,6 +115,8 @@ int main(int argc, char** argv) {
                     std::memcpy(&paddedSrc[at * 4], &src[static_cast<std::size_t>(y) * kSide * 4], kSide * 4);
                     std::memcpy(&paddedShape[at], &shape[static_cast<std::size_t>(y) * kSide], kSide);
                 }
+            }
+            if (prepad) {
                 layer = paddedSrc.data();
                 alpha = paddedShape.data();
                 lw = w;

@@ -127,11 +127,12 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   console.log('  milliseconds         page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
   const row = (label, page, k) => console.log(`  ${label.padEnd(20)}${fmt(page)}    ${fmt(node[k].ms)}     ${fmt(avx2[k].ms)}      ${fmt(sse2[k].ms)}` +
     `      ${(page / avx2[k].ms).toFixed(2).padStart(5)}      ${(page / sse2[k].ms).toFixed(2).padStart(5)}`);
-  effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k], k));
-  row('whole, auto pad', inPage[1][0], effects.length);
+  effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k].ms, k));
+  row('whole, auto pad', inPage[1][0].ms, effects.length);
   const sizing = effects.length;
   console.log(`  of which the automatic pad's measure (VXS_GetPaddedSize): node wasm ${node[sizing].sizing_ms.toFixed(1)} ms, ` +
-    `native AVX2 ${avx2[sizing].sizing_ms.toFixed(1)} ms, SSE2 ${sse2[sizing].sizing_ms.toFixed(1)} ms`);
+    `native AVX2 ${avx2[sizing].sizing_ms.toFixed(1)} ms, SSE2 ${sse2[sizing].sizing_ms.toFixed(1)} ms; ` +
+    `reading the document (VXS_ParseStyle) in the page: ${inPage[1][0].parseMs.toFixed(1)} ms`);
   const f = drag.frames;
   console.log(`  dragging: ${f.length} frames, interval median ${median(f).toFixed(1)} ms, ` +
     `95th ${[...f].sort((a, b) => a - b)[Math.floor(f.length * 0.95)].toFixed(1)} ms, max ${Math.max(...f).toFixed(1)} ms; ` +
