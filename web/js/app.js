@@ -48,7 +48,9 @@ const pending = new Map();
 function call(what, args = {}, transfer = []) {
   const id = ++callId;
   worker.postMessage({type: 'call', id, what, ...args}, transfer);
-  return new Promise((resolve, reject) => pending.set(id, {resolve, reject}));
+  const answer = new Promise((resolve, reject) => pending.set(id, {resolve, reject}));
+  setBusy();
+  return answer;
 }
 class RefusedError extends Error {
   constructor(error) {
@@ -61,8 +63,10 @@ class RefusedError extends Error {
 const currentDoc = () => JSON.stringify(state.style);
 const currentPad = () => (state.pad.auto ? kPadAuto : state.pad.value);
 
+// 'idle' once the newest settings are shown and no call of the worker is
+// pending (a colour being read may still change them).
 function setBusy() {
-  document.body.dataset.renderState = inFlight || wanted ? 'rendering' : 'idle';
+  document.body.dataset.renderState = inFlight || wanted || pending.size ? 'rendering' : 'idle';
 }
 
 // The newest settings replace any not yet sent: one request is in flight at
@@ -134,6 +138,8 @@ worker.onmessage = ({data}) => {
     pending.delete(data.id);
     if (data.error) p.reject(new RefusedError(data.error));
     else p.resolve(data.value);
+    // After the caller's own reaction (which may ask for a render).
+    queueMicrotask(setBusy);
   }
 };
 
