@@ -364,9 +364,10 @@ test('broken files, refused documents and results too large are reported while t
 
   // A colour the library refuses marks the field and changes nothing.
   const filled = await canvasDigest();
-  await setField('#fx0-color', '#12345');
-  await page.waitForFunction(() => document.getElementById('fx0-color').getAttribute('aria-invalid') === 'true', {timeout: 10000});
-  assert.match(await page.$eval('#fx0-color', (f) => f.title), /^effects\[0\]\.color: '#12345' is not a colour/);
+  await setField('#fx0-color', '#12g45');  // no part of it is a colour either
+  await page.waitForFunction(() => document.getElementById('fx0-color').title.includes("'#12g45'"), {timeout: 10000});  // the last key's answer
+  assert.equal(await page.$eval('#fx0-color', (f) => f.getAttribute('aria-invalid')), 'true');
+  assert.match(await page.$eval('#fx0-color', (f) => f.title), /^effects\[0\]\.color: '#12g45' is not a colour/);
   await waitIdle(page);
   assert.equal(await canvasDigest(), filled);
 });
