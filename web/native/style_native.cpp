@@ -12,7 +12,6 @@
 //       The preset as VXS_WriteStyle writes it.
 //   tessary_web_style describe
 //       VXS_DescribeEffects's text.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
