@@ -24,7 +24,7 @@ install(TARGETS tessary
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/include/tessary.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/tessary.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS tessary_style
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
@@ -35,21 +35,21 @@ install(FILES ${TESSARY_STYLE_PRESETS} DESTINATION ${CMAKE_INSTALL_DATADIR}/tess
 if(WIN32)
   # The DLL's version resource: file and product version from PROJECT_VERSION.
   enable_language(RC)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary.rc.in ${CMAKE_BINARY_DIR}/tessary.rc @ONLY)
-  target_sources(tessary PRIVATE ${CMAKE_BINARY_DIR}/tessary.rc)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary.rc.in ${PROJECT_BINARY_DIR}/tessary.rc @ONLY)
+  target_sources(tessary PRIVATE ${PROJECT_BINARY_DIR}/tessary.rc)
 
   # The import library for MSVC hosts, from the module definition: each entry
   # point as the stdcall symbol an MSVC caller references (_VX_Stroke@68 and
   # __imp__VX_Stroke@68), bound to the undecorated export.
   find_program(TESSARY_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
   if(TESSARY_LLVM_DLLTOOL)
-    set(TESSARY_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/lib/Tessary.lib)
+    set(TESSARY_MSVC_IMPLIB ${PROJECT_BINARY_DIR}/lib/Tessary.lib)
     add_custom_command(OUTPUT ${TESSARY_MSVC_IMPLIB}
-      COMMAND ${TESSARY_LLVM_DLLTOOL} -m i386 -k -d ${CMAKE_BINARY_DIR}/tessary-implib.def -D Tessary.dll
+      COMMAND ${TESSARY_LLVM_DLLTOOL} -m i386 -k -d ${PROJECT_BINARY_DIR}/tessary-implib.def -D Tessary.dll
               -l ${TESSARY_MSVC_IMPLIB}
-      DEPENDS ${CMAKE_BINARY_DIR}/tessary-implib.def ${TESSARY_DEF_FILE}
+      DEPENDS ${PROJECT_BINARY_DIR}/tessary-implib.def ${TESSARY_DEF_FILE}
       COMMENT "MSVC import library Tessary.lib" VERBATIM)
-    set(TESSARY_STYLE_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/lib/TessaryStyle.lib)
+    set(TESSARY_STYLE_MSVC_IMPLIB ${PROJECT_BINARY_DIR}/lib/TessaryStyle.lib)
     add_custom_command(OUTPUT ${TESSARY_STYLE_MSVC_IMPLIB}
       COMMAND ${TESSARY_LLVM_DLLTOOL} -m i386 -k -d ${TESSARY_STYLE_IMPLIB_DEF} -D TessaryStyle.dll
               -l ${TESSARY_STYLE_MSVC_IMPLIB}
@@ -62,19 +62,19 @@ if(WIN32)
   endif()
   install(FILES ${TESSARY_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME Tessary.def)
   install(FILES ${TESSARY_STYLE_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME TessaryStyle.def)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt.in ${CMAKE_BINARY_DIR}/README-windows.txt @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/README-windows.txt DESTINATION . RENAME README.txt)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt.in ${PROJECT_BINARY_DIR}/README-windows.txt @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README-windows.txt DESTINATION . RENAME README.txt)
 
   # The release archive tessary-VERSION-win32.zip: the install tree of this
   # build under one folder of the same name.
   find_program(TESSARY_ZIP zip)
   set(TESSARY_RELEASE_NAME tessary-${PROJECT_VERSION}-win32)
-  set(stage ${CMAKE_BINARY_DIR}/release)
+  set(stage ${PROJECT_BINARY_DIR}/release)
   add_custom_target(tessary_release
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/${TESSARY_RELEASE_NAME} ${CMAKE_BINARY_DIR}/${TESSARY_RELEASE_NAME}.zip
-    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${stage}/${TESSARY_RELEASE_NAME}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/${TESSARY_RELEASE_NAME} ${PROJECT_BINARY_DIR}/${TESSARY_RELEASE_NAME}.zip
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}/${TESSARY_RELEASE_NAME}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${TESSARY_ZIP} -q -r -X
-            ${CMAKE_BINARY_DIR}/${TESSARY_RELEASE_NAME}.zip ${TESSARY_RELEASE_NAME}
+            ${PROJECT_BINARY_DIR}/${TESSARY_RELEASE_NAME}.zip ${TESSARY_RELEASE_NAME}
     COMMENT "Release archive ${TESSARY_RELEASE_NAME}.zip"
     VERBATIM)
   add_dependencies(tessary_release tessary tessary_style)
@@ -94,15 +94,15 @@ if(WIN32)
 else()
   set(TESSARY_PC_LIBNAME tessary)
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary.pc.in ${CMAKE_BINARY_DIR}/tessary.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/tessary.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary.pc.in ${PROJECT_BINARY_DIR}/tessary.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tessary.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(WIN32)
   set(TESSARY_STYLE_PC_LIBNAME TessaryStyle)
 else()
   set(TESSARY_STYLE_PC_LIBNAME tessary-style)
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary-style.pc.in ${CMAKE_BINARY_DIR}/tessary-style.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/tessary-style.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tessary-style.pc.in ${PROJECT_BINARY_DIR}/tessary-style.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tessary-style.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # CMake package: an imported target made from the installed files.
 file(RELATIVE_PATH TESSARY_CONFIG_TO_PREFIX /${TESSARY_PACKAGE_DIR} /)
@@ -122,8 +122,8 @@ else()
   set(TESSARY_IMPORTED_IMPLIB "")
   set(TESSARY_IMPORTED_SONAME libtessary.so.${PROJECT_VERSION_MAJOR})
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/TessaryConfig.cmake.in ${CMAKE_BINARY_DIR}/TessaryConfig.cmake @ONLY)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/TessaryConfigVersion.cmake
+configure_file(${CMAKE_CURRENT_LIST_DIR}/TessaryConfig.cmake.in ${PROJECT_BINARY_DIR}/TessaryConfig.cmake @ONLY)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/TessaryConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/TessaryConfig.cmake ${CMAKE_BINARY_DIR}/TessaryConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/TessaryConfig.cmake ${PROJECT_BINARY_DIR}/TessaryConfigVersion.cmake
         DESTINATION ${TESSARY_PACKAGE_DIR})

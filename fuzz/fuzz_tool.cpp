@@ -1,6 +1,7 @@
-// Any bytes as a PNG file for the tessary tool: read it, and when it reads,
-// apply one of the effects to it, all in process. Refusals (the tool's
-// one-line errors) are expected; crashes, leaks and other exceptions are not.
+// Any bytes as a picture file for the tessary tool (whichever format its
+// first bytes name): read it, and when it reads, apply one of the effects to
+// it, all in process. Refusals (the tool's one-line errors) are expected;
+// crashes, leaks and other exceptions are not.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,7 @@
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
-#include "png_io.h"
+#include "picture_io.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     constexpr uint64_t kLimit = 1 << 16;
     try {
-        ReadPng(in, kLimit);
+        ReadPicture(in, kLimit);
     } catch (const RunError&) {
         return 0;
     }

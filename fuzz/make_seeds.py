@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus: for the entry points a few calls of
 each function (the first byte picks it), for the tool small PNG files of every
-kind it reads, a broken one and one whose header claims a huge picture."""
+kind it reads, a broken one and one whose header claims a huge picture, one
+with metadata, and (with Pillow) small JPEG, WebP and TIFF files of the kinds
+the tool reads."""
 import os
 import random
 import struct
@@ -50,3 +52,29 @@ write("tool", "truncated.png", good[: len(good) // 2])
 header = struct.pack(">IIBBBBB", 23170, 23170, 8, 6, 0, 0, 0)
 write("tool", "lying-header.png", b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", b"") +
       chunk(b"IEND", b""))
+png_text = chunk(b"tEXt", b"Title\0seed") + chunk(b"pHYs", struct.pack(">IIB", 2835, 2835, 1))
+write("tool", "metadata.png", png(w, h, 8, 6, [noise(4 * w) for _ in range(h)], png_text))
+
+try:
+    import io
+    from PIL import Image
+except ImportError:
+    Image = None
+if Image is not None:
+    picture = Image.frombytes("RGBA", (w, h), noise(4 * w * h))
+
+    def saved(image, **options):
+        buffer = io.BytesIO()
+        image.save(buffer, **options)
+        return buffer.getvalue()
+
+    write("tool", "baseline.jpg", saved(picture.convert("RGB"), format="JPEG", quality=80))
+    write("tool", "progressive.jpg", saved(picture.convert("RGB"), format="JPEG", progressive=True, dpi=(150, 150)))
+    write("tool", "grey.jpg", saved(picture.convert("L"), format="JPEG"))
+    write("tool", "cmyk.jpg", saved(picture.convert("CMYK"), format="JPEG"))
+    write("tool", "lossless.webp", saved(picture, format="WEBP", lossless=True))
+    write("tool", "lossy.webp", saved(picture, format="WEBP", quality=60))
+    write("tool", "rgba-deflate.tif", saved(picture, format="TIFF", compression="tiff_adobe_deflate"))
+    write("tool", "rgb-lzw.tif", saved(picture.convert("RGB"), format="TIFF", compression="tiff_lzw"))
+    write("tool", "palette.tif", saved(picture.convert("P"), format="TIFF"))
+    write("tool", "grey16.tif", saved(picture.convert("L").convert("I;16"), format="TIFF"))

@@ -55,6 +55,15 @@
 
 #include <stdint.h>
 
+/* The version of this header and of the library built with it (the same
+ * number as the library's file name libtessary.so.MAJOR.MINOR.PATCH and the
+ * DLL's version resource). A host can test it at compile time:
+ *   #if TESSARY_VERSION_MAJOR == 0 && TESSARY_VERSION_MINOR >= 1 */
+#define TESSARY_VERSION_MAJOR 0
+#define TESSARY_VERSION_MINOR 1
+#define TESSARY_VERSION_PATCH 0
+#define TESSARY_VERSION_STRING "0.1.0"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define VX_CALL __stdcall
 #else

@@ -8,9 +8,10 @@ if [[ "${1:-}" == "--only" ]]; then
   shift
   packages=("$@")
 else
-packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libpng-dev
+packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
+          libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev nlohmann-json3-dev
           g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-          g++-aarch64-linux-gnu qemu-user
+          g++-aarch64-linux-gnu qemu-user libsimde-dev
           llvm lld zip unzip)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libopencv-dev libpixman-1-dev)

@@ -4,8 +4,10 @@
 # and checks its status and bytes):
 #   Linux:   the file list, soname and links; `tessary --version`; a CMake
 #            project with find_package(Tessary CONFIG); the same program built
-#            with `pkg-config --cflags --libs tessary`; a build with the tool,
-#            tests and benchmarks switched off installs the library alone.
+#            with `pkg-config --cflags --libs tessary`; a project that builds
+#            Tessary inside itself (tests/subproject: add_subdirectory of the
+#            checkout, FetchContent of an archive of it); a build with the
+#            tool, tests and benchmarks switched off installs the library alone.
 #   Windows: the file list and release archive; the program linked by MinGW
 #            against libTessary.dll.a and against the MSVC import library
 #            Tessary.lib (with GNU ld and with lld), and through CMake's
@@ -47,6 +49,7 @@ readelf -d "$prefix/lib/libtessary-style.so.$version" | grep -q "Library soname:
 [[ $(readlink "$prefix/lib/libtessary.so") == "libtessary.so.$major" ]] || fail "libtessary.so link"
 readelf -d "$prefix/lib/libtessary.so.$version" | grep -q "Library soname: \[libtessary.so.$major\]" || fail "soname"
 [[ $("$prefix/bin/tessary" --version) == "tessary $version" ]] || fail "tessary --version"
+readelf -n "$prefix/lib/libtessary.so.$version" | grep -q "\"version\":\"$version\"" || fail "package note with the version"
 (cd "$prefix" && find . -type f -o -type l | sort | sed 's|^\./|  |')
 
 echo "=== consumer: CMake find_package(Tessary CONFIG)"
@@ -66,6 +69,34 @@ flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tessary
 # shellcheck disable=SC2086
 cc tests/install/style_consumer.c $flags -o "$work/pkg-config-style-consumer" || fail "pkg-config style consumer build"
 LD_LIBRARY_PATH=$prefix/lib "$work/pkg-config-style-consumer" || fail "pkg-config style consumer run"
+
+echo "=== consumer: Tessary built inside another project (add_subdirectory, FetchContent)"
+# The checkout as a user would fetch it: the tracked files and the new ones
+# git would add, as they are in the working tree, in one archive.
+archive=$work/tessary-source.tar.gz
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+    [[ -e $f ]] && printf '%s\0' "$f"
+  done | tar --null -T - --transform 's,^,tessary/,' -czf "$archive"
+else
+  tar --exclude=./build --transform 's,^\.,tessary,' -czf "$archive" .
+fi
+for via in subdirectory fetchcontent; do
+  if [[ $via == subdirectory ]]; then
+    where=(-DTESSARY_SOURCE="$src")
+  else
+    where=(-DTESSARY_ARCHIVE="file://$archive")
+  fi
+  dir=$work/subproject-$via
+  if cmake -S tests/subproject -B "$dir" "${where[@]}" >"$dir.log" 2>&1 &&
+     cmake --build "$dir" -j"$jobs" >>"$dir.log" 2>&1; then
+    run=$("$dir/consumer") || fail "$via consumer run"
+    [[ $run == *"($version)"* ]] || fail "$via consumer: tessary.h version: $run"
+    echo "  $via: $run"
+  else
+    tail -30 "$dir.log"; fail "$via consumer build"
+  fi
+done
 
 echo "=== install: the library alone (tool, tests and benchmarks off)"
 cmake -S . -B "$out/install-lib-only" -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TOOL=OFF -DTESSARY_BUILD_TESTS=OFF \

@@ -9,10 +9,12 @@ build=$(realpath -m "${1:-build/linux}")
 tool=$(realpath -m "${2:-$build/bin/tessary}")
 python=/usr/bin/python3
 
-bash scripts/install-deps.sh --only python3-pytest python3-numpy python3-pil python3-pip python3-setuptools
+bash scripts/install-deps.sh --only python3-pytest python3-numpy python3-pil python3-pip python3-setuptools \
+  python3-tqdm python3-dask python3-distributed
 
 library=$build/lib/libtessary.so.0
 [[ -e $library ]] || { echo "no library at $library; build the Linux tree first" >&2; exit 1; }
+[[ -e $build/lib/libtessary-style.so.0 ]] || { echo "no styles library beside $library; build the Linux tree first" >&2; exit 1; }
 [[ -x $tool ]] || { echo "no tessary tool at $tool; build the Linux tree first" >&2; exit 1; }
 
 log=$(mktemp)

@@ -17,9 +17,10 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v make >/dev/null || need+=(make)
 command -v g++ >/dev/null || need+=(g++)
 command -v pkg-config >/dev/null || need+=(pkg-config)
-# libpng for the native side, nlohmann-json for the styles library, the
-# GoogleTest sources for the unit tests and the digest programs built for node.
-for package in libpng-dev nlohmann-json3-dev googletest; do
+# The picture libraries for the native side (the tool's picture files),
+# nlohmann-json for the styles library, the GoogleTest sources for the unit
+# tests and the digest programs built for node.
+for package in libpng-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev nlohmann-json3-dev googletest; do
   dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q "install ok installed" || need+=($package)
 done
 command -v emcc >/dev/null || need+=(emscripten)

@@ -3,13 +3,13 @@
 #include <iostream>
 #include <map>
 
-#include "atomic_file.h"
 #include "bitmap_font.h"
 #include "commands.h"
 #include "effects.h"
 #include "error.h"
 #include "names.h"
-#include "png_io.h"
+#include "output_file.h"
+#include "picture_io.h"
 #include "sample.h"
 #include "tessary.h"
 
@@ -56,7 +56,7 @@ public:
             shown = earlier->second;
             caption += ": the same picture as " + shown;
         } else {
-            WritePng((std::filesystem::path(dir_) / File).string(), Pic);
+            WritePicture((std::filesystem::path(dir_) / File).string(), Pic);
             written_.emplace(key, File);
         }
         Figure(shown, caption, Transparent, Command);
@@ -171,16 +171,14 @@ void RenderEffects(Gallery& G, const Sample& S) {
     }
 }
 
-// A sheet of equal cells on a dark ground, each with its label: drawn into
-// the image under the cell (the blend-mode and contour sheets), or listed in
-// an HTML table in the same order (the gradient sheets, whose labels are long).
+// A sheet of equal cells on a dark ground, each with its label drawn into
+// the image under the cell, on as many lines as the labels have ('\n'
+// between them).
 struct CellGrid {
-    CellGrid(int32_t Cell, int32_t Columns, std::size_t Count, bool LabelsInside)
+    CellGrid(int32_t Cell, int32_t Columns, std::size_t Count, int32_t LabelLines = 1)
         : cell(Cell),
           columns(Columns),
-          count(Count),
-          labelsInside(LabelsInside),
-          rowHeight(Cell + kGap + (LabelsInside ? kLabelHeight : 0)),
+          rowHeight(Cell + kGap + LabelLines * kLabelHeight),
           image(Columns * (Cell + kGap) + kGap,
                 static_cast<int32_t>((Count + Columns - 1) / Columns) * rowHeight + kGap) {
         Clear(image, 48, 48, 48);
@@ -190,27 +188,22 @@ struct CellGrid {
         const int32_t col = static_cast<int32_t>(Index % columns), row = static_cast<int32_t>(Index / columns);
         const int32_t x = kGap + col * (cell + kGap), y = kGap + row * rowHeight;
         Paste(image, Picture, x, y);
-        if (labelsInside) {
+        int32_t line = 0;
+        for (std::size_t start = 0; start <= Label.size(); ++line) {
+            const std::size_t end = std::min(Label.find('\n', start), Label.size());
             // "11 lighter-color"; just the name when the number does not fit too.
-            std::string text = Label;
+            std::string text = Label.substr(start, end - start);
             if (TextWidth(text) > cell && text.find(' ') != std::string::npos) text = text.substr(text.find(' ') + 1);
-            DrawText(image, x + (cell - TextWidth(text)) / 2, y + cell + 3, text, 232, 232, 232);
+            DrawText(image, x + (cell - TextWidth(text)) / 2, y + cell + 3 + line * kLabelHeight, text, 232, 232, 232);
+            start = end + 1;
         }
-        if (col == 0) table += "<tr>";
-        table += "<td>" + Html(Label) + "</td>";
-        if (col == columns - 1 || Index + 1 == count) table += "</tr>";
     }
-
-    std::string Table() const { return labelsInside ? std::string() : table + "</table>\n"; }
 
     static constexpr int32_t kGap = 4;
     static constexpr int32_t kLabelHeight = kGlyphHeight + 5;
     int32_t cell, columns;
-    std::size_t count;
-    bool labelsInside;
     int32_t rowHeight;
     Image image;
-    std::string table = "<table>";
 };
 
 // The 23 blend modes as one grid: the same colour filled through the same
@@ -218,7 +211,7 @@ struct CellGrid {
 void RenderBlendGrid(Gallery& G) {
     constexpr int32_t kCell = 96;
     const auto modes = BlendModeNames();
-    CellGrid grid(kCell, 6, modes.size(), true);
+    CellGrid grid(kCell, 6, modes.size());
     const Image plate = MakeRampPlate(kCell, kCell);
     const Mask shape = MakeInsetShape(kCell, kCell, 14);
     constexpr uint8_t kBlue = 0x30, kGreen = 0x8a, kRed = 0xe0;
@@ -238,7 +231,6 @@ void RenderBlendGrid(Gallery& G) {
               "color-fill --color '#e08a30' --opacity 100 over a colour ramp, through a rounded rectangle; "
               "each cell is named under it:");
     G.Picture("blend-modes.png", grid.image, "the 23 blend modes", false);
-    G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("blend modes " + failures, "VX_FillWithColor did not return 0; crossed out");
 }
 
@@ -246,7 +238,7 @@ void RenderBlendGrid(Gallery& G) {
 void RenderContours(Gallery& G) {
     constexpr int32_t kCell = 136;
     const auto presets = ContourNames();
-    CellGrid grid(kCell, 4, presets.size(), true);
+    CellGrid grid(kCell, 4, presets.size());
     std::string failures;
     for (std::size_t p = 0; p < presets.size(); ++p) {
         Image cell(kCell, kCell);
@@ -261,7 +253,6 @@ void RenderContours(Gallery& G) {
     }
     G.Heading("Contours", "the tables of VX_GetCurveTable (--contour NAME), input across, output up; each named under it:");
     G.Picture("contours.png", grid.image, "the 8 contour presets", false);
-    G.Raw(grid.Table());
     if (!failures.empty()) G.Failure("contours " + failures, "VX_GetCurveTable wrote no table; crossed out");
 }
 
@@ -270,7 +261,7 @@ void RenderContours(Gallery& G) {
 // rounded rectangle over a light grey plate, so the presets that fade to
 // transparent show the plate through.
 void RenderGradientGrids(Gallery& G) {
-    constexpr int32_t kCell = 112;
+    constexpr int32_t kCell = 120;  // room for "transparent-rainbow" under a cell
     const auto presets = GradientPresetNames();
     const auto styles = GradientStyleNames();
     const Mask shape = MakeInsetShape(kCell, kCell, 6);
@@ -289,17 +280,16 @@ void RenderGradientGrids(Gallery& G) {
         return result;
     };
 
-    CellGrid grid(kCell, static_cast<int32_t>(styles.size()), presets.size() * styles.size(), false);
+    CellGrid grid(kCell, static_cast<int32_t>(styles.size()), presets.size() * styles.size(), 2);
     for (std::size_t p = 0; p < presets.size(); ++p)
         for (std::size_t st = 0; st < styles.size(); ++st) {
-            const std::string label = std::string(presets[p].name) + ", " + styles[st].name;
+            const std::string label = std::string(presets[p].name) + "\n" + styles[st].name;
             grid.Place(p * styles.size() + st, cell(styles[st].value, presets[p].value, 0, 0, label), label);
         }
     G.Heading("Gradient presets and styles",
               "gradient-fill --angle 30 --scale 100 over a light grey plate, through a rounded rectangle; one row "
-              "per --preset, one column per --gradient-style (linear, radial, angle, reflected):");
+              "per --preset, one column per --gradient-style; each cell is named under it:");
     G.Picture("gradient-presets.png", grid.image, "the 7 gradient presets in the 4 styles", false);
-    G.Raw(grid.Table());
 
     struct Variant {
         const char* label;
@@ -307,18 +297,17 @@ void RenderGradientGrids(Gallery& G) {
     };
     const Variant variants[] = {{"plain", 0, 0}, {"--reverse yes", 1, 0}, {"--smooth yes", 0, 1}};
     const int32_t shown[] = {VX_GRADIENT_PRESET_BLUE_RED_YELLOW, VX_GRADIENT_PRESET_TRANSPARENT_RAINBOW};
-    CellGrid more(kCell, 3, std::size(shown) * std::size(variants), false);
+    CellGrid more(kCell, 3, std::size(shown) * std::size(variants), 2);
     std::size_t k = 0;
     for (int32_t preset : shown)
         for (const Variant& v : variants) {
-            const std::string label = std::string(GradientPresetNames()[preset].name) + ", linear, " + v.label;
+            const std::string label = std::string(GradientPresetNames()[preset].name) + "\n" + v.label;
             more.Place(k++, cell(VX_GRADIENT_LINEAR, preset, v.reverse, v.smooth, label), label);
         }
     G.Heading("Gradient reversed and smooth",
-              "the colours in reverse order keep the positions of the stops, so uneven presets are not mirrored; "
-              "smooth eases between the stops:");
+              "gradient-fill --gradient-style linear as above: the colours in reverse order keep the positions of "
+              "the stops, so uneven presets are not mirrored; smooth eases between the stops:");
     G.Picture("gradient-variants.png", more.image, "plain, reversed and smooth gradients", false);
-    G.Raw(more.Table());
     if (!failures.empty()) G.Failure("gradients " + failures, "VX_FillWithGradient did not return 0; crossed out");
 }
 

@@ -110,15 +110,11 @@ int32_t RenderBevel(const Settings& S, const Layer& In, Image& Dest) {
                              sh.red);
 }
 
-// The picture's own alpha as an opaque grey picture: what apply takes as the
-// shape when no --mask is given.
+// The shape apply works with as an opaque grey picture: the picture's own
+// alpha (taken by VX_GetAlphaChannel), or that of --mask.
 int32_t RenderAlphaChannel(const Settings&, const Layer& In, Image& Dest) {
-    std::vector<uint8_t> levels(static_cast<std::size_t>(In.src.width) * In.src.height);
-    const int32_t status =
-        VX_GetAlphaChannel(In.src.pixels.data(), levels.data(), In.src.width, In.src.height, In.src.stride());
-    if (status != VX_STATUS_OK) return status;
-    for (std::size_t k = 0; k < levels.size(); ++k) {
-        std::memset(&Dest.pixels[4 * k], levels[k], 3);
+    for (std::size_t k = 0; k < In.alpha.levels.size(); ++k) {
+        std::memset(&Dest.pixels[4 * k], In.alpha.levels[k], 3);
         Dest.pixels[4 * k + 3] = 255;
     }
     return VX_STATUS_OK;
@@ -204,7 +200,7 @@ const std::vector<EffectEntry>& Table() {
           {"size 8, light from the lower left", {"--size", "8", "--angle", "225"}},
           {"size 8, altitude 60", {"--size", "8", "--altitude", "60"}},
           {"size 8, soften 4", {"--size", "8", "--soften", "4"}}}},
-        {"alpha-channel", "VX_GetAlphaChannel", "the picture's alpha channel as an opaque grey picture",
+        {"alpha-channel", "VX_GetAlphaChannel", "the shape (the picture's alpha channel, or --mask) as an opaque grey picture",
          {},
          RenderAlphaChannel,
          {{"shape mask", {}}}},

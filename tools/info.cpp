@@ -5,6 +5,7 @@
 #include "effects.h"
 #include "error.h"
 #include "names.h"
+#include "tessary.h"
 
 namespace tessary::cli {
 
@@ -36,19 +37,14 @@ void PrintNames(const char* Title, OptionKind Kind, std::span<const NamedValue> 
 
 std::string Usage() {
     return "usage: tessary demo [--out DIR]\n"
-           "       tessary apply IN.png OUT.png EFFECT [--mask MASK.png] [--max-pixels N] [--option value ...]\n"
+           "       tessary apply IN OUT EFFECT [--mask MASK] [--max-pixels N] [--background COLOR] [--strip]\n"
+           "                     [--quality 1..100] [--option value ...]\n"
            "       tessary apply EFFECT --help\n"
            "       tessary list\n"
            "       tessary --version\n";
 }
 
-std::string VersionText() {
-#ifdef TESSARY_VERSION
-    return std::string("tessary ") + TESSARY_VERSION;
-#else
-    return "tessary (version not set)";
-#endif
-}
+std::string VersionText() { return std::string("tessary ") + TESSARY_VERSION_STRING; }
 
 void RunVersion(const std::vector<std::string>& Args) {
     if (!Args.empty()) throw UsageError("--version takes no arguments");
@@ -64,7 +60,7 @@ void RunList(const std::vector<std::string>& Args) {
         return;
     }
     if (!Args.empty()) throw UsageError("list takes no arguments; unknown '" + Args[0] + "'");
-    std::cout << "Effects (tessary apply IN.png OUT.png EFFECT)\n";
+    std::cout << "Effects (tessary apply IN OUT EFFECT)\n";
     for (const EffectEntry& e : Effects()) {
         std::string name = e.name;
         name.resize(16, ' ');
@@ -81,11 +77,18 @@ void RunList(const std::vector<std::string>& Args) {
 void RunHelp(const std::vector<std::string>& Args) {
     if (Args.empty()) {
         std::cout << Usage()
-                  << "\napply runs one effect on a PNG. The shape is the picture's alpha channel, or the alpha\n"
-                     "(else grey level) of MASK.png. Every effect option is named after the argument it\n"
-                     "sets; names of blend modes, contours and positions, or their numbers, are accepted.\n"
-                     "Pictures above 2^28 pixels are refused before they are read unless --max-pixels N\n"
-                     "raises the limit. OUT.png is written only when everything succeeded.\n\nEffects:\n";
+                  << "\napply runs one effect on a picture. IN, MASK and a pattern may be PNG, JPEG, WebP or\n"
+                     "TIFF; OUT is written in the format its name ends in (.png, .jpg, .jpeg, .webp, .tif,\n"
+                     ".tiff), and - is standard input or output (PNG). The shape is the picture's alpha\n"
+                     "channel, or the alpha (else grey level) of MASK. Every effect option is named after the\n"
+                     "argument it sets; names of blend modes, contours and positions, or their numbers, are\n"
+                     "accepted; --name=value is --name value. IN's resolution, text, ICC profile and Exif data\n"
+                     "go to OUT where its format holds them (--strip leaves them out); JPEG, which has no\n"
+                     "alpha, is laid over --background COLOR (white by default), and --background lays any\n"
+                     "format over it; JPEG is written at --quality 92 unless asked otherwise, the other\n"
+                     "formats without loss. Pictures above 2^28 pixels are refused before they are read unless\n"
+                     "--max-pixels N raises the limit. OUT is written only when everything succeeded.\n"
+                     "\nEffects:\n";
         for (const EffectEntry& e : Effects()) std::cout << "  " << e.name << "\n";
         std::cout << "\ntessary apply EFFECT --help lists an effect's options; tessary list lists the names;\n"
                      "tessary demo --help and tessary list --help describe those commands.\n";
@@ -93,7 +96,9 @@ void RunHelp(const std::vector<std::string>& Args) {
     }
     const EffectEntry* e = FindEffect(Args[0]);
     if (!e) throw UsageError("unknown effect '" + Args[0] + "'; tessary list shows the effects");
-    std::cout << "tessary apply IN.png OUT.png " << e->name << " [--mask MASK.png] [--max-pixels N] [--option value ...]\n"
+    std::cout << "tessary apply IN OUT " << e->name
+              << " [--mask MASK] [--max-pixels N] [--background COLOR] [--strip] [--quality 1..100]\n"
+              << "    [--option value ...]\n"
               << e->entryPoint << ": " << e->summary << "\n\n";
     if (e->options.empty()) {
         std::cout << "No options.\n";

@@ -6,7 +6,7 @@
 
 #include "error.h"
 #include "names.h"
-#include "png_io.h"
+#include "picture_io.h"
 #include "sample.h"
 #include "tessary.h"
 
@@ -199,7 +199,7 @@ Settings ParseSettings(std::span<const OptionDef> Defs, std::span<const std::str
                 break;
             }
             case OptionKind::Picture:
-                value.picture = text == kBuiltinTiles ? MakeTiles() : ReadPng(text).image;
+                value.picture = text == kBuiltinTiles ? MakeTiles() : ReadPicture(text).image;
                 break;
         }
     };

@@ -3,10 +3,14 @@
 import inspect
 import math
 import operator
+import os
+import re
+import sys
+import warnings
 
 import numpy as np
 
-from . import _library
+from . import _library, _tables
 from ._errors import Error, raise_for
 from ._names import (BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, STROKE_POSITIONS, lookup,
                      normalize)
@@ -14,7 +18,15 @@ from ._names import (BLEND_MODES, CONTOURS, GRADIENT_PRESETS, GRADIENT_STYLES, S
 ORDERS = ("rgba", "bgra")
 TILES = "@tiles"
 
-# ---- settings: each kind turns a Python value into what the entry point takes
+# ---- settings: each kind turns a Python value into what the entry point takes; a value it cannot take
+# raises ValueError naming the parameter and the value ("position=7: expects outside, inside or center")
+
+
+def _given(value):
+    """A value as a message shows it after "name=": 7, 'around', (1, 2, 300)."""
+    if isinstance(value, (np.generic,)):
+        value = value.item()
+    return repr(value)
 
 
 def _int32(name, value):
@@ -22,7 +34,7 @@ def _int32(name, value):
         raise TypeError(f"{name} expects an integer, got {value!r}")
     number = operator.index(value)
     if not -2**31 <= number < 2**31:
-        raise ValueError(f"{name} expects a signed 32-bit integer, got {number}")
+        raise ValueError(f"{name}={number}: expects a 32-bit integer (-2147483648..2147483647)")
     return number
 
 
@@ -32,7 +44,7 @@ def _number(name, value):
     number = float(value)
     single = float(np.float32(number)) if math.isfinite(number) and abs(number) < 3.4e38 else math.inf
     if not math.isfinite(single):
-        raise ValueError(f"{name} expects a finite single-precision number, got {value!r}")
+        raise ValueError(f"{name}={_given(value)}: expects a finite number (single precision)")
     return single
 
 
@@ -48,17 +60,19 @@ def _switch(name, value):
         try:
             return _int32(name, int(value))
         except ValueError:
-            raise ValueError(f"{name} expects yes, no or an integer, got {value!r}") from None
+            raise ValueError(f"{name}={value!r}: expects yes, no or an integer") from None
     return _int32(name, value)
 
 
 def _named(names, label):
+    """A name of the tool or its number; other names and numbers (which the library refuses) raise."""
     def convert(name, value):
         number = lookup(names, value)
         if number is None:
             if not isinstance(value, (str, int, np.integer)) or isinstance(value, bool):
                 raise TypeError(f"{name} expects a {label} name or number, got {value!r}")
-            raise ValueError(f"{name} expects one of {'|'.join(names)} or its number, got {value!r}")
+            raise ValueError(f"{name}={_given(value)}: expects {_tables.choices(names)} "
+                             f"(or a number 0..{len(names) - 1})")
         return number
     return convert
 
@@ -67,37 +81,36 @@ _blend_mode = _named(BLEND_MODES, "blend-mode")
 _gradient_style = _named(GRADIENT_STYLES, "gradient-style")
 _gradient_preset = _named(GRADIENT_PRESETS, "gradient preset")
 _contour_preset = _named(CONTOURS, "contour")
+_position = _named(STROKE_POSITIONS, "stroke position")
 
-
-def _position(name, value):
-    number = lookup(STROKE_POSITIONS, value)
-    if number is not None:
-        return number
-    if isinstance(value, str):
-        raise ValueError(f"{name} expects {'|'.join(STROKE_POSITIONS)} or a number, got {value!r}")
-    return _int32(name, value)  # other numbers go to the library, which refuses them
+_BARE_HEX = re.compile(r"[0-9a-fA-F]{6}\Z")
 
 
 def _color(name, value):
-    """(red, green, blue) from '#rrggbb', 'rrggbb' or a 3-sequence of levels."""
+    """(red, green, blue) from colour text as the tool takes it (through the styles library's parser;
+    without it, #rrggbb) or a 3-sequence of levels."""
     if isinstance(value, str):
-        hexa = value[1:] if value.startswith("#") else value
-        if len(hexa) != 6 or any(c not in "0123456789abcdefABCDEF" for c in hexa):
-            raise ValueError(f"{name} expects a colour #rrggbb, got {value!r}")
-        return tuple(int(hexa[k:k + 2], 16) for k in (0, 2, 4))
+        bare = value[1:] if value.startswith("#") else value
+        if _BARE_HEX.match(bare):  # #rrggbb, and rrggbb without '#' as the package always took it
+            return tuple(int(bare[k:k + 2], 16) for k in (0, 2, 4))
+        parsed = _tables.parse_color(name, value)
+        if parsed is None:
+            raise ValueError(f"{name}: {value!r} is not a colour #rrggbb (the other forms of the tool's colours "
+                             f"need the styles library, {_library.STYLE_FILE_NAME})")
+        return parsed
     try:
         levels = tuple(value)
     except TypeError:
-        raise TypeError(f"{name} expects '#rrggbb' or (red, green, blue), got {value!r}") from None
+        raise TypeError(f"{name} expects colour text ('#rrggbb', ...) or (red, green, blue), got {value!r}") from None
     if len(levels) != 3:
-        raise ValueError(f"{name} expects three levels (red, green, blue), got {value!r}")
+        raise ValueError(f"{name}={_given(value)}: expects three levels (red, green, blue)")
     return tuple(_level(name, v) for v in levels)
 
 
 def _level(name, value):
     level = _int32(name, value)
     if not 0 <= level <= 255:
-        raise ValueError(f"{name} expects a level 0..255, got {level}")
+        raise ValueError(f"{name}={level}: expects a level 0..255")
     return level
 
 
@@ -172,13 +185,21 @@ def _swaps(order):
     return order.lower() == "rgba"
 
 
-def _check_image(name, image):
+def _check_image(name, image, colour_only=False):
+    """The array checked; with colour_only, an H x W x 3 array (no alpha) is taken as opaque: a copy with
+    alpha 255."""
     if not isinstance(image, np.ndarray):
         raise TypeError(f"{name} expects a numpy array of H x W x 4 uint8, got {type(image).__name__}")
     if image.dtype != np.uint8:
         raise TypeError(f"{name} expects dtype uint8, got {image.dtype}")
+    if colour_only and image.ndim == 3 and image.shape[2] == 3:
+        opaque = np.empty(image.shape[:2] + (4,), np.uint8)
+        opaque[..., :3] = image
+        opaque[..., 3] = 255
+        image = opaque
     if image.ndim != 3 or image.shape[2] != 4:
-        raise ValueError(f"{name} expects shape H x W x 4, got {image.shape}")
+        raise ValueError(f"{name} expects shape H x W x 4{' (or H x W x 3)' if colour_only else ''}, "
+                         f"got {image.shape}")
     height, width = image.shape[:2]
     if height < 1 or width < 1:
         raise ValueError(f"{name} is empty: {image.shape}")
@@ -277,6 +298,8 @@ def _check_out(out, height, width):
 def _check_mask(mask, height, width):
     if not isinstance(mask, np.ndarray):
         raise TypeError(f"mask expects a numpy array of H x W uint8, got {type(mask).__name__}")
+    if mask.dtype == np.bool_:
+        mask = np.where(mask, np.uint8(255), np.uint8(0))  # True is inside the shape
     if mask.dtype != np.uint8:
         raise TypeError(f"mask expects dtype uint8, got {mask.dtype}")
     if mask.ndim != 2:
@@ -297,7 +320,7 @@ def _alpha_of(lib, image, pitch):
 def alpha_channel(image, *, order="rgba", out=None):
     """The image's alpha channel as an H x W uint8 mask, taken by the library."""
     _swaps(order)  # byte 3 is alpha in both orders
-    image = _check_image("image", image)
+    image = _check_image("image", image, colour_only=True)
     height, width = image.shape[:2]
     if out is not None:
         if not isinstance(out, np.ndarray) or out.dtype != np.uint8:
@@ -327,6 +350,15 @@ class Option:
         self.convert = convert
         self.default = default
         self.components = components  # a colour with --blue/--green/--red style parts
+
+    @property
+    def kind(self):
+        """The table's kind of the option ("integer", "blend-mode", ...)."""
+        return _KINDS[self.convert]
+
+    def component_keywords(self):
+        stem = self.keyword[:-len("color")]
+        return [stem + part for part in ("blue", "green", "red")] if self.components else []
 
 
 def _blend(default):
@@ -383,6 +415,8 @@ class Effect:
             if key not in known and key not in parts:
                 raise TypeError(f"{self.keyword}() got an unexpected keyword argument {key!r}")
         values = {}
+        table = _tables.options(self.name)
+        notes = []
         for o in self.options:
             value = given.get(o.keyword, o.default)
             if o.convert is _contour:
@@ -391,11 +425,17 @@ class Effect:
                 values[o.keyword] = _pattern(o.keyword, value, swap)
             else:
                 values[o.keyword] = o.convert(o.keyword, value)
+            if table is not None and o.convert in (_int32, _number):
+                values[o.keyword], note = _tables.limit(o.keyword, table.get(o.name), values[o.keyword], value)
+                if note:
+                    notes.append(note)
         for key, (colour, k) in parts.items():
             if given.get(key) is not None:
                 levels = list(values[colour])
                 levels[k] = _level(key, given[key])
                 values[colour] = tuple(levels)
+        for note in notes:  # once every value is taken: a refused value raises without a warning first
+            _warn(note)
         return values
 
     def signature(self):
@@ -412,7 +452,7 @@ class Effect:
 
     def __call__(self, image, mask=None, out=None, order="rgba", **given):
         swap = _swaps(order)
-        image = _check_image("image", image)
+        image = _check_image("image", image, colour_only=True)
         height, width = image.shape[:2]
         if out is not None:
             out = _check_out(out, height, width)
@@ -420,7 +460,6 @@ class Effect:
             mask = _check_mask(mask, height, width)
         lib = _library.current()
         values = self.settings(given, lib, swap)
-        arguments, keep = self.arguments(values)
         dest_pitch = _pitch(out) if out is not None else None
 
         # Src and Dest share one Stride; at most one copy of the picture is made.
@@ -439,6 +478,16 @@ class Effect:
                 src, dest = image, _empty(height, width, src_pitch)
             else:
                 src = dest = _copy(image, 4 * width)
+        # The library reads Src, the mask and the pattern while it writes Dest: any of them that shares
+        # Dest's memory (other than Src being exactly Dest, in place) is copied first.
+        if src is not dest and not _same_view(src, dest) and np.may_share_memory(src, dest):
+            src = _copy(src, _pitch(dest))
+        if mask is not None and np.may_share_memory(mask, dest):
+            mask = mask.copy()
+        if "pattern" in values and np.may_share_memory(values["pattern"][0], dest):
+            pattern = values["pattern"][0]
+            values["pattern"] = (_copy(pattern, 4 * pattern.shape[1]), 4 * pattern.shape[1])
+        arguments, keep = self.arguments(values)
         pitch = _pitch(src)
         if mask is None:
             mask = _alpha_of(lib, src, pitch)
@@ -451,6 +500,11 @@ class Effect:
         if dest is out:
             return copy_swapped(out, out) if swap else out
         return copy_swapped(out, dest) if swap else np.copyto(out, dest) or out
+
+
+def _same_view(a, b):
+    """Whether two arrays are the same pixels: one start, one shape, one layout (in place)."""
+    return a.ctypes.data == b.ctypes.data and a.shape == b.shape and a.strides == b.strides
 
 
 def _curve(values):
@@ -467,8 +521,8 @@ Effect("drop-shadow", "VX_DropShadow",
         _integer("spread", 0), _integer("size", 5), _integer("noise", 0), CONTOUR],
        lambda s: ((s["blend_mode"], s["opacity"], *_rgb(s["color"]), s["angle"], s["distance"], s["spread"],
                    s["size"], s["noise"], _curve(s)), s["contour"]),
-       "A soft, offset copy of the shape behind the image (hidden where the image is opaque);\n"
-       "blend_mode is accepted and not used.")
+       "A soft, offset copy of the shape behind the image (hidden where the image is opaque); blend_mode "
+       "does nothing, as the shadow is always laid behind the image.")
 
 Effect("inner-shadow", "VX_InnerShadow",
        [_blend("multiply"), _opacity(75), _colour("#000000"), _angle(120.0), _integer("distance", 5),
@@ -498,7 +552,8 @@ Effect("gradient-fill", "VX_FillWithGradient",
         Option("gradient-style", _gradient_style, "linear"), Option("preset", _gradient_preset, "black-white")],
        lambda s: ((s["blend_mode"], s["opacity"], s["angle"], s["scale"], s["reverse"], s["suppress_ramp"],
                    s["smooth"], s["gradient_style"], s["preset"]), None),
-       "Paints a built-in gradient over the shape.")
+       "Paints a built-in gradient over the shape; suppress_ramp does nothing, as the library always builds "
+       "the ramp.")
 
 Effect("pattern-fill", "VX_FillWithPattern",
        [_blend("normal"), _opacity(100), Option("pattern", _pattern, TILES), _integer("scale", 100)],
@@ -519,20 +574,46 @@ Effect("bevel", "VX_BevelAndEmboss",
        "A raised relief of the shape's inner edge, lit sides highlighted and the others shaded.")
 
 
+_KINDS = {_int32: "integer", _number: "number", _switch: "switch", _color: "color", _blend_mode: "blend-mode",
+          _contour: "contour", _position: "position", _gradient_style: "gradient-style",
+          _gradient_preset: "gradient-preset", _pattern: "pattern"}
+
+_PACKAGE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _warn(text):
+    """A UserWarning attributed to the first caller outside the package."""
+    frame, level = sys._getframe(0), 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE:
+        frame, level = frame.f_back, level + 1
+    warnings.warn(text, UserWarning, stacklevel=level)
+
+
 def _function(effect):
     def run(image, *, mask=None, out=None, order="rgba", **settings):
         return effect(image, mask=mask, out=out, order=order, **settings)
 
     run.__name__ = run.__qualname__ = effect.keyword
+    run.__module__ = "tessary"  # where users find it (and where pickle looks it up)
     run.__signature__ = effect.signature()
-    run.__doc__ = (f"{effect.doc}\n\nCalls {effect.entry_point}. image: H x W x 4 uint8, RGBA unless "
-                   "order='bgra'; mask: H x W uint8 (default the image's alpha); out: the array to write "
-                   "(may be image). Returns a new array, or out.")
     run.effect = effect
     return run
 
 
 FUNCTIONS = {name: _function(effect) for name, effect in EFFECTS.items()}
+
+
+def document():
+    """Writes every effect function's docstring: from the styles library's table (every parameter's unit,
+    range and default), or a short text without it. Run at import and again by tessary.load."""
+    for name, function in FUNCTIONS.items():
+        effect = EFFECTS[name]
+        settings = [(o.keyword, o.name, o.kind, o.default, o.component_keywords()) for o in effect.options]
+        function.__doc__ = (_tables.docstring(effect, settings)
+                            or _tables.fallback_docstring(effect, effect.doc, settings))
+
+
+document()
 
 
 def find_effect(name):

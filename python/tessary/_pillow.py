@@ -39,24 +39,54 @@ def mask_of(image):
     return ((channels.sum(axis=2) + 1) // 3).astype(np.uint8)
 
 
+def _array_pixels(image):
+    """An RGBA copy of an array picture, as the tool reads a file: H x W x 4 RGBA as it is, H x W x 3 RGB
+    and H x W grey opaque."""
+    if not isinstance(image, np.ndarray) or image.dtype != np.uint8:
+        raise TypeError("image expects a Pillow image or a uint8 array (H x W x 4 RGBA, H x W x 3 RGB or "
+                        f"H x W grey), got {type(image).__name__}"
+                        + (f" of {image.dtype}" if isinstance(image, np.ndarray) else ""))
+    if image.ndim == 2:
+        image = image[..., None]
+    if image.ndim != 3 or image.shape[2] not in (1, 3, 4):
+        raise ValueError(f"image expects shape H x W x 4, H x W x 3 or H x W, got {image.shape}")
+    rgba = np.empty(image.shape[:2] + (4,), np.uint8)
+    if image.shape[2] == 4:
+        rgba[...] = image
+    else:
+        rgba[..., :3] = image[..., :3] if image.shape[2] == 3 else image
+        rgba[..., 3] = 255
+    return rgba
+
+
 def apply(image, effect, *, mask=None, **settings):
-    """Runs an effect of the tool ('drop-shadow', ...) on a Pillow image; returns a new RGBA image.
+    """Runs an effect of the tool ('drop-shadow', ...) on a picture and returns the result.
 
-    Settings are the effect's keywords ('blend_mode' or 'blend-mode'); mask is an optional Pillow image
-    (or H x W uint8 array) of the same size; pattern may be a Pillow image.
+    image is a Pillow image (the result is a new RGBA image) or a uint8 array: H x W x 4 RGBA, H x W x 3
+    RGB or H x W grey, the last two opaque (the result is a new H x W x 4 RGBA array). Settings are the
+    effect's keywords ('blend_mode' or 'blend-mode'); mask is an optional Pillow image, or H x W uint8 or
+    bool array, of the same size; pattern may be a Pillow image.
     """
-    from PIL import Image
-
     found = find_effect(effect)
-    pixels, _ = to_rgba(image)
+    as_array = isinstance(image, np.ndarray)
+    pixels = _array_pixels(image) if as_array else to_rgba(image)[0]
     if mask is not None and not isinstance(mask, np.ndarray):
         mask = mask_of(mask)
     settings = {key.replace("-", "_"): value for key, value in settings.items()}
     if found == "alpha-channel":
         if settings:
             raise TypeError(f"alpha-channel takes no settings, got {', '.join(settings)}")
-        levels = alpha_channel(pixels)
-        grey = np.dstack((levels, levels, levels, np.full_like(levels, 255)))
-        return Image.fromarray(grey, "RGBA")
-    result = FUNCTIONS[found.name](pixels, mask=mask, out=pixels, **settings)
+        # The shape the effects take, as the tool shows it: the mask when given.
+        levels = alpha_channel(pixels) if mask is None else _shape(mask, pixels.shape[:2])
+        result = np.dstack((levels, levels, levels, np.full_like(levels, 255)))
+    else:
+        result = FUNCTIONS[found.name](pixels, mask=mask, out=pixels, **settings)
+    if as_array:
+        return result
+    from PIL import Image
     return Image.fromarray(result, "RGBA")
+
+
+def _shape(mask, size):
+    from ._effects import _check_mask
+    return _check_mask(mask, *size)

@@ -34,6 +34,20 @@ def picture(height=37, width=53, seed=7):
 
 
 @pytest.fixture(scope="session")
+def described():
+    """The styles library's description of the effects, read here without the package: {name: entry}."""
+    import ctypes
+    import json
+    path = os.environ.get("TESSARY_STYLE_LIBRARY") or os.path.join(
+        os.path.dirname(os.environ["TESSARY_LIBRARY"]), "libtessary-style.so.0")
+    assert os.path.exists(path), f"the styles library is not at {path} (set TESSARY_STYLE_LIBRARY)"
+    ctypes.CDLL(os.path.realpath(os.environ["TESSARY_LIBRARY"]), mode=ctypes.RTLD_GLOBAL)
+    describe = ctypes.CDLL(path).VXS_DescribeEffects
+    describe.restype = ctypes.c_char_p
+    return {effect["name"]: effect for effect in json.loads(describe())["effects"]}
+
+
+@pytest.fixture(scope="session")
 def tool():
     path = os.environ["TESSARY_TOOL"]
     assert os.access(path, os.X_OK), f"the tessary tool is not at {path} (set TESSARY_TOOL)"

@@ -19,7 +19,10 @@ def no_image_calls(library, monkeypatch):
         monkeypatch.setattr(library, name, refuse)
 
 
-def test_library_refusal_raises_the_status_class_and_leaves_out_alone():
+def test_library_refusal_raises_the_status_class_and_leaves_out_alone(monkeypatch):
+    # The package refuses position=7 itself (test_values); let it through to reach the library's refusal.
+    position = next(o for o in tessary.stroke.effect.options if o.name == "position")
+    monkeypatch.setattr(position, "convert", lambda name, value: value)
     image = picture()
     out = np.full_like(image, 0x33)
     with pytest.raises(tessary.InvalidParameter) as caught:
@@ -56,7 +59,7 @@ BAD_CALLS = [
     (TypeError, tessary.color_fill, IMAGE.tolist(), {}),
     (TypeError, tessary.color_fill, IMAGE.astype(np.float32), {}),
     (TypeError, tessary.color_fill, IMAGE.astype(np.uint16), {}),
-    (ValueError, tessary.color_fill, IMAGE[..., :3], {}),
+    (ValueError, tessary.color_fill, IMAGE[..., :2], {}),  # H x W x 3 is taken as opaque RGB
     (ValueError, tessary.color_fill, IMAGE[..., 0], {}),
     (ValueError, tessary.color_fill, IMAGE[:0], {}),
     (TypeError, tessary.color_fill, IMAGE, {"mask": IMAGE[..., 3].astype(np.int16)}),

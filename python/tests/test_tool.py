@@ -48,6 +48,7 @@ CASES = [
                "shadow_red": 80, "shadow_opacity": 55, "highlight_blue": 10}, None),
     ("bevel", {"size": 3, "highlight_blend_mode": "linear-dodge", "shadow_color": (40, 0, 90)}, SOFT_MASK),
     ("alpha-channel", {}, None),
+    ("alpha-channel", {}, SOFT_MASK),
 ]
 
 
@@ -85,11 +86,12 @@ def test_same_pixels_as_the_tool(tool, tmp_path, effect, settings, mask):
     expected = run_tool(tool, tmp_path, effect, settings, mask, source)
 
     if effect == "alpha-channel":
-        levels = tessary.alpha_channel(rgba)
+        levels = tessary.alpha_channel(rgba) if mask is None else mask
         array_result = np.dstack((levels, levels, levels, np.full_like(levels, 255)))
     else:
         array_result = getattr(tessary, effect.replace("-", "_"))(rgba, mask=mask, **settings)
     np.testing.assert_array_equal(array_result, expected)
+    np.testing.assert_array_equal(tessary.apply(rgba, effect, mask=mask, **settings), expected)
 
     with Image.open(source) as opened:
         pil_mask = None if mask is None else Image.fromarray(mask, "L")

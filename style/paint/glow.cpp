@@ -1,7 +1,7 @@
 // Outer and inner glow: the drop shadow's and the inner shadow's masks at
 // distance 0, painted in one colour by those functions themselves, or with a
 // gradient taken per level of the glow.
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 #include "layout.h"
 
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 #include <cmath>
 #include <cstring>

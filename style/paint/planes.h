@@ -3,7 +3,7 @@
 // these forms and restate none of them.
 #pragma once
 
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 #include <cstddef>
 #include <cstdint>

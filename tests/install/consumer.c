@@ -6,6 +6,11 @@
 
 #include <tessary.h>
 
+#if !defined(TESSARY_VERSION_MAJOR) || !defined(TESSARY_VERSION_MINOR) || !defined(TESSARY_VERSION_PATCH) || \
+    !defined(TESSARY_VERSION_STRING)
+#error "tessary.h does not give its version"
+#endif
+
 int main(void) {
     enum { W = 4, H = 2 };
     uint8_t src[W * H * 4], dest[W * H * 4], before[W * H * 4];
@@ -42,6 +47,7 @@ int main(void) {
                memcmp(before, dest, sizeof dest) ? "changed" : "kept");
         return 1;
     }
-    printf("consumer: ok\n");
+    printf("consumer: ok, tessary.h %d.%d.%d (%s)\n", TESSARY_VERSION_MAJOR, TESSARY_VERSION_MINOR,
+           TESSARY_VERSION_PATCH, TESSARY_VERSION_STRING);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "fill.h"
 #include "layout.h"
@@ -62,7 +63,7 @@ TEST(GradientLayout, EveryStyleMatchesItsModel) {
                 p.Reverse = reverse;
                 const Rendered r = Render(c, p);
                 const double cx = W / 2 + 0.1 * W, cy = H / 2 - 0.2 * H, E = ((W + H) / 4) * 0.8;
-                const double rad = angle * M_PI / 180;
+                const double rad = angle * std::numbers::pi / 180;
                 const float ax = float(std::cos(rad) / E), ay = float(-std::sin(rad) / E);
                 EXPECT_NEAR(r.L.Ax, ax, 1e-7);
                 EXPECT_NEAR(r.L.Ay, ay, 1e-7);
@@ -79,7 +80,7 @@ TEST(GradientLayout, EveryStyleMatchesItsModel) {
                         case kStyleReflected: t = std::fabs(along); break;
                         case kStyleDiamond: t = std::fabs(along) + std::fabs(across); break;
                         default: {
-                            double turns = std::atan2(double(across), double(along)) / (2 * M_PI);
+                            double turns = std::atan2(double(across), double(along)) / (2 * std::numbers::pi);
                             if (turns < 0) turns += 1;
                             t = float(turns);
                         }
@@ -145,11 +146,11 @@ TEST(GradientLayout, DitheringIsDeterministicWithinALevelAndTruerOnAverage) {
 // half the frame moves it by half the frame.
 TEST(GradientLayout, FrameFollowsTheLayerAndTheOffset) {
     const int W = 64, H = 48, dx = 9, dy = 5;
-    Bytes near(W * H, 0), far(W * H, 0), src(4 * W * H, 0), dest = src;
+    Bytes nearShape(W * H, 0), farShape(W * H, 0), src(4 * W * H, 0), dest = src;
     for (int y = 3; y < 30; ++y)
         for (int x = 2; x < 40; ++x) {
-            near[y * W + x] = static_cast<uint8_t>(1 + (x * y) % 255);
-            far[(y + dy) * W + x + dx] = near[y * W + x];
+            nearShape[y * W + x] = static_cast<uint8_t>(1 + (x * y) % 255);
+            farShape[(y + dy) * W + x + dx] = nearShape[y * W + x];
         }
     for (int style = kStyleLinear; style <= kStyleDiamond; ++style) {
         GradientPaint p;
@@ -157,18 +158,18 @@ TEST(GradientLayout, FrameFollowsTheLayerAndTheOffset) {
         p.Style = style;
         p.Angle = 27;
         p.AlignWithLayer = true;
-        const Rendered a = Render(test::MakeCanvas(src, dest, near, W, H, 4 * W), p);
-        const Rendered b = Render(test::MakeCanvas(src, dest, far, W, H, 4 * W), p);
+        const Rendered a = Render(test::MakeCanvas(src, dest, nearShape, W, H, 4 * W), p);
+        const Rendered b = Render(test::MakeCanvas(src, dest, farShape, W, H, 4 * W), p);
         for (int y = 0; y + dy < H; ++y)
             for (int x = 0; x + dx < W; ++x)
                 ASSERT_TRUE(std::equal(&a.Fill[4 * (y * W + x)], &a.Fill[4 * (y * W + x) + 4],
                                        &b.Fill[4 * ((y + dy) * W + x + dx)]))
                     << "style " << style << " at " << x << "," << y;
         p.AlignWithLayer = false;
-        const Rendered centred = Render(test::MakeCanvas(src, dest, near, W, H, 4 * W), p);
+        const Rendered centred = Render(test::MakeCanvas(src, dest, nearShape, W, H, 4 * W), p);
         p.OffsetX = 50;
         p.OffsetY = -25;
-        const Rendered moved = Render(test::MakeCanvas(src, dest, near, W, H, 4 * W), p);
+        const Rendered moved = Render(test::MakeCanvas(src, dest, nearShape, W, H, 4 * W), p);
         for (int y = 0; y < H - 12; ++y)
             for (int x = 0; x < W - 32; ++x)
                 ASSERT_TRUE(std::equal(&centred.Fill[4 * ((y + 12) * W + x)], &centred.Fill[4 * ((y + 12) * W + x) + 4],

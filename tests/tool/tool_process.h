@@ -5,19 +5,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace tessary::tooltest {
 
 struct RunResult {
-    int exitCode = -1;
+    int exitCode = -1;  // 128 + the signal for a program a signal ended
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the program's peak resident memory
 };
 
-// Runs the program with Args and returns its exit status and output.
-RunResult RunTool(const std::vector<std::string>& Args);
+// Runs the program with Args (standard input from StdinPath when given) and
+// returns its exit status and output.
+RunResult RunTool(const std::vector<std::string>& Args, const std::string& StdinPath = "");
+
+// Starts the program with Args, its output thrown away; returns its process id.
+int StartTool(const std::vector<std::string>& Args);
+
+// Waits for a program StartTool started; returns what RunResult::exitCode holds.
+int WaitTool(int Pid);
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
@@ -50,6 +59,34 @@ void WritePngGreyAlpha16(const std::string& Path, int32_t Width, int32_t Height,
                          const std::vector<uint16_t>& Samples);
 
 std::optional<RgbaPicture> ReadPngRgba(const std::string& Path);
+
+// A PNG file's metadata, as libpng reads it.
+struct PngText {
+    std::string key;
+    std::string text;       // Latin-1 for tEXt and zTXt, UTF-8 for iTXt
+    bool international = false;  // iTXt
+    bool operator==(const PngText&) const = default;
+    friend void PrintTo(const PngText& T, std::ostream* Out) {
+        *Out << T.key << (T.international ? " (iTXt): " : ": ") << T.text;
+    }
+};
+struct PngMetadata {
+    bool hasResolution = false;
+    uint32_t xPerUnit = 0, yPerUnit = 0;
+    bool perMetre = false;
+    std::vector<PngText> text;
+    std::vector<uint8_t> icc;
+    std::vector<uint8_t> exif;
+};
+
+// An 8-bit RGBA file with that metadata; Level 0 stores the rows uncompressed.
+void WritePngWithMetadata(const std::string& Path, int32_t Width, int32_t Height, const std::vector<uint8_t>& Rgba,
+                          const PngMetadata& Meta, int Level = -1);
+std::optional<PngMetadata> ReadPngMetadata(const std::string& Path);
+
+// A PNG chunk: length, type, data and CRC; Be32 the big-endian bytes of V.
+std::string PngChunk(const std::string& Type, const std::string& Data);
+std::string Be32(uint32_t V);
 
 std::string ReadFile(const std::string& Path);
 void WriteFile(const std::string& Path, const std::string& Bytes);

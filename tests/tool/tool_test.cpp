@@ -284,6 +284,14 @@ TEST(ToolApply, MaskSourcesAndPictureFormats) {
     ASSERT_EQ(deep.exitCode, 0) << deep.err;
     EXPECT_EQ(ReadPngRgba(dir / "out.png")->rgba, expected);
 
+    // alpha-channel shows the shape the effects would take: --mask's too.
+    std::filesystem::remove(dir / "out.png");
+    const RunResult masked = RunTool({"apply", dir / "rgb.png", dir / "out.png", "alpha-channel", "--mask", dir / "mask.png"});
+    ASSERT_EQ(masked.exitCode, 0) << masked.err;
+    std::vector<uint8_t> maskGrey;
+    for (uint8_t g : grey) maskGrey.insert(maskGrey.end(), {g, g, g, 255});
+    EXPECT_EQ(ReadPngRgba(dir / "out.png")->rgba, maskGrey);
+
     // Replacing the input in place when asked for by the same path.
     const RunResult inPlace = RunTool({"apply", dir / "deep.png", dir / "deep.png", "alpha-channel"});
     ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
@@ -300,24 +308,9 @@ struct BadCase {
 // end chunk: a few bytes that a reader trusting the header would answer with
 // a huge allocation.
 std::string HeaderOnlyPng(uint32_t Width, uint32_t Height) {
-    const auto crc = [](const std::string& Bytes) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : Bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    const auto be32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    const auto chunk = [&](const std::string& Type, const std::string& Data) {
-        return be32(static_cast<uint32_t>(Data.size())) + Type + Data + be32(crc(Type + Data));
-    };
-    const std::string header = be32(Width) + be32(Height) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string()) +
-           chunk("IEND", std::string());
+    const std::string header = Be32(Width) + Be32(Height) + std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", std::string()) +
+           PngChunk("IEND", std::string());
 }
 
 TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
@@ -325,12 +318,13 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
     const Fixture f = MakeFixture(3);
     WritePng8(dir / "in.png", f.width, f.height, 4, f.rgba);
     WritePng8(dir / "small.png", 4, 4, 1, std::vector<uint8_t>(16, 200));
+    WritePng8(dir / "tile.png", 2, 2, 4, std::vector<uint8_t>(16, 90));
     const std::string good = ReadFile(dir / "in.png");
     WriteFile(dir / "truncated.png", good.substr(0, good.size() / 2));
     WriteFile(dir / "text.png", "not a picture at all\n");
     WriteFile(dir / "huge.png", HeaderOnlyPng(23170, 23170));  // 57 bytes claiming 536,848,900 pixels
     WriteFile(dir / "vast.png", HeaderOnlyPng(40000, 40000));  // beyond what the library's sizes hold
-    std::filesystem::create_directory(dir / "taken");
+    std::filesystem::create_directory(dir / "taken.png");
     const std::vector<std::string> before = dir.List();
 
     // A library status other than 0: the stroke refuses a position outside 0..2
@@ -339,7 +333,8 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
                                                          : "VX_GetCurveTable wrote no table";
     const BadCase cases[] = {
         {"missing input", {"{dir}/absent.png", "{dir}/out.png", "color-fill"}, "absent.png"},
-        {"not a PNG", {"{dir}/text.png", "{dir}/out.png", "color-fill"}, "text.png is not a PNG file"},
+        {"not a picture", {"{dir}/text.png", "{dir}/out.png", "color-fill"},
+         "text.png is not a picture the tool reads (PNG, JPEG, WebP or TIFF)"},
         {"corrupt PNG", {"{dir}/truncated.png", "{dir}/out.png", "color-fill"}, "truncated.png is a corrupt PNG"},
         {"unknown effect", {"{dir}/in.png", "{dir}/out.png", "sharpen"}, "unknown effect 'sharpen'"},
         {"unknown option", {"{dir}/in.png", "{dir}/out.png", "gloss", "--spread", "3"}, "unknown option '--spread'"},
@@ -361,8 +356,18 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         {"missing mask", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/nomask.png"},
          "nomask.png"},
         {"output folder missing", {"{dir}/in.png", "{dir}/none/out.png", "alpha-channel"}, "cannot write"},
-        {"output is a folder", {"{dir}/in.png", "{dir}/taken", "alpha-channel"}, "cannot write"},
+        {"output is a folder", {"{dir}/in.png", "{dir}/taken.png", "alpha-channel"}, "cannot write"},
         {"input under another name", {"{dir}/in.png", "{dir}/./in.png", "alpha-channel"}, "under another name"},
+        {"pattern under another name",
+         {"{dir}/in.png", "{dir}/tile.png", "pattern-fill", "--pattern", "{dir}/./tile.png"},
+         "is the --pattern file"},
+        {"mask under another name", {"{dir}/in.png", "{dir}/small.png", "color-fill", "--mask={dir}/./small.png"},
+         "is the mask file"},
+        {"standard input twice", {"-", "{dir}/out.png", "color-fill", "--mask", "-"}, "standard input (-) can be only one"},
+        {"quality out of range", {"{dir}/in.png", "{dir}/out.jpg", "color-fill", "--quality", "101"},
+         "--quality takes a JPEG quality from 1 to 100"},
+        {"switch given a value", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--strip=yes"}, "--strip takes no value"},
+        {"unknown short option", {"{dir}/in.png", "{dir}/out.png", "color-fill", "-x"}, "unknown option '-x'"},
         {"picture above the pixel limit", {"{dir}/huge.png", "{dir}/out.png", "color-fill"},
          "536848900 pixels, above the limit of 268435456"},
         {"mask above the pixel limit", {"{dir}/in.png", "{dir}/out.png", "color-fill", "--mask", "{dir}/huge.png"},
@@ -380,7 +385,7 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"apply"};
         for (std::string a : c.args) {
-            if (a.starts_with("{dir}")) a = dir.path() + a.substr(5);
+            if (const std::size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir.path());
             args.push_back(a);
         }
         const RunResult run = RunTool(args);
@@ -391,8 +396,9 @@ TEST(ToolApply, BadInputFailsWithOneLineAndWritesNothing) {
         EXPECT_TRUE(run.err.starts_with("tessary: error: ")) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(dir.List(), before) << "a file was written or left behind";
-        EXPECT_TRUE(std::filesystem::is_empty(dir / "taken"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.png"));
         EXPECT_EQ(ReadFile(dir / "in.png"), good);
+        EXPECT_EQ(ReadPngRgba(dir / "tile.png")->rgba, std::vector<uint8_t>(16, 90));
     }
 }
 
@@ -446,7 +452,7 @@ TEST(ToolInfo, VersionAndCommandHelp) {
         {{"list", "--help"}, "usage: tessary list\n"},
         {{"apply", "--help"}, "usage: tessary demo"},
         {{"--help"}, "usage: tessary demo"},
-        {{"apply", "stroke", "--help"}, "tessary apply IN.png OUT.png stroke"},
+        {{"apply", "stroke", "--help"}, "tessary apply IN OUT stroke"},
     };
     for (const HelpCase& h : helps) {
         SCOPED_TRACE(h.args[0] + " " + h.args.back());
@@ -558,12 +564,13 @@ TEST(ToolDemo, CaptionCommandsRemakeThePictures) {
     }
 }
 
-// The blend-mode and contour sheets carry the names of their cells: rows of
-// light ink between the rows of cells, different under each cell.
+// The blend-mode, contour and gradient sheets carry the names of their
+// cells: rows of light ink between the rows of cells, different under each
+// cell.
 TEST(ToolDemo, SheetsCarryTheirNames) {
     TempDir dir;
     ASSERT_EQ(RunTool({"demo", "--out", dir.path()}).exitCode, 0);
-    for (const char* sheet : {"blend-modes.png", "contours.png"}) {
+    for (const char* sheet : {"blend-modes.png", "contours.png", "gradient-presets.png", "gradient-variants.png"}) {
         SCOPED_TRACE(sheet);
         const auto picture = ReadPngRgba(dir / sheet);
         ASSERT_TRUE(picture.has_value());

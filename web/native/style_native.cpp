@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "png_io.h"
+#include "picture_io.h"
 #include "tessary_style.h"
 
 namespace {
@@ -78,7 +78,7 @@ void AttachPatterns(VXS_Style* S, const std::filesystem::path& Folder) {
         if (Option(S, i, "effect") != "pattern-fill") continue;
         const std::string name = Option(S, i, "pattern");
         if (name == "@tiles") continue;
-        const Image p = tessary::cli::ReadPng((Folder / name).string()).image;
+        const Image p = tessary::cli::ReadPicture((Folder / name).string()).image;
         if (VXS_SetPattern(S, i, p.pixels.data(), p.width, p.height, p.stride()) != 0)
             throw Failure("VXS_SetPattern failed for " + name);
     }
@@ -126,10 +126,10 @@ int Run(int argc, char** argv) {
         Style s;
         Parse(ReadText(argv[2]), s);
         AttachPatterns(s.s, std::filesystem::path(argv[2]).parent_path());
-        const Image in = tessary::cli::ReadPng(argv[3]).image;
+        const Image in = tessary::cli::ReadPicture(argv[3]).image;
         Rendered r;
         Render(s.s, in, argc == 7 ? PadArgument(argv[6]) : VXS_PAD_AUTO, r);
-        tessary::cli::WritePng(argv[4], r.image);
+        tessary::cli::WritePicture(argv[4], r.image);
         std::printf("%dx%d+%d+%d\n", r.image.width, r.image.height, r.left, r.top);
         return 0;
     }
