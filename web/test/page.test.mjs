@@ -1,7 +1,7 @@
 // The playground in headless Chromium, used through its own controls, its
 // results set against the styles library built natively (tessary_web_style:
 // VXS_ParseStyle + VXS_Render on the same document and picture) and the
-// tool: a style built with the buttons, sliders and fields renders the
+// tool (apply, and style where it has that command): a style built with the buttons, sliders and fields renders the
 // native bytes and downloads as the library's canonical text; style files
 // and presets load into the controls; a pattern picture of the user's own;
 // broken files, refused documents and results too large for the page are
@@ -18,7 +18,7 @@ import {wordSample} from '../js/samples.js';
 import {kBuild, startBrowser, openPlayground, waitIdle, screenshot, waitForDownload} from './harness.mjs';
 
 const kNative = path.join(kBuild, 'native', 'bin', 'tessary_web_style');
-const kTool = path.join(kBuild, 'native', 'bin', 'tessary');
+const kTool = process.env.TESSARY_TOOL ?? path.join(kBuild, 'native', 'bin', 'tessary');  // another build of the tool
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessary-page-'));
 const downloads = path.join(work, 'downloads');
 const wordPng = path.join(work, 'word.png');
@@ -54,6 +54,21 @@ async function nativeRender(text, input, pad = 'auto', folder = work) {
   fs.writeFileSync(doc, text);
   const size = native('render', doc, input, out, '--pad', pad).trim();
   return {...await decodePng(fs.readFileSync(out)), size};
+}
+
+// The same with the tool's style command, where the tool has it (null
+// where it does not yet).
+const toolHasStyle = !/unknown command 'style'/.test(spawnSync(kTool, ['style'], {encoding: 'utf8'}).stderr);
+async function toolStyle(text, input, folder = work) {
+  if (!toolHasStyle) return null;
+  const doc = path.join(folder, `tool-${Date.now()}.json`), out = path.join(work, 'tool-out.png');
+  fs.writeFileSync(doc, text);
+  execFileSync(kTool, ['style', input, out, '--style', doc], {stdio: ['ignore', 'ignore', 'pipe']});
+  return decodePng(fs.readFileSync(out));
+}
+async function assertToolStyleShows(text, input, folder) {
+  const tool = await toolStyle(text, input, folder);
+  if (tool) assert.equal(await canvasShows(tool), 'same', 'tessary style');
 }
 
 // ---- the page side ----------------------------------------------------------
@@ -177,6 +192,7 @@ test('a drop shadow and a stroke set with sliders and fields render the native l
   assert.deepEqual([style.effects[1].size, style.effects[1].color, style.effects[1].position], [6, '#fff4b0', 'center']);
 
   const expected = await nativeRender(text, wordPng);
+  await assertToolStyleShows(text, wordPng);
   const sample = wordSample();
   assert.ok(expected.width > sample.width && expected.height > sample.height, `auto pad: ${expected.size}`);
   assert.equal(await canvasShows(expected), 'same');
@@ -268,6 +284,7 @@ test('a preset from the menu shows its effects and renders as natively', async (
   assert.deepEqual(await effectsShown(), JSON.parse(text).effects.map((e) => e.effect));
   assert.equal(await downloadStyle(), text);
   assert.equal(await canvasShows(await nativeRender(text, wordPng)), 'same');
+  await assertToolStyleShows(text, wordPng);
 });
 
 test('a pattern picture of the user\'s own is attached and named in the document', async () => {
@@ -287,6 +304,7 @@ test('a pattern picture of the user\'s own is attached and named in the document
   assert.equal(JSON.parse(text).effects[0].pattern, 'bricks.png');
   const expected = await nativeRender(text, wordPng, 'auto', folder);
   assert.equal(await canvasShows(expected), 'same');
+  await assertToolStyleShows(text, wordPng, folder);
   await page.select('#fx0-pattern', '@tiles');
   await waitIdle(page);
   assert.notEqual(await canvasShows(expected), 'same');
