@@ -102,31 +102,32 @@ function setPicture(width, height, rgba) {
 }
 
 // The blocks of a render of the current picture at one padded size, kept
-// between renders of that size: the result, and when there is padding the
-// layer and its shape laid on a canvas of the result's size (zero around
-// them), which VXS_Render then draws with pad 0. That is the library's own
-// step 2 done once here: its canvas and mask are these bytes, so the result
-// is the same, and the automatic pad is measured once (VXS_GetPaddedSize)
-// instead of again inside VXS_Render.
-function frameFor(size, pad) {
+// between renders of that size: the result, and when Laid the layer and its
+// shape laid on a canvas of the result's size (zero around them), which
+// VXS_Render then draws with pad 0. That is the library's own step 2 done
+// once here: its canvas and mask are these bytes, so the result is the same,
+// and the automatic pad is measured once (VXS_GetPaddedSize) instead of again
+// inside VXS_Render.
+function frameFor(size, pad, laid) {
   const {width, height, left, top} = size;
   if (frame && frame.layer === layer && frame.width === width && frame.height === height && frame.left === left &&
-      frame.top === top) return frame;
+      frame.top === top && frame.laid === laid) return frame;
   freeFrame();
   const pixels = width * height;
-  const padded = width !== layer.width || height !== layer.height;
   const what = `the result of ${width}x${height} pixels${pad === kPadAuto ? '' : ` (pad ${pad})`}`;
   if (tooLargeToShow(width, height)) throw new PageError('memory', `out of memory: ${what}; ${kShowLimit}`);
-  const bytes = pixels * (4 + 4 + (padded ? 5 : 0));  // the result, its copy for the page, the padded layer
+  // The result, its copy for the page, and the padded layer and shape (laid
+  // here) or the library's planes of the padded size.
+  const bytes = pixels * (4 + 4 + (laid ? 5 : 2));
   if (bytes + pictureBytes(layer.width, layer.height) > kMemory) {
     throw new PageError('memory', `out of memory: ${what} needs ${MiB(bytes)} MiB with its copies, ` +
       'more than the 2048 MiB the page can have');
   }
-  const next = {layer, width, height, left, top, source: layer.source, mask: layer.mask, owned: []};
+  const next = {layer, width, height, left, top, laid, source: layer.source, mask: layer.mask, owned: []};
   try {
     next.dest = tessary.alloc(pixels * 4);
     next.owned.push(next.dest);
-    if (padded) {
+    if (laid) {
       next.source = tessary.alloc(pixels * 4);
       next.owned.push(next.source);
       next.mask = tessary.alloc(pixels);
@@ -136,7 +137,7 @@ function frameFor(size, pad) {
     for (const p of next.owned) tessary.free(p);
     throw e;
   }
-  if (padded) {
+  if (laid) {
     const source = tessary.view(next.source, pixels * 4), mask = tessary.view(next.mask, pixels);
     source.fill(0);
     mask.fill(0);
@@ -192,6 +193,31 @@ function styleOf(doc) {
   }
 }
 
+// Whether every enabled effect of Style is drawn on the padded canvas as it
+// would be on the layer laid there, so the worker may lay it itself: the
+// shadows, gloss, colour fill, bevel and colour strokes. Pattern and
+// gradient fills, and strokes filled with either, are laid out on the
+// layer's own rectangle in the styles library's newer form (and effects this
+// page does not know may be too): for those VXS_Render pads the layer itself.
+const kDrawnOnCanvas = new Set(['drop-shadow', 'inner-shadow', 'gloss', 'color-fill', 'bevel', 'stroke']);
+function drawnOnCanvas(style) {
+  const count = tessary.countEffects(style);
+  const option = (i, name, absent) => {
+    try {
+      return tessary.getOption(style, i, name);
+    } catch (e) {
+      if (e instanceof TessaryError && e.badDocument) return absent;  // no such option
+      throw e;
+    }
+  };
+  for (let i = 0; i < count; ++i) {
+    if (option(i, 'enabled', 'yes') !== 'yes') continue;
+    if (!kDrawnOnCanvas.has(option(i, 'effect', ''))) return false;
+    if (option(i, 'fill-type', 'color') !== 'color') return false;
+  }
+  return true;
+}
+
 // One render of Doc on the current picture; the result stays in the frame's block.
 function draw(doc, pad) {
   const style = styleOf(doc);
@@ -216,9 +242,11 @@ function drawStyle(style, pad) {
     }
     throw e;
   }
-  const f = frameFor(size, pad);
+  const laid = (size.width !== layer.width || size.height !== layer.height) && drawnOnCanvas(style);
+  const f = frameFor(size, pad, laid);
   try {
-    tessary.render(style, f.source, size.width, size.height, f.mask, 0, f.dest, size.width, size.height);
+    if (laid) tessary.render(style, f.source, size.width, size.height, f.mask, 0, f.dest, size.width, size.height);
+    else tessary.render(style, layer.source, layer.width, layer.height, layer.mask, pad, f.dest, size.width, size.height);
   } catch (e) {
     if (e instanceof TessaryError && e.badDocument && / has no pixels /.test(e.message)) {
       e.message += ' — open that picture with the pattern\'s "Open PNG…" button';

@@ -287,7 +287,7 @@ test('a preset from the menu shows its effects and renders as natively', async (
   await assertToolStyleShows(text, wordPng);
 });
 
-test('a pattern picture of the user\'s own is attached and named in the document', async () => {
+test('a pattern picture of the user\'s own is attached and named in the document, and fills on a padded canvas', async () => {
   const folder = path.join(work, 'pattern');
   fs.mkdirSync(folder, {recursive: true});
   const w = 7, h = 5, rgba = new Uint8Array(w * h * 4);
@@ -308,6 +308,20 @@ test('a pattern picture of the user\'s own is attached and named in the document
   await page.select('#fx0-pattern', '@tiles');
   await waitIdle(page);
   assert.notEqual(await canvasShows(expected), 'same');
+
+  // Fills on a padded canvas: where they are laid out is the library's.
+  await page.select('#fx0-pattern', 'bricks.png');
+  await addEffect('gradient-fill');
+  await page.select('#fx1-gradient-style', 'radial');
+  await setField('#fx1-opacity', '60');
+  await addEffect('drop-shadow');
+  await setField('#fx2-distance', '14');
+  await waitIdle(page);
+  const padded = await downloadStyle();
+  const paddedExpected = await nativeRender(padded, wordPng, 'auto', folder);
+  assert.ok(paddedExpected.width > wordSample().width, `padded: ${paddedExpected.size}`);
+  assert.equal(await canvasShows(paddedExpected), 'same');
+  await assertToolStyleShows(padded, wordPng, folder);
 });
 
 test('broken files, refused documents and results too large are reported while the result stays', async () => {
