@@ -1,16 +1,12 @@
 // Times of style documents on the speed report's picture, natively and in
 // node (the same source built for WebAssembly), so the two can be set side
 // by side and the WebAssembly one profiled (node --cpu-prof):
-//   style_bench RUNS [--form sse2|avx2] [--pad N|auto] [--prepad] DOC ...
+//   style_bench RUNS [--form sse2|avx2] [--pad N|auto] DOC ...
 // Each DOC is a style document's text. For each, the median milliseconds
 // over RUNS (after one run to warm up) of VXS_GetPaddedSize alone and of
-// VXS_GetPaddedSize + VXS_Render, as JSON. --form, --pad and --prepad hold
-// for the documents after them; --form caps the kernels' form (native
-// builds: the default is what the processor supports; WebAssembly runs SSE2
-// on SIMD128); --prepad renders as the page's worker does: the layer and its
-// shape laid on a canvas of the padded size, then VXS_Render with pad 0
-// (the same bytes, the automatic pad measured once), the padded layer laid
-// anew only when its size or place changes.
+// VXS_GetPaddedSize + VXS_Render, as JSON. --form and --pad hold for the
+// documents after them; --form caps the kernels' form (native builds: the
+// default is what the processor supports; WebAssembly runs SSE2 on SIMD128).
 // The picture: 1024 x 1024, a disc and a rounded square, anti-aliased, on
 // transparency (the page's speed test opens the same picture).
 #include <algorithm>
@@ -67,9 +63,6 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < shape.size(); ++i) shape[i] = src[4 * i + 3];
     std::vector<uint8_t> dest;
     int32_t pad = VXS_PAD_AUTO;
-    bool prepad = false;
-    std::vector<uint8_t> paddedSrc, paddedShape;
-    int32_t laidLeft = -1, laidTop = -1;
     const char* form = "best";  // what the processor supports, or SSE2 on SIMD128
     std::printf("{\"width\": %d, \"height\": %d, \"times\": [", kSide, kSide);
     bool first = true;
@@ -78,10 +71,6 @@ int main(int argc, char** argv) {
             form = argv[++k];
             tessary::testing::CapGroupForm(std::strcmp(form, "sse2") == 0 ? tessary::GroupForm::Sse2
                                                                            : tessary::GroupForm::Avx2);
-            continue;
-        }
-        if (std::strcmp(argv[k], "--prepad") == 0) {
-            prepad = true;
             continue;
         }
         if (std::strcmp(argv[k], "--pad") == 0 && k + 1 < argc) {
@@ -102,29 +91,8 @@ int main(int argc, char** argv) {
             VXS_GetPaddedSize(style, kSide, kSide, pad, &w, &h, &left, &top);
             const double sized = Now();
             dest.resize(static_cast<std::size_t>(w) * h * 4);
-            const uint8_t *layer = src.data(), *alpha = shape.data();
-            int32_t lw = kSide, lh = kSide, renderPad = pad;
-            if (prepad && (paddedSrc.size() != dest.size() || left != laidLeft || top != laidTop)) {
-                // As the worker does: laid anew only when the padded size or place changes.
-                laidLeft = left;
-                laidTop = top;
-                paddedSrc.assign(dest.size(), 0);
-                paddedShape.assign(dest.size() / 4, 0);
-                for (int32_t y = 0; y < kSide; ++y) {
-                    const std::size_t at = static_cast<std::size_t>(y + top) * w + left;
-                    std::memcpy(&paddedSrc[at * 4], &src[static_cast<std::size_t>(y) * kSide * 4], kSide * 4);
-                    std::memcpy(&paddedShape[at], &shape[static_cast<std::size_t>(y) * kSide], kSide);
-                }
-            }
-            if (prepad) {
-                layer = paddedSrc.data();
-                alpha = paddedShape.data();
-                lw = w;
-                lh = h;
-                renderPad = 0;
-            }
-            if (VXS_Render(style, layer, lw, lh, lw * 4, alpha, renderPad, dest.data(), w, h, w * 4, nullptr, 0, 0, 0,
-                           message, sizeof message) != 0) {
+            if (VXS_Render(style, src.data(), kSide, kSide, kSide * 4, shape.data(), pad, dest.data(), w, h, w * 4,
+                           nullptr, 0, 0, 0, message, sizeof message) != 0) {
                 std::fprintf(stderr, "style_bench: %s\n", message);
                 return 1;
             }
@@ -134,9 +102,8 @@ int main(int argc, char** argv) {
             whole.push_back(end - start);
         }
         VXS_FreeStyle(style);
-        std::printf("%s{\"form\": \"%s\", \"pad\": %d, \"prepad\": %s, \"size\": [%d, %d], \"sizing_ms\": %.3f, "
-                    "\"ms\": %.3f}",
-                    first ? "" : ", ", form, pad, prepad ? "true" : "false", w, h, Median(sizing), Median(whole));
+        std::printf("%s{\"form\": \"%s\", \"pad\": %d, \"size\": [%d, %d], \"sizing_ms\": %.3f, \"ms\": %.3f}",
+                    first ? "" : ", ", form, pad, w, h, Median(sizing), Median(whole));
         first = false;
     }
     std::printf("]}\n");

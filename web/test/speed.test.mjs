@@ -113,10 +113,8 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   const runs = 11;
   const inPage = await page.evaluate((docs, w, n) => Promise.all([window.playground.time(docs, 0, n),
     window.playground.time([w], -1, n)]), alone, whole, runs);
-  // The whole style as the worker renders it (the layer laid on the padded
-  // canvas, the pad measured once), then as two plain calls would.
   const bench = (program, ...form) => JSON.parse(execFileSync(program[0], [...program.slice(1), String(runs), ...form,
-    '--pad', '0', ...alone, '--pad', 'auto', '--prepad', whole]).toString()).times;
+    '--pad', '0', ...alone, '--pad', 'auto', whole]).toString()).times;
   const nativeBench = path.join(kBuild, 'native', 'bin', 'tessary_web_bench');
   const avx2 = bench([nativeBench], '--form', 'avx2'), sse2 = bench([nativeBench], '--form', 'sse2');
   const node = bench([process.execPath, path.join(kBuild, 'wasm', 'bin', 'tessary_web_bench.js')]);
