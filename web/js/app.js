@@ -362,18 +362,37 @@ function optionControl(option, id, get, set, place) {
     open.addEventListener('click', () => input.click());
     row.append(select, open, input, note(`default ${option.default}; or a PNG of your own`));
     row.patternInput = input;
-  } else if (option.names) {
+  } else if (option.names && option.kind !== 'gradient' && option.names.includes(get())) {
     const select = el('select', {id, title: option.meaning});
     for (const n of option.names) select.append(el('option', {value: n, textContent: n}));
     select.value = get();
     select.addEventListener('change', () => { set(select.value); changed(); });
     row.append(select, note(`default ${option.default}`));
   } else {
-    // Text, and any kind this page does not know: the library checks it.
-    const numeric = typeof get() === 'number';
-    const field = el('input', {type: 'text', id, value: get(), title: option.meaning});
+    // Text, and any kind this page does not know (its names offered, a value
+    // that is not text shown and read as JSON): the library checks it.
+    const text = typeof get() === 'string';
+    const field = el('input', {type: 'text', id, value: text ? get() : JSON.stringify(get()), title: option.meaning});
     field.classList.add('wide');
-    field.addEventListener('input', () => { set(numeric ? Number(field.value) : field.value); changed(); });
+    if (option.names) {
+      const list = el('datalist', {id: `${id}-names`}, ...option.names.map((n) => el('option', {value: n})));
+      field.setAttribute('list', list.id);
+      row.append(list);
+    }
+    field.addEventListener('input', () => {
+      let v = field.value;
+      if (!text) {
+        try {
+          v = JSON.parse(field.value);
+        } catch {
+          invalid(field, `${place}: not a JSON value`);
+          return;
+        }
+      }
+      valid(field);
+      set(v);
+      changed();
+    });
     row.append(field, note(`default ${option.default || '(none)'}`));
   }
   return row;
