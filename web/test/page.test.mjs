@@ -40,6 +40,11 @@ after(async () => {
 // ---- the native side --------------------------------------------------------
 
 const native = (...args) => execFileSync(kNative, args, {encoding: 'utf8'});
+const writeDoc = (doc) => {
+  const file = path.join(work, 'doc.json');
+  fs.writeFileSync(file, JSON.stringify(doc));
+  return file;
+};
 
 // The native library's refusal of a document file: its message.
 function nativeRefusal(file) {
@@ -229,8 +234,10 @@ test('reordering, the listed order, switching off and a pad of 0 redraw as the l
   await page.click('#pad-auto');
   await setField('#pad', '0');
   await waitIdle(page);
+  // The tool is given the options that differ from the library's defaults.
   const stroke = JSON.parse(await downloadStyle()).effects[0];
-  const args = Object.entries(stroke).filter(([k]) => k !== 'effect' && k !== 'enabled')
+  const defaults = JSON.parse(native('canonical', writeDoc({'tessary-style': 1, effects: [{effect: 'stroke'}]}))).effects[0];
+  const args = Object.entries(stroke).filter(([k, v]) => k !== 'enabled' && JSON.stringify(v) !== JSON.stringify(defaults[k]))
     .flatMap(([k, v]) => [`--${k}`, typeof v === 'boolean' ? (v ? 'yes' : 'no') : String(v)]);
   const toolOut = path.join(work, 'tool-stroke.png');
   execFileSync(kTool, ['apply', wordPng, toolOut, 'stroke', ...args], {stdio: ['ignore', 'ignore', 'pipe']});
@@ -259,7 +266,7 @@ test('a style file loads into the controls and downloads as the library writes i
       effects: [...document.querySelectorAll('#effects .effect')].map((e) => e.dataset.effect),
       on: [...document.querySelectorAll('#effects .effect .effect-head input')].map((b) => b.checked),
       angle: v('fx0-angle').value, angleSlider: v('fx0-angle-slider').value, mode: v('fx0-blend-mode').value,
-      contour: v('fx0-contour').value, style: v('fx1-gradient-style').value, preset: v('fx1-preset').value,
+      contour: v('fx0-contour').value, style: v('fx1-gradient-style').value, preset: (v('fx1-preset') ?? v('fx1-gradient')).value,  // the gradient's name, under either key
       reverse: v('fx1-reverse').checked, opacity: v('fx1-opacity-slider').value, size: v('fx2-size-slider').value,
       highlight: v('fx2-highlight-color').value, picker: v('fx2-highlight-color-picker').value,
       order: v('style-order').value, fill: v('style-fill-opacity').value, name: v('style-name').value,
