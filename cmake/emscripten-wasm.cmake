@@ -19,7 +19,16 @@ include(${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake)
 # Programs run under node load their wasm file synchronously from disk (the
 # asynchronous loader of this Emscripten release takes node's fetch for a
 # browser's and fails on a file path), and may grow their memory.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -fwasm-exceptions -mbulk-memory")
+
+# The styles library refuses documents by throwing and catching C++
+# exceptions, which Emscripten ignores unless told: WebAssembly's own
+# exception handling (no cost while nothing is thrown), in every file and at
+# the link. Copies and fills as single bulk-memory instructions (the same
+# bytes, a few per cent faster on the styles' canvases). This Emscripten's
+# C++ library also has no std::from_chars for double, which the styles
+# library reads numbers with: a stand-in, given to every C++ file.
+set(CMAKE_CXX_FLAGS_INIT "-mbulk-memory -fwasm-exceptions -include ${CMAKE_CURRENT_LIST_DIR}/../web/native/charconv_compat.h")
 
 # Debian's Emscripten runs its JavaScript optimizer with node, which must find
 # Debian's acorn (node-acorn, in /usr/share/nodejs); a node from elsewhere

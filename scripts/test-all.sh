@@ -3,8 +3,11 @@
 # builds the Linux library with SSE2 groups and with scalar groups, each also
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests
 # under ThreadSanitizer, cross-builds the 32-bit Windows DLL, runs every test
-# (the Windows ones under wine), compares the builds' digests and fuzzes each
-# fuzz target for a bounded time (FUZZ_SECONDS each, default 20).
+# (the Windows ones under wine), compares the builds' digests, runs the
+# browser page's tests (scripts/test-web.sh: the WebAssembly build in node and
+# the page in headless Chromium, installing Emscripten, Chromium, node and
+# npm when missing) and fuzzes each fuzz target for a bounded time
+# (FUZZ_SECONDS each, default 20).
 # Everything is written below BUILD_DIR (default build/), so the checkout may
 # be read-only when BUILD_DIR points elsewhere.
 set -euo pipefail
@@ -130,6 +133,9 @@ if diff <(grep -v '[Bb]evel' tests/golden/cross_build_digest.txt) <(grep -v '[Bb
 else
   echo "aarch64 build differs:"; head -20 "$out"/digest-aarch64.diff; status=1
 fi
+
+echo "=== tests: the browser page (WebAssembly in node, the page in headless Chromium)"
+bash scripts/test-web.sh || status=1
 
 echo "=== the installed trees, used as a host program would"
 bash scripts/test-install.sh || status=1

@@ -16,6 +16,16 @@ export const kScreenshots = path.join(kBuild, 'screenshots');
 const require = createRequire(path.join(kBuild, 'npm', 'package.json'));
 const puppeteer = require('puppeteer-core');
 
+// The browser: CHROMIUM if set, else the first chromium on PATH.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const file = path.join(dir, 'chromium');
+    if (dir && fs.existsSync(file)) return file;
+  }
+  throw new Error('no chromium on PATH (Debian: apt-get install chromium), and CHROMIUM is not set');
+}
+
 export async function startBrowser() {
   const server = await serve(kSite, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -23,7 +33,7 @@ export async function startBrowser() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, '--window-size=1400,900'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args,
+  const browser = await puppeteer.launch({executablePath: findChromium(), args,
     headless: true, defaultViewport: {width: 1400, height: 900}});
   const close = async () => {
     await browser.close();

@@ -1,12 +1,15 @@
-// The playground in headless Chromium, used through its own controls: a
-// style built with the buttons, sliders and fields renders the native tool's
-// bytes; style files load into the controls and download as written; the
-// result downloads as the same bytes; broken files and pictures too large
-// for the page's memory are reported in the page while the last picture
-// stays; before/after and zoom; no console error anywhere.
+// The playground in headless Chromium, used through its own controls, its
+// results set against the styles library built natively (tessary_web_style:
+// VXS_ParseStyle + VXS_Render on the same document and picture) and the
+// tool (apply, and style where it has that command): a style built with the buttons, sliders and fields renders the
+// native bytes and downloads as the library's canonical text; style files
+// and presets load into the controls; a pattern picture of the user's own;
+// broken files, refused documents and results too large for the page are
+// reported in the page while the last result stays; before/after and zoom;
+// no console error anywhere.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -14,12 +17,18 @@ import {decodePng, encodePng} from '../js/png.js';
 import {wordSample} from '../js/samples.js';
 import {kBuild, startBrowser, openPlayground, waitIdle, screenshot, waitForDownload} from './harness.mjs';
 
-const kTool = path.join(kBuild, 'native', 'bin', 'tessary');
+const kNative = path.join(kBuild, 'native', 'bin', 'tessary_web_style');
+const kTool = process.env.TESSARY_TOOL ?? path.join(kBuild, 'native', 'bin', 'tessary');  // another build of the tool
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessary-page-'));
 const downloads = path.join(work, 'downloads');
+const wordPng = path.join(work, 'word.png');
+const emptyJson = path.join(work, 'empty.json');
 let session, page, errors;
 
 before(async () => {
+  const sample = wordSample();
+  fs.writeFileSync(wordPng, await encodePng(sample.width, sample.height, sample.rgba));
+  fs.writeFileSync(emptyJson, '{"tessary-style": 1}');
   session = await startBrowser();
   ({page, errors} = await openPlayground(session.browser, session.url, downloads));
 });
@@ -30,45 +39,41 @@ after(async () => {
 
 // ---- the native side --------------------------------------------------------
 
-function toolArgs(effect) {
-  const args = [];
-  for (const [key, value] of Object.entries(effect)) {
-    if (key === 'effect' || key === 'enabled') continue;
-    args.push(`--${key}`, typeof value === 'boolean' ? (value ? 'yes' : 'no') : String(value));
-  }
-  return args;
+const native = (...args) => execFileSync(kNative, args, {encoding: 'utf8'});
+const writeDoc = (doc) => {
+  const file = path.join(work, 'doc.json');
+  fs.writeFileSync(file, JSON.stringify(doc));
+  return file;
+};
+
+// The native library's refusal of a document file: its message.
+function nativeRefusal(file) {
+  const r = spawnSync(kNative, ['canonical', file], {encoding: 'utf8'});
+  assert.equal(r.status, 1, `the native library accepted ${file}`);
+  return r.stderr.trim().replace(/^tessary_web_style: /, '');
 }
 
-// The style's effects run one by one with the native tool: the others first
-// (in the default ranking), then the drop shadows, cast by the shape
-// together with an outside or centre stroke drawn before them.
-async function nativeRender(style, input) {
-  const rank = ['pattern-fill', 'gradient-fill', 'color-fill', 'gloss', 'inner-shadow', 'bevel', 'stroke'];
-  const on = style.effects.filter((e) => e.enabled);
-  const others = on.filter((e) => e.effect !== 'drop-shadow').sort((a, b) => rank.indexOf(a.effect) - rank.indexOf(b.effect));
-  const shadows = on.filter((e) => e.effect === 'drop-shadow').reverse();
-  const shape = (await decodePng(fs.readFileSync(input))).rgba.filter((_, k) => k % 4 === 3);
-  let current = input, step = 0, stroked = false, mask = null;
-  for (const effect of [...others, ...shadows]) {
-    const next = path.join(work, `step${++step}.png`);
-    const args = ['apply', current, next, effect.effect, ...toolArgs(effect)];
-    if (effect.effect === 'drop-shadow' && stroked) {
-      if (!mask) {  // max(shape, alpha of the picture so far), as an RGBA picture whose alpha is that level
-        const now = await decodePng(fs.readFileSync(current));
-        const k = new Uint8Array(now.rgba.length);
-        for (let i = 0; i < shape.length; ++i) k.fill(Math.max(shape[i], now.rgba[4 * i + 3]), 4 * i, 4 * i + 4);
-        mask = path.join(work, `mask${step}.png`);
-        fs.writeFileSync(mask, await encodePng(now.width, now.height, k));
-      }
-      args.push('--mask', mask);
-    } else if (current !== input) {
-      args.push('--mask', input);  // the layer's own shape, not the picture so far
-    }
-    execFileSync(kTool, args, {stdio: ['ignore', 'ignore', 'pipe']});
-    if (effect.effect === 'stroke' && effect.position !== 'inside') stroked = true;
-    current = next;
-  }
-  return decodePng(fs.readFileSync(current));
+// Document text rendered natively on Input (patterns beside the document).
+async function nativeRender(text, input, pad = 'auto', folder = work) {
+  const doc = path.join(folder, `native-${Date.now()}.json`), out = path.join(work, 'native-out.png');
+  fs.writeFileSync(doc, text);
+  const size = native('render', doc, input, out, '--pad', pad).trim();
+  return {...await decodePng(fs.readFileSync(out)), size};
+}
+
+// The same with the tool's style command, where the tool has it (null
+// where it does not yet).
+const toolHasStyle = !/unknown command 'style'/.test(spawnSync(kTool, ['style'], {encoding: 'utf8'}).stderr);
+async function toolStyle(text, input, folder = work) {
+  if (!toolHasStyle) return null;
+  const doc = path.join(folder, `tool-${Date.now()}.json`), out = path.join(work, 'tool-out.png');
+  fs.writeFileSync(doc, text);
+  execFileSync(kTool, ['style', input, out, '--style', doc], {stdio: ['ignore', 'ignore', 'pipe']});
+  return decodePng(fs.readFileSync(out));
+}
+async function assertToolStyleShows(text, input, folder) {
+  const tool = await toolStyle(text, input, folder);
+  if (tool) assert.equal(await canvasShows(tool), 'same', 'tessary style');
 }
 
 // ---- the page side ----------------------------------------------------------
@@ -132,93 +137,122 @@ const canvasDigest = () => page.evaluate(() => {
 
 const messageText = () => page.$eval('#message', (m) => (m.hidden ? '' : document.getElementById('message-text').textContent));
 
-async function downloadBoth(tag) {
+async function download(button, pattern) {
   fs.rmSync(downloads, {recursive: true, force: true});
   fs.mkdirSync(downloads, {recursive: true});
-  await page.click('#download-png');
-  const png = await waitForDownload(downloads, /\.png$/);
-  await page.click('#download-style');
-  const json = await waitForDownload(downloads, /\.json$/);
-  const keep = path.join(work, tag);
-  fs.mkdirSync(keep, {recursive: true});
-  return {png: await decodePng(fs.readFileSync(png)), text: fs.readFileSync(json, 'utf8'), pngFile: png};
+  await page.click(button);
+  return waitForDownload(downloads, pattern);
 }
+const downloadStyle = async () => fs.readFileSync(await download('#download-style', /\.json$/), 'utf8');
+const downloadPng = async () => decodePng(fs.readFileSync(await download('#download-png', /\.png$/)));
+
+// The downloaded document is the library's canonical text: the native
+// library parses it and writes the same bytes.
+function assertCanonical(text) {
+  const file = path.join(work, 'canonical-check.json');
+  fs.writeFileSync(file, text);
+  assert.equal(native('canonical', file), text);
+}
+
+async function loadEmptyStyle() {
+  await chooseFile('#load-style', emptyJson);
+  await page.waitForFunction(() => document.querySelectorAll('#effects .effect').length === 0, {timeout: 10000});
+  await waitIdle(page);
+}
+
+const effectsShown = () => page.$$eval('#effects .effect', (l) => l.map((e) => e.dataset.effect));
 
 // ---- tests ------------------------------------------------------------------
 
-test('the page starts on a rendered sample, with the SIMD128 kernels', async () => {
+test('the page starts on a rendered sample, built from the library\'s table and presets', async () => {
   assert.equal(await page.$eval('body', (b) => b.dataset.groupForm), 'SIMD128');
-  const sample = wordSample();
-  assert.equal(await canvasShows(sample), 'same');
+  assert.equal(await canvasShows(wordSample()), 'same');
+  const table = JSON.parse(native('describe'));
+  assert.deepEqual(await page.$$eval('#add-effect option', (o) => o.map((x) => x.value)), table.effects.map((e) => e.name));
+  assert.deepEqual(await page.$$eval('#preset option', (o) => o.map((x) => x.value).filter(Boolean)), table.presets);
   await screenshot(page, 'default');
 });
 
-let built;  // the style of the next test and its result, for the later tests
-
-test('a drop shadow and a stroke set with sliders and fields render the native bytes', async () => {
+test('a drop shadow and a stroke set with sliders and fields render the native library\'s bytes', async () => {
   await clickAndWaitForNewResult('#sample-word');
   await addEffect('drop-shadow');
   await addEffect('stroke');
   await pressOn('#fx0-distance-slider', 'ArrowRight', 4);   // 5 -> 9
   await setField('#fx0-size', '12');
-  await setField('#fx0-color', '#203080');
+  await setField('#fx0-color', 'rebeccapurple');            // a CSS name, read by the library
   await pressOn('#fx0-angle-slider', 'ArrowLeft', 30);      // 120 -> 90
   await pressOn('#fx1-size-slider', 'ArrowRight', 3);       // 3 -> 6
-  await setField('#fx1-color', '#fff4b0');
+  await setField('#fx1-color', 'rgb(255, 244, 176)');
   await page.select('#fx1-position', 'center');
   await waitIdle(page);
+  assert.equal(await page.$eval('#fx0-color-picker', (p) => p.value), '#663399');
   await screenshot(page, 'with-style');
 
-  const {png, text} = await downloadBoth('built');
+  const text = await downloadStyle();
+  assertCanonical(text);
   const style = JSON.parse(text);
-  assert.equal(style['tessary-style'], 1);
   assert.deepEqual(style.effects.map((e) => e.effect), ['drop-shadow', 'stroke']);
   assert.deepEqual([style.effects[0].distance, style.effects[0].size, style.effects[0].color, style.effects[0].angle],
-    [9, 12, '#203080', 90]);
+    [9, 12, '#663399', 90]);
   assert.deepEqual([style.effects[1].size, style.effects[1].color, style.effects[1].position], [6, '#fff4b0', 'center']);
 
-  const input = path.join(work, 'word.png');
+  const expected = await nativeRender(text, wordPng);
+  await assertToolStyleShows(text, wordPng);
   const sample = wordSample();
-  fs.writeFileSync(input, await encodePng(sample.width, sample.height, sample.rgba));
-  const native = await nativeRender(style, input);
-  assert.ok(Buffer.from(native.rgba).equals(Buffer.from(png.rgba)), 'the downloaded PNG differs from the native tool\'s');
-  assert.equal(await canvasShows(native), 'same');
-  assert.ok(!Buffer.from(native.rgba).equals(Buffer.from(sample.rgba)), 'the style changed nothing');
-  built = {style, digest: await canvasDigest()};
+  assert.ok(expected.width > sample.width && expected.height > sample.height, `auto pad: ${expected.size}`);
+  assert.equal(await canvasShows(expected), 'same');
+  const png = await downloadPng();
+  assert.ok(Buffer.from(png.rgba).equals(Buffer.from(expected.rgba)), 'the downloaded PNG differs from the native result');
+  const [size, left, top] = expected.size.split('+');
+  assert.ok((await page.$eval('#times', (t) => t.textContent)).includes(`→ ${size} (layer at +${left}+${top})`));
 });
 
-test('reordering, the listed order and switching an effect off redraw as the order rules say', async () => {
-  assert.ok(built, 'needs the style of the previous test');
+test('reordering, the listed order, switching off and a pad of 0 redraw as the library does', async () => {
+  const built = await canvasDigest();
   await page.click('.effect[data-index="1"] [data-action="move up"]');  // stroke first: the default order ranks it anyway
   await waitIdle(page);
-  assert.equal(await canvasDigest(), built.digest);
+  assert.equal(await canvasDigest(), built);
   await page.select('#style-order', 'listed');                            // listed: stroke, then the shadow it casts
   await waitIdle(page);
-  assert.equal(await canvasDigest(), built.digest);
+  assert.equal(await canvasDigest(), built);
   await page.click('.effect[data-index="1"] [data-action="move up"]');  // listed: the shadow first, the stroke over it
   await waitIdle(page);
-  const shadowFirst = await canvasDigest();
-  assert.notEqual(shadowFirst, built.digest);
-  await page.click('.effect[data-index="0"] input[type="checkbox"]');  // the shadow off
+  assert.notEqual(await canvasDigest(), built);
+  assert.equal(await canvasShows(await nativeRender(await downloadStyle(), wordPng)), 'same');
+  await page.click('#fx0-enabled');                                      // the shadow off
   await waitIdle(page);
-  const { text } = await downloadBoth('switched');
+  const text = await downloadStyle();
   const style = JSON.parse(text);
   assert.deepEqual(style.effects.map((e) => [e.effect, e.enabled]), [['drop-shadow', false], ['stroke', true]]);
   assert.equal(style.order, 'listed');
+  assert.equal(await canvasShows(await nativeRender(text, wordPng)), 'same');
+
+  // One stroke at pad 0 is the tool's stroke, in place.
   await page.click('.effect[data-index="0"] [data-action="remove"]');
   await waitIdle(page);
-  assert.equal(await page.$$eval('#effects .effect', (l) => l.length), 1);
-  const input = path.join(work, 'word.png');
-  assert.equal(await canvasShows(await nativeRender({effects: [style.effects[1]]}, input)), 'same');
+  assert.deepEqual(await effectsShown(), ['stroke']);
+  await page.click('#pad-auto');
+  await setField('#pad', '0');
+  await waitIdle(page);
+  // The tool is given the options that differ from the library's defaults.
+  const stroke = JSON.parse(await downloadStyle()).effects[0];
+  const defaults = JSON.parse(native('canonical', writeDoc({'tessary-style': 1, effects: [{effect: 'stroke'}]}))).effects[0];
+  const args = Object.entries(stroke).filter(([k, v]) => k !== 'enabled' && JSON.stringify(v) !== JSON.stringify(defaults[k]))
+    .flatMap(([k, v]) => [`--${k}`, typeof v === 'boolean' ? (v ? 'yes' : 'no') : String(v)]);
+  const toolOut = path.join(work, 'tool-stroke.png');
+  execFileSync(kTool, ['apply', wordPng, toolOut, 'stroke', ...args], {stdio: ['ignore', 'ignore', 'pipe']});
+  assert.equal(await canvasShows(await decodePng(fs.readFileSync(toolOut))), 'same');
+  await page.click('#pad-auto');
+  await waitIdle(page);
 });
 
-test('a style file loads into the controls and downloads as the same style', async () => {
+test('a style file loads into the controls and downloads as the library writes it', async () => {
   const doc = {
     'tessary-style': 1, 'name': 'loaded', 'order': 'listed', 'fill-opacity': 80,
     'effects': [
-      {'effect': 'inner-shadow', 'enabled': false, 'angle': 45, 'blend-mode': 'screen', 'contour': 'peak'},
-      {'effect': 'gradient-fill', 'gradient-style': 'radial', 'preset': 'violet-orange', 'reverse': true, 'opacity': 60},
-      {'effect': 'bevel', 'size': 12, 'highlight-color': '#FFEEAA'},
+      {'effect': 'inner-shadow', 'enabled': false, 'angle': 45, 'blend-mode': 'Screen', 'contour': 'peak'},
+      {'effect': 'gradient-fill', 'gradient-style': 'radial', 'preset': 'violet-orange', 'reverse': 'yes', 'opacity': 60},
+      {'effect': 'bevel', 'size': 12, 'highlight-color': '#FEA'},
     ],
   };
   const file = path.join(work, 'loaded.json');
@@ -232,7 +266,7 @@ test('a style file loads into the controls and downloads as the same style', asy
       effects: [...document.querySelectorAll('#effects .effect')].map((e) => e.dataset.effect),
       on: [...document.querySelectorAll('#effects .effect .effect-head input')].map((b) => b.checked),
       angle: v('fx0-angle').value, angleSlider: v('fx0-angle-slider').value, mode: v('fx0-blend-mode').value,
-      contour: v('fx0-contour').value, style: v('fx1-gradient-style').value, preset: v('fx1-preset').value,
+      contour: v('fx0-contour').value, style: v('fx1-gradient-style').value, preset: (v('fx1-preset') ?? v('fx1-gradient')).value,  // the gradient's name, under either key
       reverse: v('fx1-reverse').checked, opacity: v('fx1-opacity-slider').value, size: v('fx2-size-slider').value,
       highlight: v('fx2-highlight-color').value, picker: v('fx2-highlight-color-picker').value,
       order: v('style-order').value, fill: v('style-fill-opacity').value, name: v('style-name').value,
@@ -244,59 +278,156 @@ test('a style file loads into the controls and downloads as the same style', asy
     reverse: true, opacity: '60', size: '12', highlight: '#ffeeaa', picker: '#ffeeaa',
     order: 'listed', fill: '80', name: 'loaded',
   });
-  const {text} = await downloadBoth('loaded');
-  const written = JSON.parse(text);
-  assert.equal(written.name, 'loaded');
-  assert.equal(written.effects[2]['highlight-color'], '#ffeeaa');
-  assert.equal(written.effects[1].scale, 100, 'options left out are written with their defaults');
-  for (const [i, e] of doc.effects.entries()) {
-    for (const [key, value] of Object.entries(e)) {
-      assert.deepEqual(written.effects[i][key], typeof value === 'string' ? value.toLowerCase() : value, `${key}`);
-    }
-  }
+  assert.equal(await downloadStyle(), native('canonical', file));
+  assert.equal(await canvasShows(await nativeRender(native('canonical', file), wordPng)), 'same');
 });
 
-test('broken files and pictures too large are reported while the picture stays', async () => {
+test('a preset from the menu shows its effects and renders as natively', async () => {
+  const name = JSON.parse(native('describe')).presets.find((p) => p === 'sticker') ?? JSON.parse(native('describe')).presets[0];
+  const text = native('preset', name);
+  await page.select('#preset', name);
+  await page.waitForFunction((n) => document.getElementById('style-name').value === n, {timeout: 10000}, name);
+  await waitIdle(page);
+  assert.deepEqual(await effectsShown(), JSON.parse(text).effects.map((e) => e.effect));
+  assert.equal(await downloadStyle(), text);
+  assert.equal(await canvasShows(await nativeRender(text, wordPng)), 'same');
+  await assertToolStyleShows(text, wordPng);
+});
+
+test('a pattern picture of the user\'s own is attached and named in the document, and fills on a padded canvas', async () => {
+  const folder = path.join(work, 'pattern');
+  fs.mkdirSync(folder, {recursive: true});
+  const w = 7, h = 5, rgba = new Uint8Array(w * h * 4);
+  for (let i = 0; i < w * h; ++i) rgba.set([(i * 37) & 255, (i * 91) & 255, 200, i % 3 ? 255 : 128], 4 * i);
+  const file = path.join(folder, 'bricks.png');
+  fs.writeFileSync(file, await encodePng(w, h, rgba));
+  await loadEmptyStyle();
+  await addEffect('pattern-fill');
+  await setField('#fx0-scale', '250');
+  await chooseFile('#fx0-pattern-open', file);
+  await page.waitForFunction(() => document.getElementById('fx0-pattern')?.value === 'bricks.png', {timeout: 10000});
+  await waitIdle(page);
+  const text = await downloadStyle();
+  assert.equal(JSON.parse(text).effects[0].pattern, 'bricks.png');
+  const expected = await nativeRender(text, wordPng, 'auto', folder);
+  assert.equal(await canvasShows(expected), 'same');
+  await assertToolStyleShows(text, wordPng, folder);
+  await page.select('#fx0-pattern', '@tiles');
+  await waitIdle(page);
+  assert.notEqual(await canvasShows(expected), 'same');
+
+  // Fills on a padded canvas: where they are laid out is the library's.
+  await page.select('#fx0-pattern', 'bricks.png');
+  await addEffect('gradient-fill');
+  await page.select('#fx1-gradient-style', 'radial');
+  await setField('#fx1-opacity', '60');
+  await addEffect('drop-shadow');
+  await setField('#fx2-distance', '14');
+  await waitIdle(page);
+  const padded = await downloadStyle();
+  const paddedExpected = await nativeRender(padded, wordPng, 'auto', folder);
+  assert.ok(paddedExpected.width > wordSample().width, `padded: ${paddedExpected.size}`);
+  assert.equal(await canvasShows(paddedExpected), 'same');
+  await assertToolStyleShows(padded, wordPng, folder);
+});
+
+test('broken files, refused documents and results too large are reported while the result stays', async () => {
   const shown = await canvasDigest();
   const header = Buffer.from(await encodePng(2, 2, new Uint8Array(16)));
   const huge = Buffer.from(header);
   huge.writeUInt32BE(16000, 16); huge.writeUInt32BE(16000, 20);  // 2^28 pixels at most, more than 2 GiB to render
+  const documents = {
+    'broken.json': '{"tessary-style": 1, "effects": [{"effect": "stroke",]}',
+    'range.json': '{"tessary-style": 1, "effects": [{"effect": "stroke", "size": 300}]}',
+    'typo.json': '{"tessary-style": 1, "effects": [{"effect": "stroke", "sise": 3}]}',
+    'mode.json': '{"tessary-style": 1, "effects": [{"effect": "gloss", "blend-mode": "mulitply"}]}',
+    'pattern.json': '{"tessary-style": 1, "effects": [{"effect": "pattern-fill", "pattern": "wood.png"}]}',
+  };
   const cases = [
-    ['#open-png', 'notes.png', Buffer.from('these are not the bytes of a picture'), /not a PNG file/],
-    ['#open-png', 'cut.png', header.subarray(0, 45), /corrupt PNG file/],
-    ['#open-png', 'huge.png', huge, /out of memory: a 16000x16000 picture needs \d+ MiB/],
-    ['#load-style', 'broken.json', Buffer.from('{"tessary-style": 1, "effects": [{"effect": "stroke",]}'), /not a JSON document/],
-    ['#load-style', 'range.json', Buffer.from('{"tessary-style": 1, "effects": [{"effect": "stroke", "size": 300}]}'),
-      /effects\[0\]\.size: 300 is outside 1\.\.250/],
-    ['#load-style', 'typo.json', Buffer.from('{"tessary-style": 1, "effects": [{"effect": "stroke", "sise": 3}]}'),
-      /effects\[0\]: unknown key 'sise'/],
-    ['#load-style', 'mode.json', Buffer.from('{"tessary-style": 1, "effects": [{"effect": "gloss", "blend-mode": "mulitply"}]}'),
-      /'mulitply' is not a blend mode/],
+    ['#open-png', 'notes.png', Buffer.from('these are not the bytes of a picture'), /^notes\.png: not a PNG file/],
+    ['#open-png', 'cut.png', header.subarray(0, 45), /^cut\.png: a corrupt PNG file/],
+    ['#open-png', 'huge.png', huge, /^huge\.png: out of memory: a 16000x16000 picture needs \d+ MiB/],
   ];
+  for (const [name, text] of Object.entries(documents)) {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, text);
+    // The page names the place as the library does: its own message.
+    const message = name === 'pattern.json' ? null : nativeRefusal(file);
+    cases.push(['#load-style', name, Buffer.from(text), message ? `${name}: ${message}` : /pattern 'wood\.png' has no pixels .*Open PNG/]);
+  }
   for (const [button, name, bytes, expected] of cases) {
     const file = path.join(work, name);
     fs.writeFileSync(file, bytes);
     await chooseFile(button, file);
     await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+    await waitIdle(page);
     const text = await messageText();
-    assert.match(text, expected, name);
-    if (name === 'notes.png') await screenshot(page, 'error');
+    if (typeof expected === 'string') assert.equal(text, expected, name);
+    else assert.match(text, expected, name);
+    if (name === 'broken.json') await screenshot(page, 'error');
     assert.equal(await canvasDigest(), shown, `${name}: the preview changed`);
     await page.click('#message-close');
   }
+  assert.match(nativeRefusal(path.join(work, 'broken.json')), /^line 1, column \d+: /);
+  assert.match(nativeRefusal(path.join(work, 'range.json')), /^effects\[0\]\.size: 300 is outside /);
+
+  // A pad too large for the page: out of memory, the last result stays, and
+  // the next pad that fits renders again. The last key of each pad is typed
+  // on its own, after the render of the pad before it.
+  await loadEmptyStyle();
+  await addEffect('color-fill');
+  await page.click('#pad-auto');
+  const typeLast = async (start, last) => {
+    await setField('#pad', start);
+    await waitIdle(page);
+    const shown = await canvasDigest();
+    await page.focus('#pad');
+    await page.keyboard.press('End');
+    await page.keyboard.type(last);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 30000});
+    await waitIdle(page);
+    assert.equal(await page.$eval('body', (b) => b.dataset.lastError), 'memory');
+    assert.equal(await canvasDigest(), shown, 'the preview changed');
+  };
+  await typeLast('900', '0');  // 18440x18200 pixels: more than a canvas shows
+  assert.match(await messageText(), /^out of memory: the result of 18440x18200 pixels \(pad 9000\); the page shows at most /);
+  await screenshot(page, 'out-of-memory');
+  await page.click('#message-close');
+  await typeLast('1200', '0');  // more bytes than the library can address in WebAssembly
+  assert.match(await messageText(), /^out of memory: pad 12000 on a 440x200 picture gives a result beyond what the library can address/);
+  await setField('#pad', '3');
+  await waitIdle(page);
+  assert.equal(await messageText(), '');
+  await page.click('#pad-auto');
+  await waitIdle(page);
+
+  // A colour the library refuses marks the field and changes nothing.
+  const filled = await canvasDigest();
+  await setField('#fx0-color', '#12g45');  // no part of it is a colour either
+  await page.waitForFunction(() => document.getElementById('fx0-color').title.includes("'#12g45'"), {timeout: 10000});  // the last key's answer
+  assert.equal(await page.$eval('#fx0-color', (f) => f.getAttribute('aria-invalid')), 'true');
+  assert.match(await page.$eval('#fx0-color', (f) => f.title), /^effects\[0\]\.color: '#12g45' is not a colour/);
+  await waitIdle(page);
+  assert.equal(await canvasDigest(), filled);
 });
 
 test('before and after, 100 % and fit', async () => {
-  await clickAndWaitForNewResult('#sample-word');
+  await addEffect('stroke');  // pads the result: the picture lies inside it
   const after = await canvasDigest();
+  const {width, height} = await page.$eval('#preview', (c) => ({width: c.width, height: c.height}));
+  const [, left, top] = /layer at \+(\d+)\+(\d+)/.exec(await page.$eval('#times', (t) => t.textContent)).map(Number);
+  const sample = wordSample(), placed = new Uint8Array(width * height * 4);
+  for (let y = 0; y < sample.height; ++y) {
+    placed.set(sample.rgba.subarray(y * sample.width * 4, (y + 1) * sample.width * 4), ((y + top) * width + left) * 4);
+  }
   await page.click('#toggle-before');
-  assert.equal(await canvasShows(wordSample()), 'same');
+  assert.equal(await canvasShows({width, height, rgba: placed}), 'same');
   await page.click('#toggle-before');
   assert.equal(await canvasDigest(), after);
   await page.click('#zoom-100');
-  assert.equal(await page.$eval('#preview', (c) => c.style.width), `${wordSample().width}px`);
+  assert.equal(await page.$eval('#preview', (c) => c.style.width), `${width}px`);
   await page.click('#zoom-fit');
-  assert.notEqual(await page.$eval('#preview', (c) => c.style.width), `${wordSample().width}px`);
+  assert.notEqual(await page.$eval('#preview', (c) => c.style.width), `${width}px`);
 });
 
 test('no console error, page error or failed request', () => {

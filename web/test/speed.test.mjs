@@ -1,7 +1,8 @@
 // Speed figures of the page, printed (not judged: the machine is shared): on
 // a 1024 x 1024 picture with a drop shadow, a gradient fill and a stroke, the
 // time from a slider step to the new result on the canvas, the worker's time
-// per effect against the native library's (AVX2 and SSE2 forms), and the
+// per effect and for the whole style against node's (the same WebAssembly)
+// and the native library's (AVX2 and SSE2 forms; tessary_web_bench), and the
 // page's frame times while a slider is dragged.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
@@ -73,8 +74,6 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   }
   const single = await page.evaluate(() => window.speed.results.splice(0));
   const latency = median(single.map((r) => r.onScreen));
-  const perEffect = {};
-  for (const r of single) for (const t of r.times) (perEffect[t.effect] ??= []).push(t.ms);
 
   // A drag across the size slider: frame intervals and results shown meanwhile.
   await page.$eval('#fx2-size-slider', (e) => e.scrollIntoView({block: 'center'}));
@@ -105,33 +104,33 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   assert.ok(finalSize > 3, 'the drag moved the slider');
   assert.ok(drag.results.length >= 2, 'results were shown during the drag');
 
-  // The same effects natively, with the page's settings.
-  const style = await page.evaluate(() => {
-    const values = {};
-    for (const item of document.querySelectorAll('#effects .effect')) {
-      const options = [];
-      for (const row of item.querySelectorAll('.option')) {
-        const control = row.querySelector('input[type="number"], input[type="text"], select, input[type="checkbox"]');
-        options.push(`--${row.dataset.option}`, control.type === 'checkbox' ? (control.checked ? 'yes' : 'no') : control.value);
-      }
-      values[item.dataset.effect] = options;
-    }
-    return values;
-  });
-  const nativeArgs = [];
-  for (const [effect, options] of Object.entries(style)) nativeArgs.push(effect, ...options, ',');
-  const times = (form) => JSON.parse(execFileSync(path.join(kBuild, 'native', 'bin', 'tessary_web_times'),
-    [file, '15', '--form', form, ...nativeArgs]).toString()).effects;
-  const avx2 = times('avx2'), sse2 = times('sse2');
+  // Each effect alone (a style of that effect, pad 0) and the whole style
+  // (auto pad): in the page's worker, in node (the same WebAssembly) and
+  // natively with the AVX2 and the SSE2 kernels (the width of SIMD128).
+  const whole = await page.evaluate(() => window.playground.doc());
+  const effects = JSON.parse(whole).effects;
+  const alone = effects.map((e) => JSON.stringify({'tessary-style': 1, effects: [e]}));
+  const runs = 11;
+  const inPage = await page.evaluate((docs, w, n) => Promise.all([window.playground.time(docs, 0, n),
+    window.playground.time([w], -1, n)]), alone, whole, runs);
+  const bench = (program, ...form) => JSON.parse(execFileSync(program[0], [...program.slice(1), String(runs), ...form,
+    '--pad', '0', ...alone, '--pad', 'auto', whole]).toString()).times;
+  const nativeBench = path.join(kBuild, 'native', 'bin', 'tessary_web_bench');
+  const avx2 = bench([nativeBench], '--form', 'avx2'), sse2 = bench([nativeBench], '--form', 'sse2');
+  const node = bench([process.execPath, path.join(kBuild, 'wasm', 'bin', 'tessary_web_bench.js')]);
 
   console.log('\nspeed, 1024 x 1024, drop shadow + gradient fill + stroke, headless Chromium');
   console.log(`  slider step to the result on screen: median ${latency.toFixed(1)} ms over ${steps} steps (goal 100 ms: ${latency <= 100 ? 'met' : 'not met'})`);
-  console.log(`  whole render in the worker: median ${median(single.map((r) => r.ms)).toFixed(1)} ms`);
-  console.log('  effect           wasm ms  native AVX2  native SSE2  wasm/AVX2  wasm/SSE2');
-  for (const e of avx2) {
-    const w = median(perEffect[e.effect]), s = sse2.find((x) => x.effect === e.effect).ms;
-    console.log(`  ${e.effect.padEnd(15)}${fmt(w)}  ${fmt(e.ms)}      ${fmt(s)}      ${(w / e.ms).toFixed(2).padStart(5)}      ${(w / s).toFixed(2).padStart(5)}`);
-  }
+  console.log(`  whole render in the worker (auto pad): median ${median(single.map((r) => r.ms)).toFixed(1)} ms`);
+  console.log('  milliseconds         page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
+  const row = (label, page, k) => console.log(`  ${label.padEnd(20)}${fmt(page)}    ${fmt(node[k].ms)}     ${fmt(avx2[k].ms)}      ${fmt(sse2[k].ms)}` +
+    `      ${(page / avx2[k].ms).toFixed(2).padStart(5)}      ${(page / sse2[k].ms).toFixed(2).padStart(5)}`);
+  effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k].ms, k));
+  row('whole, auto pad', inPage[1][0].ms, effects.length);
+  const sizing = effects.length;
+  console.log(`  of which the automatic pad's measure (VXS_GetPaddedSize): node wasm ${node[sizing].sizing_ms.toFixed(1)} ms, ` +
+    `native AVX2 ${avx2[sizing].sizing_ms.toFixed(1)} ms, SSE2 ${sse2[sizing].sizing_ms.toFixed(1)} ms; ` +
+    `reading the document (VXS_ParseStyle) in the page: ${inPage[1][0].parseMs.toFixed(1)} ms`);
   const f = drag.frames;
   console.log(`  dragging: ${f.length} frames, interval median ${median(f).toFixed(1)} ms, ` +
     `95th ${[...f].sort((a, b) => a - b)[Math.floor(f.length * 0.95)].toFixed(1)} ms, max ${Math.max(...f).toFixed(1)} ms; ` +
