@@ -78,7 +78,7 @@ def _named(names, label):
 
 
 _blend_mode = _named(BLEND_MODES, "blend-mode")
-_gradient_style = _named(GRADIENT_STYLES, "gradient-style")
+_gradient_style = _named(GRADIENT_STYLES[:5], "gradient-style")  # shape-burst is a stroke's (tessary.Style)
 _gradient_preset = _named(GRADIENT_PRESETS, "gradient preset")
 _contour_preset = _named(CONTOURS, "contour")
 _position = _named(STROKE_POSITIONS, "stroke position")
@@ -393,8 +393,9 @@ EFFECTS = {}
 
 
 class Effect:
-    def __init__(self, name, entry_point, options, arguments, doc):
+    def __init__(self, name, entry_point, options, arguments, doc, styled=None):
         self.name = name
+        self.styled = styled  # settings dict -> the options of a style of this effect alone, or None
         self.keyword = name.replace("-", "_")
         self.entry_point = entry_point
         self.options = options
@@ -460,6 +461,11 @@ class Effect:
             mask = _check_mask(mask, height, width)
         lib = _library.current()
         values = self.settings(given, lib, swap)
+        styled = self.styled(values) if self.styled is not None else None
+        if styled is not None:  # what the entry point cannot draw, drawn as the tool does: by the styles library
+            from ._style import Style
+            result = Style([(self.name, styled)]).apply(image, mask=mask, pad=0, order=order)
+            return result if out is None else np.copyto(out, result) or out
         dest_pitch = _pitch(out) if out is not None else None
 
         # Src and Dest share one Stride; at most one copy of the picture is made.
@@ -553,7 +559,11 @@ Effect("gradient-fill", "VX_FillWithGradient",
        lambda s: ((s["blend_mode"], s["opacity"], s["angle"], s["scale"], s["reverse"], s["suppress_ramp"],
                    s["smooth"], s["gradient_style"], s["preset"]), None),
        "Paints a built-in gradient over the shape; suppress_ramp does nothing, as the library always builds "
-       "the ramp.")
+       "the ramp; diamond is drawn by the styles library.",
+       lambda s: None if s["gradient_style"] != 4 else {
+           "blend-mode": BLEND_MODES[s["blend_mode"]], "opacity": s["opacity"], "angle": s["angle"],
+           "scale": s["scale"], "reverse": bool(s["reverse"]), "smooth": bool(s["smooth"]),
+           "gradient-style": "diamond", "preset": GRADIENT_PRESETS[s["preset"]]})
 
 Effect("pattern-fill", "VX_FillWithPattern",
        [_blend("normal"), _opacity(100), Option("pattern", _pattern, TILES), _integer("scale", 100)],
@@ -628,4 +638,8 @@ def find_effect(name):
             return effect
     if wanted in ("alphachannel", "getalphachannel"):
         return "alpha-channel"
+    styled = [e for e, entry in (_tables.effects() or {}).items() if entry.get("style-only")]
+    for effect in styled:
+        if wanted == squash(effect):
+            raise ValueError(f"{effect} is drawn by the styles library only: tessary.Style([({effect!r}, {{...}})])")
     raise ValueError(f"unknown effect {name!r}; effects: {', '.join(list(EFFECTS) + ['alpha-channel'])}")

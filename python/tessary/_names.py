@@ -14,7 +14,9 @@ CONTOURS = ("linear", "peak", "valley", "late-rise", "dip", "s-shape", "fast-ris
 
 STROKE_POSITIONS = ("outside", "inside", "center")
 
-GRADIENT_STYLES = ("linear", "radial", "angle", "reflected")
+# diamond is drawn by the styles library (gradient_fill draws it through tessary.Style); shape-burst is a
+# stroke's gradient only (tessary.Style).
+GRADIENT_STYLES = ("linear", "radial", "angle", "reflected", "diamond", "shape-burst")
 
 GRADIENT_PRESETS = (
     "black-white", "black-transparent", "red-green", "violet-orange",

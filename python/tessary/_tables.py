@@ -31,7 +31,10 @@ def _description():
         if text is None:  # the library ran out of memory building it
             return None
         table = {entry["name"]: entry for entry in json.loads(text.decode("utf-8"))["effects"]}
-        by_name = {name: {option["name"]: option for option in entry["options"]} for name, entry in table.items()}
+        # The options the effect functions take: a style-only one (a stroke's gradient angle, ...) is
+        # tessary.Style's alone.
+        by_name = {name: {option["name"]: option for option in entry["options"] if not option.get("style-only")}
+                   for name, entry in table.items()}
         _described = found = (lib, table, by_name)
     return found
 
@@ -50,16 +53,17 @@ def options(effect):
 
 # ---- values beyond an option's range
 
-# What the library does beyond an option's range, as the table words it (the text before " beyond the
-# range"): which ends the package clamps to, with a warning (the others go to the library as given), and
-# how the docstrings say it.
+# Every value beyond an option's range is brought to the nearest end, with a warning, as the tool does
+# (style documents refuse it). The library on its own takes such values as the table words it (the text
+# before " beyond the range"); the docstrings say so, in these words.
 BEYOND = {
-    "clamps": ("both", "the nearest end is used"),
-    "truncates toward zero, then clamps": ("both", "the nearest end is used"),
-    "truncates, then clamps": ("both", "the nearest end is used"),
-    "takes a negative value as 0": ("below", None),
-    "uses as given": (None, "the value is used as given"),
-    "does not clamp (0 or less gives one pixel)": (None, "the value is used as given (0 or less gives one pixel)"),
+    "clamps": "the library clamps too",
+    "truncates toward zero, then clamps": "the library truncates toward zero, then clamps too",
+    "truncates, then clamps": "the library truncates, then clamps too",
+    "takes a negative value as 0": "the library on its own takes a negative value as 0 and a larger one as given",
+    "uses as given": "the library on its own uses the value as given",
+    "does not clamp (0 or less gives one pixel)": "the library on its own does not clamp (0 or less gives one "
+                                                  "pixel)",
 }
 
 
@@ -77,20 +81,19 @@ def shown(value):
 
 
 def limit(keyword, option, value, given):
-    """(the value to pass, a warning text or None) for a converted integer or number value: beyond the range
-    on an end the library clamps, that end and 'size=500 is above 250; 250 used'."""
+    """(the value to pass, a warning text or None) for a converted integer or number value: beyond the
+    option's range, the nearest end and 'size=500 is above 250; 250 used' (the tool's note)."""
     if option is None or "min" not in option:
         return value, None
-    ends = BEYOND.get(beyond(option), (None, None))[0]
     low, high = option["min"], option["max"]
-    if ends in ("both", "below") and value < low:
-        used, side, end = low, "below", low
-    elif ends == "both" and value > high:
-        used, side, end = high, "above", high
+    if value < low:
+        used, side = low, "below"
+    elif value > high:
+        used, side = high, "above"
     else:
         return value, None
     used = float(used) if isinstance(value, float) else int(used)
-    return used, f"{keyword}={shown(given)} is {side} {shown(end)}; {shown(used)} used"
+    return used, f"{keyword}={shown(given)} is {side} {shown(used)}; {shown(used)} used"
 
 
 # ---- colours
@@ -187,16 +190,11 @@ def _parameter(keyword, kind, default, option, not_offered):
         meaning = ("True" if meaning.startswith("yes") else "False") + meaning[meaning.index(":"):]
     parts = [_sentence(meaning)] if meaning else []
     if option is not None and "min" in option:
-        words = beyond(option)
-        ends, said = BEYOND.get(words, (None, f"the library {words}"))
         span = f"{shown(option['min'])}..{shown(option['max'])}"
-        if ends == "both":
-            parts.append(f"Beyond {span} {said}, with a UserWarning.")
-        elif ends == "below":
-            parts.append(f"Below {shown(option['min'])}, {shown(option['min'])} is used, with a UserWarning; "
-                         f"above {shown(option['max'])} the value is used as given.")
-        else:
-            parts.append(f"Beyond {span} {said}.")
+        words = beyond(option)
+        said = BEYOND.get(words, f"the library on its own {words}" if words else None)
+        parts.append(f"Beyond {span} the nearest end is used, with a UserWarning, as the tool does"
+                     + (f" ({said})." if said else "."))
     if option is not None and option.get("names"):
         names = option["names"]
         parts.append(f"One of {choices(names)}, or its number 0..{len(names) - 1}.")
@@ -225,9 +223,17 @@ def docstring(effect, settings):
     if table is None or effect.name not in table:
         return None
     entry = table[effect.name]
-    offered = {option["name"]: option for option in entry["options"]}
+    offered = {alias["name"]: alias for alias in entry.get("aliases", [])}  # preset, which sets gradient
+    offered.update((o["name"], o) for o in entry["options"] if not o.get("style-only"))
     dropped = {item["name"]: item["why"] for item in entry.get("not-offered", [])}
-    lines = [f"{_sentence(entry['meaning'])} Calls {entry['function']}.\n", "Parameters", "----------"]
+    lines = [f"{_sentence(entry['meaning'])} Calls {entry['function']}.\n"]
+    taken = {name for _, name, _, _, _ in settings}
+    styled = [o["name"] for o in entry["options"] if o.get("style-only") and o["name"] not in taken]
+    if styled:
+        lines.append(textwrap.fill(f"tessary.Style also takes {', '.join(styled[:-1]) + ' and ' if styled[1:] else ''}"
+                                   f"{styled[-1]} for this effect.", 100,
+                                   break_on_hyphens=False) + "\n")
+    lines += ["Parameters", "----------"]
     text = _entry("image", *COMMON["image"])
     for keyword, name, kind, default, components in settings:
         heading, words = _parameter(keyword, kind, default, offered.get(name), dropped.get(name))

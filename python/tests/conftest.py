@@ -57,3 +57,13 @@ def tool():
 @pytest.fixture
 def library():
     return tessary._library.current()
+
+
+def function_options(entry):
+    """The options of a table entry that the effect functions take: not 'enabled', not style-only ones."""
+    return [o for o in entry["options"] if o["name"] != "enabled" and not o.get("style-only")]
+
+
+def function_effects(described):
+    """{name: entry} of the effects that have a function (a style-only effect is tessary.Style's alone)."""
+    return {name: entry for name, entry in described.items() if not entry.get("style-only")}

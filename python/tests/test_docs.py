@@ -11,7 +11,7 @@ import sys
 import pytest
 
 import tessary
-from conftest import PACKAGE_ROOT
+from conftest import PACKAGE_ROOT, function_options
 
 FUNCTIONS = {e: getattr(tessary, e.replace("-", "_")) for e in tessary.EFFECTS if e != "alpha-channel"}
 ENTRY = re.compile(r"^(\w+(?:, \w+)*) : (.*)\n((?:    .*(?:\n|$))*)", re.M)
@@ -44,7 +44,8 @@ def table_default(option):
 def test_every_parameter_is_documented_as_the_table_gives_it(described, effect):
     function = FUNCTIONS[effect]
     entry = described[effect]
-    table = {o["name"]: o for o in entry["options"] if o["name"] != "enabled"}
+    table = {o["name"]: o for o in function_options(entry)}
+    aliases = {a["name"]: a for a in entry["aliases"]}  # an alias a function may take (preset, which sets gradient)
     dropped = {o["name"]: o["why"] for o in entry["not-offered"]}
     params = inspect.signature(function).parameters
     docs = documented(function)
@@ -53,8 +54,13 @@ def test_every_parameter_is_documented_as_the_table_gives_it(described, effect):
 
     settings = [p for p in params if p not in ("image", "mask", "out", "order")]
     components = {p for p in settings if p.split("_")[-1] in COMPONENTS}
-    assert {name.replace("-", "_") for name in table} | {name.replace("-", "_") for name in dropped} == \
-        set(settings) - components
+    names = {keyword.replace("_", "-") for keyword in set(settings) - components}
+    assert set(table) | set(dropped) <= names <= set(table) | set(dropped) | set(aliases)
+    styled = [o["name"] for o in entry["options"] if o.get("style-only") and o["name"] not in names]
+    if styled:  # the options only tessary.Style takes are named before the parameters
+        said = (", ".join(styled[:-1]) + " and " if styled[1:] else "") + styled[-1]
+        intro = " ".join(function.__doc__.split("Parameters")[0].split())
+        assert f"tessary.Style also takes {said} for this effect" in intro
     for keyword in settings:
         heading, body = docs[keyword]
         default = params[keyword].default
@@ -66,8 +72,10 @@ def test_every_parameter_is_documented_as_the_table_gives_it(described, effect):
         if name in dropped:
             assert name not in table and dropped[name] in body, keyword
             continue
-        option = table[name]
-        assert default == table_default(option) and type(default) is type(table_default(option)), keyword
+        option = table.get(name) or aliases[name]
+        set_by = option if "default" in option else \
+            next(o for o in entry["options"] if o["name"] == option["sets"])  # an alias: the default it sets
+        assert default == table_default(set_by) and type(default) is type(table_default(set_by)), keyword
         meaning = option["meaning"][1:]
         if option["kind"] == "switch" and option["meaning"].startswith(("yes:", "no:")):
             meaning = ("True" if option["meaning"].startswith("yes") else "False") + meaning[meaning.index(":"):]
@@ -78,7 +86,7 @@ def test_every_parameter_is_documented_as_the_table_gives_it(described, effect):
             unit = f" {option['unit']}" if option["unit"] else ""
             span = f"{number(option['min'])}..{number(option['max'])}"
             assert f"{span}{unit}" in heading, keyword
-            assert f"Beyond {span}" in body or f"Below {number(option['min'])}" in body, keyword
+            assert f"Beyond {span} the nearest end is used, with a UserWarning, as the tool does" in body, keyword
         for spelled in option.get("names", []):
             assert re.search(rf"(^|[ ,]){re.escape(spelled)}[ ,.]", body), (keyword, spelled)
         if option.get("names"):

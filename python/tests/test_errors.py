@@ -82,7 +82,7 @@ BAD_CALLS = [
     (TypeError, tessary.drop_shadow, IMAGE, {"contour": np.zeros(256, np.int64)}),
     (ValueError, tessary.stroke, IMAGE, {"position": "around"}),
     (ValueError, tessary.gloss, IMAGE, {"invert": "maybe"}),
-    (ValueError, tessary.gradient_fill, IMAGE, {"gradient_style": "diamond"}),
+    (ValueError, tessary.gradient_fill, IMAGE, {"gradient_style": "shape-burst"}),
     (ValueError, tessary.gradient_fill, IMAGE, {"preset": 7}),
     (ValueError, tessary.pattern_fill, IMAGE, {"pattern": "@bricks"}),
     (ValueError, tessary.pattern_fill, IMAGE, {"pattern": IMAGE[..., :3]}),

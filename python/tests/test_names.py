@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import tessary
+from conftest import function_effects
 
 
 def tool_text(tool, *args):
@@ -22,15 +23,17 @@ def listed(text, heading):
     return tuple(name for _, name in rows)
 
 
-def test_effects_and_names_are_the_tools(tool):
+def test_effects_and_names_are_the_tools(tool, described):
     text = tool_text(tool, "list")
-    effects = tuple(re.findall(r"^  ([a-z-]+)\s+VX_\w+:", text, re.M))
-    assert effects == tessary.EFFECTS
+    effects = re.findall(r"^  ([a-z-]+)\s+VX_\w+:", text, re.M)
+    # A style-only effect (outer-glow, inner-glow) has no function: tessary.Style draws it.
+    assert tuple(e for e in effects if e in function_effects(described) or e == "alpha-channel") == tessary.EFFECTS
+    assert set(effects) - set(tessary.EFFECTS) == set(described) - set(function_effects(described))
     assert listed(text, "Blend modes") == tessary.BLEND_MODES
-    assert listed(text, "Contour presets") == tessary.CONTOURS
+    assert listed(text, "Contours") == tessary.CONTOURS
     assert listed(text, "Gradient presets") == tessary.GRADIENT_PRESETS
     assert listed(text, "Gradient styles") == tessary.GRADIENT_STYLES
-    assert listed(text, "Stroke positions") == tessary.STROKE_POSITIONS
+    assert listed(text, "Positions") == tessary.STROKE_POSITIONS
 
 
 def spelled(value):
@@ -42,15 +45,43 @@ def spelled(value):
     return str(value)
 
 
+def help_options(text):
+    """([(option, default)] of the help's options, [options it does not offer]): an option's lines are
+    one entry, wrapped, its default at the end."""
+    offered, dropped = text.split("\nOptions:\n", 1)[1].split("\nA number beyond", 1)[0], ""
+    if "\nNot offered" in offered:
+        offered, dropped = offered.split("\nNot offered", 1)
+    entries = [" ".join(e.split()) for e in re.split(r"\n(?=  --)", offered.strip("\n"))]
+    options = []
+    for entry in entries:
+        found = re.fullmatch(r"--([a-z-]+) .*\(default (.*)\)", entry)
+        assert found, entry
+        options.append(found.groups())
+    return options, re.findall(r"^  --([a-z-]+)  ", dropped, re.M)
+
+
 @pytest.mark.parametrize("effect", [e for e in tessary.EFFECTS if e != "alpha-channel"])
-def test_settings_and_defaults_are_the_tools(tool, effect):
-    options = re.findall(r"^  --([a-z-]+) .*\(default (.*)\)$", tool_text(tool, "help", effect), re.M)
+def test_settings_and_defaults_are_the_tools(tool, described, effect):
+    text = tool_text(tool, "help", effect)
+    options, dropped = help_options(text)
+    entry = described[effect]
+    styled = {o["name"] for o in entry["options"] if o.get("style-only")}
+    aliases = {a["name"]: a["sets"] for a in entry["aliases"]}
     function = getattr(tessary, effect.replace("-", "_"))
     params = inspect.signature(function).parameters
     ours = [(name.replace("_", "-"), spelled(p.default)) for name, p in params.items()
             if p.default is not inspect.Parameter.empty and p.default is not None and name != "order"]
-    assert ours == options
-    assert function.effect.entry_point in tool_text(tool, "help", effect)
+    # Every option of the tool's but the style-only ones (and the aliases), in its order, with its default...
+    assert [o for o in ours if o[0] not in aliases and o[0] not in dropped] == \
+        [o for o in options if o[0] not in styled and o[0] not in aliases]
+    # ...the ones it does not offer still taken, as documented no-ops...
+    assert {name for name, _ in ours} & set(dropped) == {o["name"] for o in entry["not-offered"]} == set(dropped)
+    # ...and an alias taken (preset) defaults to the default of what it sets.
+    defaults = dict(options)
+    for name, default in ours:
+        if name in aliases:
+            assert name in defaults and default == defaults[aliases[name]], name
+    assert function.effect.entry_point in text
 
 
 @pytest.mark.parametrize("spelling, number", [

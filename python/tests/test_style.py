@@ -116,6 +116,29 @@ def test_keyword_form_document_and_round_trip_agree(tmp_path):
     assert (document.order, document.fill_opacity, document.opacity) == ("listed", 50, 100)
 
 
+def test_a_glow_of_stops_and_a_stroke_painted_with_a_gradient_give_the_tools_bytes(tool, tmp_path):
+    # Style-only effects and options: no function draws them; the tool draws the same document.
+    style = tessary.Style([("outer-glow", {"size": 6, "spread": 10, "gradient": "0:#ff0000,100:#0000ff@0"}),
+                           ("stroke", {"fill_type": "gradient", "gradient": "violet-orange",
+                                       "gradient_style": "shape-burst", "size": 4}),
+                           ("inner_glow", {"source": "center", "color": "#40ff80", "range": 60})])
+    image = picture()
+    out = style.apply(image, mask=SOFT_MASK)
+    plain = tessary.Style([("stroke", {"size": 4})]).apply(image, mask=SOFT_MASK, pad=0)
+    assert not np.array_equal(style.apply(image, mask=SOFT_MASK, pad=0), plain)
+    (tmp_path / "glow.json").write_text(style.to_json())
+    Image.fromarray(image, "RGBA").save(tmp_path / "in.png")
+    Image.fromarray(SOFT_MASK, "L").save(tmp_path / "mask.png")
+    subprocess.run([tool, "style", str(tmp_path / "in.png"), str(tmp_path / "out.png"), "--style",
+                    str(tmp_path / "glow.json"), "--mask", str(tmp_path / "mask.png")], check=True, capture_output=True)
+    with Image.open(tmp_path / "out.png") as written:
+        np.testing.assert_array_equal(out, np.asarray(written))
+    again = tessary.Style.from_json(style.to_json())
+    assert again == style and again.to_json() == style.to_json()
+    assert json.loads(style.to_json())["effects"][1]["fill-type"] == "gradient"
+    np.testing.assert_array_equal(again.apply(image, mask=SOFT_MASK), out)
+
+
 def doc(*effects, **top):
     return json.dumps({"tessary-style": 1, **top, "effects": list(effects)})
 

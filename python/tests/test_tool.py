@@ -39,6 +39,8 @@ CASES = [
     ("gradient-fill", {"gradient_style": "angle", "preset": "transparent-rainbow", "angle": 30}, None),
     ("gradient-fill", {"gradient_style": "reflected", "preset": "red-green", "smooth": True, "scale": 60,
                        "blend_mode": "hard-light"}, SOFT_MASK),
+    ("gradient-fill", {"gradient_style": "diamond", "preset": "blue-red-yellow", "angle": 33.5, "scale": 80,
+                       "reverse": True, "suppress_ramp": True, "blend_mode": "overlay", "opacity": 90}, SOFT_MASK),
     ("pattern-fill", {}, None),
     ("pattern-fill", {"scale": 250, "blend_mode": "multiply", "opacity": 80}, None),
     ("pattern-fill", {"pattern": PATTERN, "scale": 130, "blend_mode": "difference"}, SOFT_MASK),
@@ -64,10 +66,12 @@ def option_text(value, directory, name):
     return str(value)
 
 
-def run_tool(tool, directory, effect, settings, mask, source):
+def run_tool(tool, directory, effect, settings, mask, source, dropped=()):
+    """The tool's pixels; the settings it does not offer (dropped), which do nothing, left out: it refuses them."""
     args = [tool, "apply", str(source), str(directory / "out.png"), effect]
     for key, value in settings.items():
-        args += ["--" + key.replace("_", "-"), option_text(value, directory, key)]
+        if key.replace("_", "-") not in dropped:
+            args += ["--" + key.replace("_", "-"), option_text(value, directory, key)]
     if mask is not None:
         Image.fromarray(mask, "L").save(directory / "mask.png")
         args += ["--mask", str(directory / "mask.png")]
@@ -79,11 +83,16 @@ def run_tool(tool, directory, effect, settings, mask, source):
 
 @pytest.mark.parametrize("effect, settings, mask", CASES,
                          ids=[f"{c[0]}-{i}" for i, c in enumerate(CASES)])
-def test_same_pixels_as_the_tool(tool, tmp_path, effect, settings, mask):
+def test_same_pixels_as_the_tool(tool, described, tmp_path, effect, settings, mask):
     rgba = picture()
     source = tmp_path / "in.png"
     Image.fromarray(rgba, "RGBA").save(source)
-    expected = run_tool(tool, tmp_path, effect, settings, mask, source)
+    dropped = {o["name"]: o["why"] for o in described.get(effect, {}).get("not-offered", [])}
+    expected = run_tool(tool, tmp_path, effect, settings, mask, source, dropped)
+    for name in dropped.keys() & {key.replace("_", "-") for key in settings}:
+        refused = subprocess.run([tool, "apply", str(source), str(tmp_path / "no.png"), effect, f"--{name}", "1"],
+                                 capture_output=True, text=True)
+        assert refused.returncode == 2 and f"--{name} is not offered by {effect}: {dropped[name]}" in refused.stderr
 
     if effect == "alpha-channel":
         levels = tessary.alpha_channel(rgba) if mask is None else mask

@@ -1,5 +1,5 @@
-"""Values beyond a setting's range: the ones the library clamps give a UserWarning naming the setting and
-the value used (and the pixels the library gives for the value as given); the ones it refuses raise
+"""Values beyond a setting's range are brought to its nearest end, as the tool does: a UserWarning names the
+setting and the value used (the tool's note), and the pixels are the tool's; values the library refuses raise
 ValueError naming the setting, before the library is called."""
 
 import ctypes
@@ -14,7 +14,7 @@ import pytest
 from PIL import Image
 
 import tessary
-from conftest import picture
+from conftest import function_effects, function_options, picture
 
 FUNCTIONS = {e: getattr(tessary, e.replace("-", "_")) for e in tessary.EFFECTS if e != "alpha-channel"}
 ENTRY_POINTS = ["VX_FillWithColor", "VX_DropShadow", "VX_InnerShadow", "VX_Gloss", "VX_Stroke",
@@ -27,57 +27,57 @@ def shown(value):
 
 
 def test_the_package_knows_every_way_the_table_says_the_library_takes_values_beyond_a_range(described):
-    # A new wording would leave its options passed as given without a warning: it must be looked at.
+    # The docstrings say what the library does on its own in these words: a new wording must be looked at.
     words = {o["library"].split(" beyond the range")[0] for e in described.values() for o in e["options"]
              if "library" in o}
     assert words <= set(tessary._tables.BEYOND)
 
 
 def beyond_cases(described):
-    """(effect, tool option, value below or above its range, the warning or None) for every ranged option."""
+    """(effect, tool option, value below or above its range, the warning) for every ranged option."""
     cases = []
-    for effect, entry in described.items():
-        for option in entry["options"]:
+    for effect, entry in function_effects(described).items():
+        for option in function_options(entry):
             if "min" not in option:
                 continue
-            ends = tessary._tables.BEYOND[option["library"].split(" beyond the range")[0]][0]
             step = 7.5 if option["kind"] == "number" else 7
             keyword = option["name"].replace("-", "_")
             for side, value, end in (("below", option["min"] - step, option["min"]),
                                      ("above", option["max"] + step, option["max"])):
-                clamped = ends == "both" or (ends == "below" and side == "below")
-                note = f"{keyword}={shown(value)} is {side} {shown(end)}; {shown(end)} used" if clamped else None
-                cases.append((effect, option["name"], value, note))
+                cases.append((effect, option["name"], value, f"{keyword}={shown(value)} is {side} {shown(end)}; "
+                                                             f"{shown(end)} used"))
     return cases
 
 
 def run_tool(tool, tmp_path, effect, option, value):
+    """The tool's pixels and its note for one option's value."""
     Image.fromarray(picture(), "RGBA").save(tmp_path / "in.png")
-    subprocess.run([tool, "apply", str(tmp_path / "in.png"), str(tmp_path / "out.png"), effect, f"--{option}",
-                    shown(value)], check=True, capture_output=True)
+    done = subprocess.run([tool, "apply", str(tmp_path / "in.png"), str(tmp_path / "out.png"), effect,
+                           f"--{option}", shown(value)], check=True, capture_output=True, text=True)
     with Image.open(tmp_path / "out.png") as written:
-        return np.asarray(written).copy()
+        return np.asarray(written).copy(), done.stderr
 
 
-def test_values_beyond_the_range_warn_where_clamped_and_give_the_tools_pixels(described, tool, tmp_path):
+def test_values_beyond_the_range_warn_and_give_the_tools_pixels(described, tool, tmp_path):
     cases = beyond_cases(described)
-    assert any(note is None for *_, note in cases) and any(note for *_, note in cases)
+    assert {effect for effect, *_ in cases} == set(FUNCTIONS)
     for effect, option, value, note in cases:
         keyword = option.replace("-", "_")
-        # The tool passes the value as given: the library's own clamping must give what the package's does.
-        expected = run_tool(tool, tmp_path, effect, option, value)
+        expected, said = run_tool(tool, tmp_path, effect, option, value)
+        # The tool's note says the same, in its own spelling of the option.
+        assert f"--{option} {shown(value)} " + note.split(" ", 1)[1] in said, (effect, option, value, said)
         _libc.srand(1)  # noise draws from rand(), which the tool's fresh process starts at seed 1
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
             result = FUNCTIONS[effect](picture(), **{keyword: value})
-        assert [str(w.message) for w in caught] == ([note] if note else []), (effect, option, value)
+        assert [str(w.message) for w in caught] == [note], (effect, option, value)
         assert all(w.category is UserWarning and w.filename == __file__ for w in caught)
         np.testing.assert_array_equal(result, expected, err_msg=f"{effect} --{option} {value}")
 
 
 def test_the_ends_of_each_range_give_no_warning(described):
-    for effect, entry in described.items():
-        for option in entry["options"]:
+    for effect, entry in function_effects(described).items():
+        for option in function_options(entry):
             if "min" in option:
                 for value in (option["min"], option["max"]):
                     with warnings.catch_warnings():
@@ -121,8 +121,8 @@ def no_image_calls(library, monkeypatch):
      "darken, multiply, color-burn, linear-burn, darker-color, lighten, screen, color-dodge, linear-dodge, "
      "lighter-color, overlay, soft-light, hard-light, vivid-light, linear-light, pin-light, hard-mix, difference, "
      "exclusion, subtract or divide (or a number 0..22)"),
-    (tessary.gradient_fill, {"gradient_style": "diamond"},
-     "gradient_style='diamond': expects linear, radial, angle or reflected (or a number 0..3)"),
+    (tessary.gradient_fill, {"gradient_style": "shape-burst"},
+     "gradient_style='shape-burst': expects linear, radial, angle, reflected or diamond (or a number 0..4)"),
     (tessary.gradient_fill, {"preset": 7}, "preset=7: expects black-white, black-transparent, red-green, "
      "violet-orange, blue-red-yellow, blue-yellow-blue or transparent-rainbow (or a number 0..6)"),
     (tessary.gloss, {"contour": "cone"},
