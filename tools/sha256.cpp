@@ -59,6 +59,7 @@ void Sha256::Block(const uint8_t* Data) {
 }
 
 void Sha256::Add(std::span<const uint8_t> Bytes) {
+    if (Bytes.empty()) return;  // an empty span may hold no pointer, which memcpy may not take
     length_ += Bytes.size();
     std::size_t at = 0;
     if (pendingSize_ > 0) {

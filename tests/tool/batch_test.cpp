@@ -6,7 +6,9 @@
 #ifdef TESSARY_CLI_PATH
 
 #include <signal.h>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -146,7 +148,15 @@ TEST(ToolBatch, StoppedBatchLeavesNoPartialFileAndResumes) {
         // Stopped once a few outputs are in place, while others are being written.
         alignas(inotify_event) char events[4096];
         int placed = 0;
-        while (placed < 3) {
+        bool ended = false;  // the batch stopped by itself before three outputs were in place
+        while (placed < 3 && !ended) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 200) == 0) {
+                siginfo_t info{};  // left for WaitTool to collect (WNOWAIT)
+                ended = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                        info.si_pid == pid;
+                continue;
+            }
             const ssize_t n = read(watch, events, sizeof events);
             if (n <= 0) break;
             for (ssize_t at = 0; at < n;) {
