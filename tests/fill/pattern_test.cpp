@@ -186,7 +186,10 @@ TEST(FillWithPattern, PatternAtItsOwnSizeIsReadInPlace) {
         int scale = 100;
         if (trial % 3 == 1) scale = pw == 1 && ph == 1 ? 50 + static_cast<int>(rng() % 100) : 100 + static_cast<int>(rng() % 2);
         if (ScaledPatternSide(pw, scale) != pw || ScaledPatternSide(ph, scale) != ph) scale = 100;
-        const int mode = static_cast<int>(rng() % 23), opacity = static_cast<int>(rng() % 101);
+        // Every mode but dissolve, which reseeds from the clock: a model and a
+        // call a second apart would draw different speckle.
+        const int drawn = static_cast<int>(rng() % 22), mode = drawn >= VX_BLEND_DISSOLVE ? drawn + 1 : drawn;
+        const int opacity = static_cast<int>(rng() % 101);
         const std::vector<uint8_t> p = test::RandomBytes(static_cast<size_t>(ps) * ph, rng());
         const std::vector<uint8_t> src = test::RandomBytes(static_cast<size_t>(stride) * h, rng());
         const std::vector<uint8_t> mask = test::RandomBytes(static_cast<size_t>(w) * h, rng());
