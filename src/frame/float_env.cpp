@@ -1,12 +1,12 @@
 #include "float_env.h"
 
-#if TESSARY_HAVE_SSE2
+#if defined(TESSARY_FLOAT_ENV_SSE)
 #include <xmmintrin.h>
 #endif
 
 namespace tessary {
 
-#if TESSARY_HAVE_SSE2
+#if defined(TESSARY_FLOAT_ENV_SSE)
 namespace {
 // Round to nearest, every exception masked, no flush to zero, flags clear.
 constexpr unsigned int kDefaultCsr = 0x1F80;
@@ -32,13 +32,16 @@ DefaultFloatEnv::~DefaultFloatEnv() {
 #endif
     _mm_setcsr(HostCsr_);
 }
-#else
+#elif defined(TESSARY_FLOAT_ENV_C)
 DefaultFloatEnv::DefaultFloatEnv() {
     std::fegetenv(&Host_);
     std::fesetenv(FE_DFL_ENV);
 }
 
 DefaultFloatEnv::~DefaultFloatEnv() { std::fesetenv(&Host_); }
+#else
+DefaultFloatEnv::DefaultFloatEnv() = default;
+DefaultFloatEnv::~DefaultFloatEnv() = default;
 #endif
 
 }  // namespace tessary

@@ -10,7 +10,13 @@
 
 #include "simd.h"
 
-#if !TESSARY_HAVE_SSE2
+// WebAssembly has one rounding mode (to nearest) and no environment to set.
+#if defined(__EMSCRIPTEN__)
+#define TESSARY_FLOAT_ENV_NONE 1
+#elif TESSARY_HAVE_SSE2
+#define TESSARY_FLOAT_ENV_SSE 1
+#else
+#define TESSARY_FLOAT_ENV_C 1
 #include <cfenv>
 #endif
 
@@ -24,12 +30,12 @@ public:
     DefaultFloatEnv& operator=(const DefaultFloatEnv&) = delete;
 
 private:
-#if TESSARY_HAVE_SSE2
+#if defined(TESSARY_FLOAT_ENV_SSE)
     unsigned int HostCsr_;
 #if defined(__i386__) || defined(_M_IX86)
     unsigned short HostX87_;
 #endif
-#else
+#elif defined(TESSARY_FLOAT_ENV_C)
     std::fenv_t Host_;
 #endif
 };

@@ -14,6 +14,9 @@
 #include "simd.h"
 #include "test_support.h"
 
+// WebAssembly has one rounding mode and no floating-point environment to set.
+#if !defined(__EMSCRIPTEN__)
+
 #if TESSARY_HAVE_SSE2
 #include <xmmintrin.h>
 #endif
@@ -132,3 +135,5 @@ TEST(FloatEnv, EveryCallGivesTheDefaultBytesUnderEveryHostMode) {
 }
 
 }  // namespace
+
+#endif  // !__EMSCRIPTEN__
