@@ -39,7 +39,7 @@ paint::Gradient Stops(const char* Text) {
 using PaintCall = std::function<VX_Status(const paint::Canvas&)>;
 struct PaintCase {
     std::string label;
-    EffectSpec spec;
+    EffectSetup setup;
     PaintCall call;
 };
 
@@ -163,7 +163,7 @@ TEST(StylePainted, OneEffectIsThePaintFunction) {
         const Layer l = MakeLayer(53, 37, 31, false, extra);
         for (const PaintCase& c : PaintCases()) {
             SCOPED_TRACE(c.label + " stride +" + std::to_string(extra));
-            StylePtr s = Build({c.spec});
+            StylePtr s = Build({c.setup});
             for (bool shape : {false, true}) {
                 std::vector<uint8_t> m(l.shape);
                 if (!shape) ASSERT_EQ(VX_GetAlphaChannel(l.pixels.data(), m.data(), l.width, l.height, l.stride), 0);
@@ -212,14 +212,14 @@ TEST(StylePainted, OuterGlowIsTheDropShadowAtDistanceZero) {
 // shadow, both cast by the layer with its outside stroke (one K).
 TEST(StylePainted, GlowsTakeTheirPlacesInTheDefaultOrder) {
     const Layer l = MakeLayer(49, 35, 33);
-    const std::vector<EffectSpec> specs = {
+    const std::vector<EffectSetup> setups = {
         {"inner-shadow", {{"distance", "3"}, {"size", "2"}}},
         {"outer-glow", {{"size", "6"}, {"color", "#00ffff"}, {"spread", "20"}}},
         {"gloss", {{"opacity", "40"}}},
         {"drop-shadow", {{"distance", "7"}, {"size", "5"}}},
         {"inner-glow", {{"size", "4"}, {"color", "#ffff00"}, {"source", "center"}}},
         {"stroke", {{"size", "2"}, {"color", "#ffffff"}}}};
-    StylePtr first = Build(specs);
+    StylePtr first = Build(setups);
     const Result want = Render(first.get(), l, false, VXS_PAD_AUTO);
     ASSERT_EQ(want.status, 0) << want.message;
     // By hand.
@@ -250,8 +250,8 @@ TEST(StylePainted, GlowsTakeTheirPlacesInTheDefaultOrder) {
     std::mt19937 rng(34);
     for (int round = 0; round < 6; ++round) {
         std::shuffle(perm.begin(), perm.end(), rng);
-        std::vector<EffectSpec> shuffled;
-        for (int i : perm) shuffled.push_back(specs[static_cast<std::size_t>(i)]);
+        std::vector<EffectSetup> shuffled;
+        for (int i : perm) shuffled.push_back(setups[static_cast<std::size_t>(i)]);
         StylePtr s = Build(shuffled);
         EXPECT_EQ(Render(s.get(), l, false, VXS_PAD_AUTO).pixels, want.pixels) << "round " << round;
     }
@@ -442,12 +442,12 @@ TEST(StylePainted, PatternStrokesDrawWithPixels) {
 // padded canvas).
 TEST(StylePainted, FillsOnTheLayerStayPutWhenAShadowPadsTheCanvas) {
     const Layer l = MakeLayer(45, 31, 37);
-    const std::vector<EffectSpec> fills = {
+    const std::vector<EffectSetup> fills = {
         {"gradient-fill", {{"gradient", "0:#ff0000,100:#0000ff"}, {"gradient-style", "radial"}, {"offset-x", "10"}}},
         {"gradient-fill", {{"preset", "blue-red-yellow"}, {"angle", "30"}, {"opacity", "80"}}},
         {"gradient-fill", {{"gradient", "violet-orange"}, {"align-with-layer", "yes"}, {"gradient-style", "diamond"}}},
         {"pattern-fill", {{"scale", "60"}, {"blend-mode", "multiply"}}}};
-    for (const EffectSpec& fill : fills) {
+    for (const EffectSetup& fill : fills) {
         SCOPED_TRACE(fill.name + " " + fill.options[0].second);
         for (bool shape : {false, true}) {
             StylePtr alone = Build({fill});

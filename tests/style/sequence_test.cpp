@@ -14,7 +14,7 @@ using Call = std::function<VX_Status(const uint8_t* Src, uint8_t* Dest, const ui
 
 struct OneEffect {
     std::string label;
-    EffectSpec spec;
+    EffectSetup setup;
     Call call;
 };
 
@@ -83,7 +83,7 @@ TEST(StyleSequence, OneEffectIsThatFunctionForEveryKind) {
         const Layer l = MakeLayer(53, 37, 11, false, extra);
         for (const OneEffect& c : OneEffectCases()) {
             SCOPED_TRACE(c.label + " stride +" + std::to_string(extra));
-            StylePtr s = Build({c.spec});
+            StylePtr s = Build({c.setup});
             for (bool shape : {false, true}) {
                 // By hand: the shape, then the one call from Src into Dest.
                 std::vector<uint8_t> m(l.shape);
@@ -134,7 +134,7 @@ TEST(StyleSequence, ThreeEffectsAreTheDocumentedCalls) {
     }
 }
 
-std::vector<EffectSpec> FiveEffects() {
+std::vector<EffectSetup> FiveEffects() {
     return {{"drop-shadow", {{"distance", "8"}, {"size", "10"}, {"opacity", "50"}}},
             {"bevel", {{"size", "3"}}},
             {"gradient-fill", {{"preset", "blue-red-yellow"}, {"blend-mode", "overlay"}, {"opacity", "60"}}},
@@ -172,7 +172,7 @@ TEST(StyleSequence, FiveEffectsAreTheDocumentedCalls) {
 
 TEST(StyleSequence, DefaultOrderDoesNotDependOnTheListedOrder) {
     const Layer l = MakeLayer(70, 50, 14);
-    const std::vector<EffectSpec> five = FiveEffects();
+    const std::vector<EffectSetup> five = FiveEffects();
     StylePtr first = Build(five, {{"fill-opacity", "60"}});
     const Result want = Render(first.get(), l, true, VXS_PAD_AUTO);
     ASSERT_EQ(want.status, 0);
@@ -183,7 +183,7 @@ TEST(StyleSequence, DefaultOrderDoesNotDependOnTheListedOrder) {
         // The two drop shadows keep their relative order (one kind: as listed).
         auto a = std::find(perm.begin(), perm.end(), 0), b = std::find(perm.begin(), perm.end(), 4);
         if (a > b) std::iter_swap(a, b);
-        std::vector<EffectSpec> shuffled;
+        std::vector<EffectSetup> shuffled;
         for (int i : perm) shuffled.push_back(five[static_cast<std::size_t>(i)]);
         StylePtr s = Build(shuffled, {{"fill-opacity", "60"}});
         const Result got = Render(s.get(), l, true, VXS_PAD_AUTO);

@@ -53,17 +53,17 @@ struct StyleDeleter {
 using StylePtr = std::unique_ptr<VXS_Style, StyleDeleter>;
 
 using Options = std::vector<std::pair<std::string, std::string>>;
-struct EffectSpec {
+struct EffectSetup {
     std::string name;
     Options options;
 };
 
-inline StylePtr Build(const std::vector<EffectSpec>& Effects, const Options& StyleWide = {}) {
+inline StylePtr Build(const std::vector<EffectSetup>& Effects, const Options& StyleWide = {}) {
     VXS_Style* s = nullptr;
     EXPECT_EQ(VXS_NewStyle(&s), 0);
     char msg[256];
     for (const auto& [name, value] : StyleWide) EXPECT_EQ(VXS_SetOption(s, -1, name.c_str(), value.c_str(), msg, 256), 0) << msg;
-    for (const EffectSpec& e : Effects) {
+    for (const EffectSetup& e : Effects) {
         int32_t index = -1;
         EXPECT_EQ(VXS_AddEffect(s, e.name.c_str(), &index, msg, 256), 0) << msg;
         for (const auto& [name, value] : e.options)
