@@ -79,7 +79,7 @@ VXS_API VXS_Status VXS_CALL VXS_LoadPreset(const char* Name, VXS_Style** Style, 
         return VXS_STATUS_NULL_REFERENCE;
     }
     try {
-        const std::string wanted = NormalizeName(Name);
+        const std::string wanted = tessary::NormalizeName(Name);
         for (const Preset& p : Presets()) {
             if (wanted != p.name) continue;
             return VXS_ParseStyle(p.text, static_cast<int32_t>(p.size), Style, Message, MessageSize);

@@ -667,17 +667,6 @@ const char* KindNoun(Kind K) {
     return "?";
 }
 
-std::string NormalizeName(std::string_view Text) {
-    std::string out;
-    for (char c : Text) {
-        if (c == '_' || c == ' ') c = '-';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out += c;
-    }
-    for (std::size_t at; (at = out.find("colour")) != std::string::npos;) out.replace(at, 6, "color");
-    return out;
-}
-
 std::optional<int32_t> LookupName(std::span<const NamedValue> Names, std::string_view Text) {
     const std::string wanted = NormalizeName(Text);
     for (const NamedValue& n : Names)

@@ -4,6 +4,7 @@
 // effect. A later effect is one more table entry plus its drawing function.
 #pragma once
 
+#include "name_spelling.h"
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -143,8 +144,6 @@ const char* KindName(Kind K);
 // What a value of this kind is called in messages ("a blend mode").
 const char* KindNoun(Kind K);
 
-// Lower case, '_' and ' ' as '-', "colour" as "color" (the tool's rule).
-std::string NormalizeName(std::string_view Text);
 std::optional<int32_t> LookupName(std::span<const NamedValue> Names, std::string_view Text);
 const char* NameOf(std::span<const NamedValue> Names, int32_t Value);
 // The names of kind K an option accepts (those up to its max).

@@ -171,17 +171,6 @@ const char* DescriptionText() {
     return text;
 }
 
-std::string NormalizeName(std::string_view Text) {
-    std::string out;
-    for (char c : Text) {
-        if (c == '_' || c == ' ') c = '-';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out += c;
-    }
-    for (std::size_t at; (at = out.find("colour")) != std::string::npos;) out.replace(at, 6, "color");
-    return out;
-}
-
 std::string JoinOr(const std::vector<std::string>& Items) {
     std::string out;
     for (std::size_t k = 0; k < Items.size(); ++k)

@@ -8,6 +8,7 @@
 // and is no part of a style.
 #pragma once
 
+#include "../style/name_spelling.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -93,10 +94,6 @@ const Catalogue& Library();
 
 // The library's description text itself (tessary list --json).
 const char* DescriptionText();
-
-// Lower case, '_' and ' ' as '-', "colour" as "color": "Color_Burn",
-// "colour burn" and "color-burn" all name the same thing.
-std::string NormalizeName(std::string_view Text);
 
 // "a, b or c".
 std::string JoinOr(const std::vector<std::string>& Items);

@@ -1,3 +1,4 @@
+#include "../name_spelling.h"
 #include "text.h"
 
 #include <charconv>
@@ -60,14 +61,6 @@ bool ParseNumber(std::string_view s, double* Out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-std::string NormalizeName(std::string_view s) {
-    std::string out;
-    for (char c : Trim(s)) {
-        if (c == '_' || c == ' ') c = '-';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out.push_back(c);
-    }
-    return out;
-}
+std::string NormalizeName(std::string_view s) { return tessary::NormalizeName(Trim(s)); }
 
 }  // namespace tessary::paint::text

@@ -15,7 +15,7 @@ std::vector<std::string_view> Split(std::string_view s, char Sep);
 bool ParseInt(std::string_view s, int32_t* Out);
 // Whole text a plain decimal number (digits, optional sign and fraction).
 bool ParseNumber(std::string_view s, double* Out);
-// Lower case, '_' and ' ' as '-'.
+// The shared spelling rule (name_spelling.h) after trimming.
 std::string NormalizeName(std::string_view s);
 
 }  // namespace tessary::paint::text
