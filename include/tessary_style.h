@@ -339,7 +339,8 @@
  * generator (see tessary.h).
  *
  * Windows: TessaryStyle.dll, every function __stdcall (VXS_CALL) with an
- * undecorated export name; it uses Tessary.dll.
+ * undecorated export name. The library carries the effects' code itself
+ * (libtessary's, private to it): it loads without libtessary or Tessary.dll.
  */
 #ifndef TESSARY_STYLE_H
 #define TESSARY_STYLE_H

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "float_env.h"
+#include "effects/effect_calls.h"
 #include "alloc.h"
 #include "bevel/height_map.h"
 #include "bevel/shade_bevel.h"
@@ -32,13 +33,13 @@ bool Meet(const uint8_t* A, std::size_t ABytes, const uint8_t* B, std::size_t BB
 
 }  // namespace
 
-extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
-                                               int32_t Height, int32_t Stride, int32_t Size, int32_t Soften,
-                                               float Angle, float Altitude, int32_t Depth,
-                                               int32_t HighlightBlendMode, int32_t HighlightOpacity,
-                                               int32_t HighlightBlue, int32_t HighlightGreen, int32_t HighlightRed,
-                                               int32_t ShadowBlendMode, int32_t ShadowOpacity, int32_t ShadowBlue,
-                                               int32_t ShadowGreen, int32_t ShadowRed) {
+VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
+                                     int32_t Width, int32_t Height, int32_t Stride, int32_t Size, int32_t Soften,
+                                     float Angle, float Altitude, int32_t Depth, int32_t HighlightBlendMode,
+                                     int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
+                                     int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity,
+                                     int32_t ShadowBlue, int32_t ShadowGreen, int32_t ShadowRed) {
+    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
@@ -79,4 +80,16 @@ extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest
                    Soften, Angle, Altitude, work, blocks);
     compositor.Run(form);
     return VX_STATUS_OK;
+}
+
+extern "C" VX_Status VX_CALL VX_BevelAndEmboss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                               int32_t Height, int32_t Stride, int32_t Size, int32_t Soften,
+                                               float Angle, float Altitude, int32_t Depth, int32_t HighlightBlendMode,
+                                               int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
+                                               int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity,
+                                               int32_t ShadowBlue, int32_t ShadowGreen, int32_t ShadowRed) {
+    return tessary::RunBevelAndEmboss(tessary::Serial(), Src, Dest, Alpha, Width, Height, Stride, Size, Soften, Angle,
+                                      Altitude, Depth, HighlightBlendMode, HighlightOpacity, HighlightBlue,
+                                      HighlightGreen, HighlightRed, ShadowBlendMode, ShadowOpacity, ShadowBlue,
+                                      ShadowGreen, ShadowRed);
 }

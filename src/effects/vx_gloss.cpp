@@ -1,14 +1,16 @@
 #include "float_env.h"
+#include "effects/effect_calls.h"
 #include "composite/solid_color.h"
 #include "effects/effect_entry.h"
 #include "effects/effect_masks.h"
 
 using namespace tessary;
 
-extern "C" VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
-                                      int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
-                                      int32_t Blue, int32_t Green, int32_t Red, float Angle, int32_t Distance,
-                                      int32_t Size, int32_t Invert, const uint8_t* CurveTable) {
+VX_Status tessary::RunGloss(const Parallel& Par, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                            int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue,
+                            int32_t Green, int32_t Red, float Angle, int32_t Distance, int32_t Size, int32_t Invert,
+                            const uint8_t* CurveTable) {
+    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     Opacity = ClampSetting(Opacity, 0, 100);
@@ -21,4 +23,12 @@ extern "C" VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const u
             return CompositeMaskedColor(form, Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
                                         Green, Red, 1);
         });
+}
+
+extern "C" VX_Status VX_CALL VX_Gloss(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                      int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue,
+                                      int32_t Green, int32_t Red, float Angle, int32_t Distance, int32_t Size,
+                                      int32_t Invert, const uint8_t* CurveTable) {
+    return tessary::RunGloss(tessary::Serial(), Src, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
+                             Green, Red, Angle, Distance, Size, Invert, CurveTable);
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "float_env.h"
+#include "effects/effect_calls.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/gradient_ramp.h"
@@ -43,11 +44,11 @@ Points GradientPoints(int32_t Width, int32_t Height, int32_t Angle, int32_t Scal
 // rendered image, with scratch of one row. Pixels whose mask level is 0 are
 // not rendered (the fill cannot show there); the row starts zeroed, so what
 // the compositor reads there is always written memory.
-extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
-                                                 int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode,
-                                                 int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
-                                                 int32_t SuppressRamp, int32_t Smooth, int32_t GradientStyle,
-                                                 int32_t Preset) {
+VX_Status tessary::RunFillWithGradient(const Parallel& Par, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
+                                       int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode,
+                                       int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
+                                       int32_t SuppressRamp, int32_t Smooth, int32_t GradientStyle, int32_t Preset) {
+    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
@@ -78,4 +79,12 @@ extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* De
         compositor.PaintRow(y, row.get());
     }
     return VX_STATUS_OK;
+}
+
+extern "C" VX_Status VX_CALL VX_FillWithGradient(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                                 int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                                 float Angle, int32_t Scale, int32_t Reverse, int32_t SuppressRamp,
+                                                 int32_t Smooth, int32_t GradientStyle, int32_t Preset) {
+    return tessary::RunFillWithGradient(tessary::Serial(), Src, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity,
+                                        Angle, Scale, Reverse, SuppressRamp, Smooth, GradientStyle, Preset);
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "float_env.h"
+#include "effects/effect_calls.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
 #include "fill/resize_bilinear.h"
@@ -18,10 +19,11 @@ using namespace tessary;
 // compositor reads each fill row once, so the rows never need to coexist);
 // when the window spans the whole width, its rows serve as the fill rows
 // directly and no TiledPattern is needed.
-extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
-                                                int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
-                                                const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
-                                                int32_t PatternStride, int32_t Scale) {
+VX_Status tessary::RunFillWithPattern(const Parallel& Par, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha,
+                                      int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                      const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
+                                      int32_t PatternStride, int32_t Scale) {
+    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
@@ -62,4 +64,12 @@ extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Des
         compositor.PaintRow(y, row);
     }
     return VX_STATUS_OK;
+}
+
+extern "C" VX_Status VX_CALL VX_FillWithPattern(const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
+                                                int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                                                const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
+                                                int32_t PatternStride, int32_t Scale) {
+    return tessary::RunFillWithPattern(tessary::Serial(), Src, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity,
+                                       Pattern, PatternWidth, PatternHeight, PatternStride, Scale);
 }
