@@ -217,6 +217,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel.h"
 #include "tessary.h"
 
 namespace tessary::paint {
@@ -235,6 +236,8 @@ struct Canvas {
     uint8_t* Dest = nullptr;
     const uint8_t* Mask = nullptr;
     int32_t Width = 0, Height = 0, Stride = 0;
+    // The threads the passes may split over; null is one thread.
+    const tessary::Parallel* Par = nullptr;
 };
 
 struct Rect {
