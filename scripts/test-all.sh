@@ -43,7 +43,7 @@ echo "=== configure and build $out/tsan (the threaded tests)"
 cmake -S . -B "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=OFF \
   -DTESSARY_BUILD_TOOL=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
   "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" >"$out/tsan.configure.log" 2>&1 || { cat "$out/tsan.configure.log"; exit 1; }
-cmake --build "$out/tsan" -j"$jobs" --target test_reliability test_style
+cmake --build "$out/tsan" -j"$jobs" --target test_reliability test_style cross_build_digest_threads
 build win32 -DCMAKE_BUILD_TYPE=Release -DTESSARY_BUILD_TESTS=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 # Unoptimised, so that every inline function is emitted where it is compiled:
 # the objects the check of the wide instructions reads.
@@ -92,6 +92,9 @@ bash scripts/test-python.sh "$out/linux" || status=1
 echo "=== tests: threads under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 "$out/tsan/bin/test_reliability" --gtest_filter='*Threads*' || status=1
 TSAN_OPTIONS=halt_on_error=1 "$out/tsan/bin/test_style" --gtest_filter='*Threads*' || status=1
+# Every effect split over three threads: the golden bytes, and no race.
+TSAN_OPTIONS=halt_on_error=1 "$out/tsan/bin/cross_build_digest_threads" 3 >"$out"/digest-tsan-threads.txt || status=1
+diff tests/golden/cross_build_digest.txt "$out"/digest-tsan-threads.txt >/dev/null || { echo "threaded digest under TSan differs"; status=1; }
 
 echo "=== tests: win32 under wine"
 export WINEPREFIX=$out/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

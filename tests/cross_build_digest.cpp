@@ -16,6 +16,9 @@
 #include "corpus_data.h"
 #include "scenario.h"
 #include "tessary.h"
+#ifdef TESSARY_DIGEST_THREADS
+#include "digest_threads.h"
+#endif
 
 namespace {
 
@@ -195,7 +198,13 @@ void InPlaceScenarios(const Inputs& in, const std::string& tag) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+#ifdef TESSARY_DIGEST_THREADS
+    if (!SetDigestThreads(argc, argv)) return 2;
+#else
+    (void)argc;
+    (void)argv;
+#endif
     const int sizes[][2] = {{1, 1}, {37, 23}, {64, 17}, {101, 64}};
     std::vector<uint8_t> curve(256);
     for (int preset = -1; preset <= 8; ++preset) {
