@@ -160,10 +160,7 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
     StageAlpha_ = Meets(Alpha, lastRow * w + w, Dest, destSpan);
     const int32_t staged = StageHighlight_ + StageShadow_ + StageHeights_ + StageAlpha_;
 
-    // One table serves both layers: each layer's rows are copied out of it
-    // before the next build, and it goes before the painting.
-    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
-    bool allocated = static_cast<bool>(table);
+    bool allocated = true;
     for (Scratch<uint8_t>& row : Rows_) {
         row = AllocScratch<uint8_t>(256);
         allocated = allocated && row;
@@ -189,13 +186,12 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
         SolidColorPass& pass = i == 0 ? Layers_.Shadow : Layers_.Highlight;
         pass.Mode = modes[i];
         pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
-        BuildBlendTable(pass.Mode, table.get());
         for (int c = 0; c < 3; ++c) {
             pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
-            uint8_t* row = Rows_[3 * i + c].get();
-            if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
-            pass.Row[c] = row;
+            pass.Row[c] = Rows_[3 * i + c].get();
         }
+        // Only the colour's three rows of each layer's blend table are read.
+        BuildBlendRows(pass.Mode, pass.Ce, {Rows_[3 * i].get(), Rows_[3 * i + 1].get(), Rows_[3 * i + 2].get()});
         pass.HasClip = false;
         pass.GrowAlpha = false;
         if constexpr (kHaveSse2) PrepareOpaqueLevels(pass);  // read by the vector forms only

@@ -22,8 +22,8 @@
 namespace tessary {
 
 // Checks, in order: Src or Dest null -> 3; Width or Height below 1 -> 1;
-// Stride / Width != 4 -> 1; either blend mode outside 0..22 -> 1; the blend
-// table or a colour row cannot be allocated -> 2. Dest is untouched on every
+// Stride / Width != 4 -> 1; either blend mode outside 0..22 -> 1; a colour
+// row (one row of a layer's blend table) cannot be allocated -> 2. Dest is untouched on every
 // failure. The planes and Alpha are the caller's duty (the bevel entry point
 // hands over the planes its shading stage filled). Opacities are clamped to
 // 0..100, colour levels to 0..255 and a negative Depth to 0; the strength

@@ -190,9 +190,8 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
                                 int32_t Blue, int32_t Green, int32_t Red) {
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
-    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
     Scratch<uint8_t> rows[3] = {AllocScratch<uint8_t>(256), AllocScratch<uint8_t>(256), AllocScratch<uint8_t>(256)};
-    if (!table || !rows[0] || !rows[1] || !rows[2]) return VX_STATUS_OUT_OF_MEMORY;
+    if (!rows[0] || !rows[1] || !rows[2]) return VX_STATUS_OUT_OF_MEMORY;
 
     SolidColorPass pass{};
     pass.Mode = BlendMode;
@@ -202,9 +201,8 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
     pass.Ce[2] = ClampLevel(Red);
     pass.HasClip = Target.Clip != nullptr;
     pass.GrowAlpha = Target.GrowAlpha;
-    BuildBlendTable(BlendMode, table.get());
-    if (!IsWholePixelMode(BlendMode))
-        for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
+    // Only the colour's three rows of the blend table are ever read.
+    BuildBlendRows(BlendMode, pass.Ce, {rows[0].get(), rows[1].get(), rows[2].get()});
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
 #if TESSARY_HAVE_SSE2

@@ -23,7 +23,7 @@ struct SolidColorTarget {
 };
 
 // Runs after the caller's entry checks: refuses a BlendMode outside 0..22 with
-// 1, allocates the blend table and the three colour rows (2 on failure), then
+// 1, allocates the colour's three blend-table rows (2 on failure), then
 // paints every row. Opacity is clamped to 0..100, colour levels to 0..255.
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
                               int32_t Blue, int32_t Green, int32_t Red);
