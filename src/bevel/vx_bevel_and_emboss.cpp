@@ -39,7 +39,6 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
                                      int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
                                      int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity,
                                      int32_t ShadowBlue, int32_t ShadowGreen, int32_t ShadowRed) {
-    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
@@ -71,7 +70,7 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     const BevelSettings settings{HighlightBlendMode, HighlightOpacity, HighlightBlue, HighlightGreen, HighlightRed,
                                  ShadowBlendMode,    ShadowOpacity,    ShadowBlue,    ShadowGreen,    ShadowRed,
                                  Depth};
-    if (VX_Status s = compositor.Prepare(Src, Dest, planes, Alpha, Width, Height, Stride, settings)) return s;
+    if (VX_Status s = compositor.Prepare(Src, Dest, planes, Alpha, Width, Height, Stride, settings, Par)) return s;
 
     // Nothing can fail from here on.
     const DistanceRows work = inDest ? DistanceRows{Dest, stride, static_cast<std::size_t>(Height), nullptr, 0}

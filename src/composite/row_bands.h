@@ -63,13 +63,14 @@ public:
         return all;
     }
     uint8_t* operator[](int32_t Slot) const { return index_[Slot]; }
-
-private:
+    // Frees every block (none may be in use).
     void Release() {
         for (int32_t k = 0; k < slots_; ++k) FreeBytes(index_[k]);
         slots_ = 0;
         index_.reset();
     }
+
+private:
     Scratch<uint8_t*> index_;
     int32_t slots_ = 0;
 };
