@@ -1,4 +1,5 @@
 #include "bevel/height_map.h"
+#include "bevel/split_blur.h"
 
 #include <algorithm>
 #include <climits>
@@ -187,23 +188,28 @@ DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Heigh
     return {A, 2 * w, static_cast<std::size_t>(Height) / 2, B, 2 * w};
 }
 
-VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
+VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height, const Parallel& Par) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
+    Split = SplitsRows(Par, Width, Height);
     // Three padded rows (the two finished rows a pixel reads and the row
     // being made) and one row of the first pass.
     Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
-    BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
+    BlurRows = Split ? nullptr : AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
     BlurState = AllocScratch<int16_t>(2 * StateSpan(Width));
-    if (Chamfer && BlurRows && BlurState) return VX_STATUS_OK;
+    const bool rows = Split ? SlotBlurRows.Allocate(Par.Threads(), 2 * BlurPlaneRowScratch(Width + 2))
+                            : static_cast<bool>(BlurRows);
+    if (Chamfer && rows && BlurState) return VX_STATUS_OK;
     Chamfer.reset();
     BlurRows.reset();
     BlurState.reset();
+    SlotBlurRows.Release();
     return VX_STATUS_OUT_OF_MEMORY;
 }
 
 void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks) {
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks,
+                             const Parallel& Par) {
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
@@ -275,12 +281,38 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
         const std::size_t done = heights.Done;
         farthest = std::max({farthest, heights.Farthest, ScaleDistances(rowForm, out + 2 + done, row + 1 + done, w - done, scale)});
         row[w + 1] = 0;
-        if (farthest >= cap)  // framed rows 0 .. y + 1 are done
+        if (farthest >= cap && !Blocks.Split)  // framed rows 0 .. y + 1 are done
             for (; blur.BandEnd(band) <= static_cast<int32_t>(y) + 2; band = blur.BandEnd(band)) blur.RowsAndDown(band);
     }
     std::memset(HeightPlane + (h + 1) * stride, 0, stride);
     const uint8_t top = ScaleOne(farthest, scale);
     const bool stretch = top != 0 && top != 255;
+    if (Blocks.Split) {
+        // The same bands, each stretched then through its row pass, on any
+        // thread; then the columns in strips, down and up. (Blurring bands
+        // early, as above, happens only once the heights reach 255, when no
+        // band is stretched.)
+        const BlurBands bands(Form, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1);
+        Par.ForRanges(Height + 2, BlurBands::kSplitBlurGrain, [&](int64_t First, int64_t End, int32_t Slot) {
+            for (int32_t y = static_cast<int32_t>(First); y < End; y = bands.BandEnd(y)) {
+                if (stretch) {
+                    const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(bands.BandEnd(y));
+                    StretchPlane(Form, HeightPlane + y0 * stride, (y1 - y0) * stride, top);
+                }
+                bands.RowPass(HeightPlane, y, Blocks.SlotRows(Slot));
+            }
+        });
+        int16_t* state = Blocks.BlurState.get();
+        Par.ForRanges(Width + 2, kSplitColumnGrain, [&](int64_t First, int64_t End, int32_t) {
+            const int32_t c0 = static_cast<int32_t>(First), c1 = static_cast<int32_t>(End);
+            bands.Down(HeightPlane, state, c0, c1);
+            for (int32_t y = Height + 1; y >= 0; --y) {
+                uint8_t* row = HeightPlane + static_cast<std::size_t>(y) * stride;
+                BlurColumns(Form, row + c0, row + c0, state + c0, c1 - c0, bands.Weight);
+            }
+        });
+        return;
+    }
     for (; band < Height + 2; band = blur.BandEnd(band)) {
         if (stretch) {
             const std::size_t y0 = static_cast<std::size_t>(band), y1 = static_cast<std::size_t>(blur.BandEnd(band));

@@ -60,7 +60,7 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     // A null Alpha is reported after the planes, before the shading's scratch.
     if (VX_Status s = CheckPointers(Alpha)) return s;
     BevelScratch blocks;
-    if (VX_Status s = blocks.Allocate(Width, Height)) return s;
+    if (VX_Status s = blocks.Allocate(Width, Height, Par)) return s;
 
     uint8_t* highlightRows = inDest ? Dest : highlight.get();
     uint8_t* shadowRows = inDest ? Dest + w : shadow.get();
@@ -76,7 +76,7 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     const DistanceRows work = inDest ? DistanceRows{Dest, stride, static_cast<std::size_t>(Height), nullptr, 0}
                                      : DistanceRowsIn(highlightRows, shadowRows, Width, Height);
     ShadeBevelWith(form, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
-                   Soften, Angle, Altitude, work, blocks);
+                   Soften, Angle, Altitude, work, blocks, Par);
     compositor.Run(form);
     return VX_STATUS_OK;
 }
