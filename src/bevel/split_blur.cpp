@@ -4,6 +4,12 @@
 #include "mask/blur.h"
 
 namespace tessary {
+namespace {
+
+// How many rows ahead a strip's walk down the rows prefetches.
+constexpr int32_t kDownAhead = 6;
+
+}  // namespace
 
 BlurBands::BlurBands(GroupForm FormIn, int32_t WidthIn, int32_t HeightIn, std::ptrdiff_t StrideIn, int32_t Radius)
     : Form(FormIn),
@@ -42,6 +48,11 @@ void BlurBands::Down(uint8_t* Plane, int16_t* State, int32_t C0, int32_t C1) con
     for (int32_t j = C0; j < C1; ++j) State[j] = static_cast<int16_t>(Plane[j] * 128);
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* row = Plane + static_cast<std::ptrdiff_t>(y) * Stride;
+#if TESSARY_HAVE_SSE2
+        // A strip's rows lie a page or more apart, where the hardware does not
+        // look ahead: its bytes a few rows down, asked for now.
+        if (y + kDownAhead < Height) PrefetchRow(row + kDownAhead * Stride + C0, C1 - C0);
+#endif
         BlurColumns(Form, row + C0, row + C0, State + C0, C1 - C0, Weight);
     }
 }
