@@ -91,11 +91,14 @@ struct BevelScratch {
     // (BlurRows then serves the one-thread passes only).
     bool Split = false;
     SlotBlocks SlotBlurRows;
+    SlotBlocks SlotChamfer;  // a band's distance rows (BandScratchBytes)
+    static int64_t BandScratchBytes(int32_t Width, int32_t Height, int32_t Size);
     // Values of BlurState each plane's states take, kept to 16-byte steps.
     static int64_t StateSpan(int32_t Width) { return (static_cast<int64_t>(Width) + 2 + 7) / 8 * 8; }
     // 2 when a block cannot be had (none is then kept), else 0. Par: the
-    // Parallel the passes will split over.
-    VX_Status Allocate(int32_t Width, int32_t Height, const Parallel& Par = Serial());
+    // Parallel the passes will split over, Size the bevel's (before it is
+    // clamped to 1..250).
+    VX_Status Allocate(int32_t Width, int32_t Height, const Parallel& Par = Serial(), int32_t Size = 1);
     int16_t* SlotRows(int32_t Slot) const { return reinterpret_cast<int16_t*>(SlotBlurRows[Slot]); }
 };
 

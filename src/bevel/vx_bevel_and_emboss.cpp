@@ -60,7 +60,7 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     // A null Alpha is reported after the planes, before the shading's scratch.
     if (VX_Status s = CheckPointers(Alpha)) return s;
     BevelScratch blocks;
-    if (VX_Status s = blocks.Allocate(Width, Height, Par)) return s;
+    if (VX_Status s = blocks.Allocate(Width, Height, Par, Size)) return s;
 
     uint8_t* highlightRows = inDest ? Dest : highlight.get();
     uint8_t* shadowRows = inDest ? Dest + w : shadow.get();
