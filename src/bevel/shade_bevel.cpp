@@ -259,6 +259,30 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
     }
 }
 
+// The upward steps of both blurs in one row, each row faded as soon as it
+// is final, columns From .. To - 1: the kernels' groups (steps and fade
+// together) up to GroupEnd, then the rest. Asks: prefetch the rows a few
+// above along the row (the hardware does not foresee a walk up the rows,
+// and a whole row prefetched at once waits for the earlier ones).
+void UpAndFadeRow(GroupForm Form, uint8_t* Sh, uint8_t* Hi, int16_t* ShadowStates, int16_t* HighlightStates,
+                  const uint8_t* Heights, std::size_t From, std::size_t GroupEnd, std::size_t To, int32_t Weight,
+                  ptrdiff_t PlaneStride, std::size_t HeightStride, bool Asks) {
+    std::size_t done = From;
+    for (const ShadeKernels* k = &ShadeKernelsFor(Form); k && done < GroupEnd; k = k->Rest) {
+        RowsAhead ahead = {};
+        if (Asks)
+            ahead = {Sh + done - kUpAhead * PlaneStride, Hi + done - kUpAhead * PlaneStride,
+                     Heights + done - kUpAhead * HeightStride};
+        done += k->UpAndFade(Sh + done, ShadowStates + done, Hi + done, HighlightStates + done, Heights + done,
+                             GroupEnd - done, Weight, Asks ? &ahead : nullptr);
+    }
+    const int32_t rest = static_cast<int32_t>(To - done);
+    BlurColumns(Form, Sh + done, Sh + done, ShadowStates + done, rest, Weight);
+    BlurColumns(Form, Hi + done, Hi + done, HighlightStates + done, rest, Weight);
+    FadeRow(Form, Sh + done, Heights + done, To - done);
+    FadeRow(Form, Hi + done, Heights + done, To - done);
+}
+
 // The shading split over Par: the lighting and both blurs' row passes by
 // bands of rows (the blurs' own bands, each on one thread with its own row
 // block), then per strip of columns both blurs down, and up with the fade,
@@ -284,7 +308,6 @@ void ShadeSplit(GroupForm Form, uint8_t* HighlightPlane, uint8_t* ShadowPlane, s
     });
     int16_t* const shadowStates = Blocks.BlurState.get();
     int16_t* const highlightStates = shadowStates + BevelScratch::StateSpan(Width);
-    const ShadeKernels& kernels = ShadeKernelsFor(Form);
     const std::size_t grouped = GroupedEnd(w, kMaskGroup);
     Par.ForRanges(Width, kSplitColumnGrain, [&](int64_t First, int64_t End, int32_t) {
         const std::size_t c0 = static_cast<std::size_t>(First), c1 = static_cast<std::size_t>(End);
@@ -293,24 +316,9 @@ void ShadeSplit(GroupForm Form, uint8_t* HighlightPlane, uint8_t* ShadowPlane, s
         const std::size_t groupedEnd = std::max(c0, std::min(c1, grouped));
         for (int32_t y = Height - 1; y >= 0; --y) {
             const std::size_t row = static_cast<std::size_t>(y);
-            const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
-            uint8_t* sh = ShadowPlane + row * PlaneStride;
-            uint8_t* hi = HighlightPlane + row * PlaneStride;
-            const bool asks = y >= kUpAhead;
-            std::size_t done = c0;
-            for (const ShadeKernels* k = &kernels; k && done < groupedEnd; k = k->Rest) {
-                RowsAhead ahead = {};
-                if (asks)
-                    ahead = {sh + done - kUpAhead * stride, hi + done - kUpAhead * stride,
-                             heights + done - kUpAhead * (w + 2)};
-                done += k->UpAndFade(sh + done, shadowStates + done, hi + done, highlightStates + done, heights + done,
-                                     groupedEnd - done, bands.Weight, asks ? &ahead : nullptr);
-            }
-            const int32_t rest = static_cast<int32_t>(c1 - done);
-            BlurColumns(Form, sh + done, sh + done, shadowStates + done, rest, bands.Weight);
-            BlurColumns(Form, hi + done, hi + done, highlightStates + done, rest, bands.Weight);
-            FadeRow(Form, sh + done, heights + done, c1 - done);
-            FadeRow(Form, hi + done, heights + done, c1 - done);
+            UpAndFadeRow(Form, ShadowPlane + row * PlaneStride, HighlightPlane + row * PlaneStride, shadowStates,
+                         highlightStates, HeightPlane + (row + 1) * (w + 2) + 1, c0, groupedEnd, c1, bands.Weight, stride,
+                         w + 2, y >= kUpAhead);
         }
     });
 }
@@ -362,30 +370,12 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     }
     // Upward, each row of both planes faded as soon as it is final; the steps
     // and the fade of both rows go together.
-    const ShadeKernels& kernels = ShadeKernelsFor(Form);
+    const std::size_t grouped = GroupedEnd(w, kMaskGroup);
     for (int32_t y = Height - 1; y >= 0; --y) {
         const std::size_t row = static_cast<std::size_t>(y);
-        const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
-        uint8_t* sh = ShadowPlane + row * PlaneStride;
-        uint8_t* hi = HighlightPlane + row * PlaneStride;
-        // The rows a few above, prefetched along the row: the hardware does
-        // not foresee a walk up the rows, and a whole row prefetched at once
-        // waits for the earlier ones.
-        const bool asks = y >= kUpAhead;
-        const std::size_t grouped = GroupedEnd(w, kMaskGroup);
-        std::size_t done = 0;
-        for (const ShadeKernels* k = &kernels; k && done < grouped; k = k->Rest) {
-            RowsAhead ahead = {};
-            if (asks)
-                ahead = {sh + done - kUpAhead * stride, hi + done - kUpAhead * stride,
-                         heights + done - kUpAhead * (w + 2)};
-            done += k->UpAndFade(sh + done, shadow.States() + done, hi + done, highlight.States() + done, heights + done,
-                                 grouped - done, shadow.StepWeight(), asks ? &ahead : nullptr);
-        }
-        shadow.UpFrom(y, static_cast<int32_t>(done));
-        highlight.UpFrom(y, static_cast<int32_t>(done));
-        FadeRow(Form, sh + done, heights + done, w - done);
-        FadeRow(Form, hi + done, heights + done, w - done);
+        UpAndFadeRow(Form, ShadowPlane + row * PlaneStride, HighlightPlane + row * PlaneStride, shadow.States(),
+                     highlight.States(), HeightPlane + (row + 1) * (w + 2) + 1, 0, grouped, w, shadow.StepWeight(),
+                     stride, w + 2, y >= kUpAhead);
     }
 }
 

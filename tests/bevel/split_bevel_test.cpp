@@ -19,18 +19,6 @@ using namespace tessary;
 
 namespace {
 
-std::vector<GroupForm> Forms() {
-    std::vector<GroupForm> forms;
-    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2})
-        if (ProcessorRuns(f)) forms.push_back(f);
-    return forms;
-}
-
-struct FormCap {
-    explicit FormCap(GroupForm F) { tessary::testing::CapGroupForm(F); }
-    ~FormCap() { tessary::testing::CapGroupForm(GroupForm::Avx2); }
-};
-
 // A shape of soft discs and hard-edged blocks, so the heights have slopes,
 // flat tops and background.
 std::vector<uint8_t> BevelShape(int W, int H, uint32_t Seed) {
@@ -69,8 +57,8 @@ const Case kCases[] = {
 TEST(SplitBevel, GivesTheSerialBytesApartInPlaceAndInEveryForm) {
     int mode = 0;
     uint32_t seed = 3;
-    for (GroupForm form : Forms()) {
-        const FormCap cap(form);
+    for (GroupForm form : test::RunnableForms()) {
+        const test::FormCap cap(form);
         for (const Case& c : kCases) {
             const int stride = 4 * c.w + c.strideExtra;
             const std::vector<uint8_t> src = test::SplitImage(c.w, c.h, stride, ++seed);

@@ -30,20 +30,7 @@ struct Shape {
 };
 const Shape kShapes[] = {{203, 171, 4 * 203}, {97, 389, 4 * 97 + 12}};
 
-std::vector<GroupForm> Forms() {
-    std::vector<GroupForm> forms;
-    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2})
-        if (ProcessorRuns(f)) forms.push_back(f);
-    return forms;
-}
-
 std::string FormName(GroupForm F) { return F == GroupForm::Scalar ? "scalar" : F == GroupForm::Sse2 ? "sse2" : "avx2"; }
-
-// Caps RunGroupForm for the entry points that ask it, for one scope.
-struct FormCap {
-    explicit FormCap(GroupForm F) { tessary::testing::CapGroupForm(F); }
-    ~FormCap() { tessary::testing::CapGroupForm(GroupForm::Avx2); }
-};
 
 struct Inputs {
     Shape s;
@@ -60,7 +47,7 @@ struct Inputs {
 // The four compositors in one form and one blend mode (the shadow behind
 // has none), on separate buffers.
 void CheckCompositors(GroupForm Form, const Inputs& in, int Mode, const std::string& What) {
-    const FormCap cap(Form);
+    const test::FormCap cap(Form);
     const Shape s = in.s;
     test::ExpectSerialBytesOnEverySplit(in.start, [&](const Parallel& Par, uint8_t* Dest) {
         return FillColor(Form, in.src.data(), Dest, in.mask.data(), s.w, s.h, s.stride, Mode, 70, 30, 140, 250, Par);
@@ -82,7 +69,7 @@ TEST(SplitRows, CompositorsGiveTheSerialBytesInEveryModeAndForm) {
     uint32_t seed = 1;
     for (const Shape& shape : kShapes) {
         const Inputs in(shape, seed += 100);
-        for (GroupForm form : Forms()) {
+        for (GroupForm form : test::RunnableForms()) {
             const std::string where = FormName(form) + " " + std::to_string(shape.w) + "x" + std::to_string(shape.h);
             test::ExpectSerialBytesOnEverySplit(in.start, [&](const Parallel& Par, uint8_t* Dest) {
                 return CompositeBehindIn(form, in.src.data(), Dest, in.mask.data(), shape.w, shape.h, shape.stride, 75,
@@ -99,7 +86,7 @@ TEST(SplitRows, CompositorsGiveTheSerialBytesInEveryModeAndForm) {
 TEST(SplitRows, StreamedAndInPlaceRowsGiveTheSerialBytes) {
     const Shape shape{256, 200, 4 * 256};
     const Inputs in(shape, 7);
-    for (GroupForm form : Forms()) {
+    for (GroupForm form : test::RunnableForms()) {
         tessary::testing::SetStreamThreshold(0);
         for (int mode : {kBlendNormal, kBlendMultiply, kBlendSoftLight, kBlendDarkerColor})
             CheckCompositors(form, in, mode, FormName(form) + " streamed, mode " + std::to_string(mode));
@@ -122,7 +109,7 @@ TEST(SplitRows, StreamedAndInPlaceRowsGiveTheSerialBytes) {
             return CompositeBehindIn(form, Dest, Dest, in.mask.data(), shape.w, shape.h, shape.stride, 75, 20, 90, 250,
                                      Par);
         });
-        const FormCap cap(form);
+        const test::FormCap cap(form);
         inPlace("fill image", [&](const Parallel& Par, uint8_t* Dest) {
             return FillImageComposite(Dest, in.fill.data(), Dest, in.mask.data(), shape.w, shape.h, shape.stride,
                                       kBlendHardLight, 65, Par);

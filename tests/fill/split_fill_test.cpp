@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kW = 203, kH = 171, kStride = 4 * kW + 8;  // above the split threshold, padded rows
 
-std::vector<GroupForm> Forms() {
-    std::vector<GroupForm> forms;
-    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2})
-        if (ProcessorRuns(f)) forms.push_back(f);
-    return forms;
-}
-
-struct FormCap {
-    explicit FormCap(GroupForm F) { tessary::testing::CapGroupForm(F); }
-    ~FormCap() { tessary::testing::CapGroupForm(GroupForm::Avx2); }
-};
-
 struct Inputs {
     std::vector<uint8_t> src = test::SplitImage(kW, kH, kStride, 3);
     std::vector<uint8_t> mask = test::SplitMask(kW, kH, 5);
@@ -57,8 +45,8 @@ const PatternCase kPatterns[] = {{37, 29, 100}, {260, 50, 100}, {61, 47, 37}, {1
 TEST(SplitFill, GradientsGiveTheSerialBytesInEveryStyleModeAndForm) {
     const Inputs& in = Shared();
     int mode = 0;
-    for (GroupForm form : Forms()) {
-        const FormCap cap(form);
+    for (GroupForm form : test::RunnableForms()) {
+        const test::FormCap cap(form);
         for (int style = VX_GRADIENT_LINEAR; style <= VX_GRADIENT_REFLECTED; ++style)
             for (int variant = 0; variant < 6; ++variant) {
                 mode = (mode + 1) % 23;
@@ -86,8 +74,8 @@ TEST(SplitFill, PatternsGiveTheSerialBytesTiledScaledAndWide) {
     const Inputs& in = Shared();
     int mode = 5;
     uint32_t seed = 20;
-    for (GroupForm form : Forms()) {
-        const FormCap cap(form);
+    for (GroupForm form : test::RunnableForms()) {
+        const test::FormCap cap(form);
         for (const PatternCase& p : kPatterns) {
             const int pstride = 4 * p.pw + 4;
             const std::vector<uint8_t> pattern = test::SplitImage(p.pw, p.ph, pstride, ++seed);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "parallel.h"
+#include "simd.h"
 #include "test_parallel.h"
 #include "test_support.h"
 #include "tessary.h"
@@ -34,6 +35,22 @@ inline void ExpectSerialBytesOnEverySplit(const std::vector<uint8_t>& Start, con
         ASSERT_TRUE(dest == serial) << What << ", " << t << " threads: bytes differ from the one-thread call";
     }
 }
+
+// The group forms the processor runs.
+inline std::vector<GroupForm> RunnableForms() {
+    std::vector<GroupForm> forms;
+    for (GroupForm f : {GroupForm::Scalar, GroupForm::Sse2, GroupForm::Avx2})
+        if (ProcessorRuns(f)) forms.push_back(f);
+    return forms;
+}
+
+// Caps RunGroupForm for the entry points that ask it, for one scope.
+struct FormCap {
+    explicit FormCap(GroupForm F) { tessary::testing::CapGroupForm(F); }
+    ~FormCap() { tessary::testing::CapGroupForm(GroupForm::Avx2); }
+    FormCap(const FormCap&) = delete;
+    FormCap& operator=(const FormCap&) = delete;
+};
 
 // A BGRA image (rows Stride bytes apart) with many fully transparent and
 // fully opaque pixels, and a mask plane with many 0 and 255 levels.
