@@ -224,6 +224,23 @@ void ThreadsAnd(benchmark::internal::Benchmark* b, std::initializer_list<int64_t
         for (int t : {1, 2, 4, 8, 15}) b->Args({t, v});
 }
 
+// Where a split starts to pay: the colour fill on small squares on one
+// thread and on eight (Args: side, threads); kSplitPixels (row_bands.h)
+// sits where the eight-thread row stops losing.
+void BM_ThreadsSmallFill(benchmark::State& State) {
+    const int side = static_cast<int>(State.range(0));
+    const tessary::bench::ImageCase in(side, 0.45);
+    std::vector<uint8_t> dest(in.src.size());
+    const BenchPool pool(static_cast<int32_t>(State.range(1)));
+    for (auto _ : State) {
+        VX_Status s = tessary::RunFillWithColor(pool, in.src.data(), dest.data(), in.alpha.data(), side, side, 4 * side,
+                                                VX_BLEND_MULTIPLY, 80, 40, 120, 220);
+        benchmark::DoNotOptimize(s);
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * side * side * 4);
+}
+
 // ---- small pictures: the per-call set-up of the colour compositors ----
 
 struct SmallInputs {
@@ -287,6 +304,10 @@ BENCHMARK(BM_ThreadsDropShadow)->Apply(ThreadCounts)->ArgNames({"threads"})->Use
 BENCHMARK(BM_ThreadsInnerShadow)->Apply(ThreadCounts)->ArgNames({"threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadsStroke)->Apply(ThreadCounts)->ArgNames({"threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_ThreadsSmallFill)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{64, 128, 182, 256, 512}, {1, 8}})
+    ->UseRealTime();
 BENCHMARK(BM_SmallMemcpy)->ArgNames({"n"})->Arg(256)->Arg(1024);
 BENCHMARK(BM_SmallFillColor)->ArgNames({"n", "mode"})->ArgsProduct({{256, 1024}, {VX_BLEND_NORMAL, VX_BLEND_MULTIPLY, VX_BLEND_SOFT_LIGHT}});
 BENCHMARK(BM_SmallInnerShadow)->ArgNames({"n"})->Arg(256)->Arg(1024);

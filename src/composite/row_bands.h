@@ -13,9 +13,11 @@
 namespace tessary {
 
 // Below this many pixels a pass keeps to the calling thread: handing out
-// bands then costs about what it saves (an 8192-wide row is already four
-// times as much; the threaded rows of bench/composite_threads_bench.cpp).
-inline constexpr int64_t kSplitPixels = int64_t{1} << 15;
+// bands then costs about what it saves. BM_ThreadsSmallFill
+// (bench/composite_threads_bench.cpp) with every picture split, fill colour
+// on 1 / 8 threads: 182 x 182 37.7 / 52.9 us, 256 x 256 64.2 / 55.2 us,
+// 512 x 512 212.7 / 82.0 us.
+inline constexpr int64_t kSplitPixels = int64_t{1} << 16;
 
 // Whether rows of Width x Height pixels go to Par's threads: more than one
 // thread, more than one row and at least kSplitPixels pixels. A pass that

@@ -46,10 +46,10 @@ struct Case {
 // height that leaves rows past the row groups, padded rows, Size from 1 to
 // beyond the shapes' reach.
 const Case kCases[] = {
-    {203, 171, 0, 5, 0, 64, 120.0f, 30.0f},
-    {197, 245, 12, 12, 3, 100, -45.0f, 60.0f},
-    {260, 133, 4, 1, 8, 200, 210.0f, 10.0f},
-    {203, 171, 0, 90, 2, 64, 75.0f, 45.0f},  // no height reaches the top: the heights are stretched
+    {263, 251, 0, 5, 0, 64, 120.0f, 30.0f},
+    {197, 345, 12, 12, 3, 100, -45.0f, 60.0f},
+    {260, 255, 4, 1, 8, 200, 210.0f, 10.0f},
+    {263, 251, 0, 90, 2, 64, 75.0f, 45.0f},  // no height reaches the top: the heights are stretched
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace {
 struct Shape {
     int w, h, stride;
 };
-const Shape kShapes[] = {{203, 171, 4 * 203}, {97, 389, 4 * 97 + 12}};
+const Shape kShapes[] = {{263, 251, 4 * 263}, {97, 701, 4 * 97 + 12}};
 
 std::string FormName(GroupForm F) { return F == GroupForm::Scalar ? "scalar" : F == GroupForm::Sse2 ? "sse2" : "avx2"; }
 
@@ -84,7 +84,7 @@ TEST(SplitRows, CompositorsGiveTheSerialBytesInEveryModeAndForm) {
 // Streamed stores (a large Dest apart from Src, rows on 16 bytes) in every
 // band, and Dest = Src, where nothing streams and rows are read as written.
 TEST(SplitRows, StreamedAndInPlaceRowsGiveTheSerialBytes) {
-    const Shape shape{256, 200, 4 * 256};
+    const Shape shape{256, 260, 4 * 256};
     const Inputs in(shape, 7);
     for (GroupForm form : test::RunnableForms()) {
         tessary::testing::SetStreamThreshold(0);
@@ -121,7 +121,7 @@ TEST(SplitRows, StreamedAndInPlaceRowsGiveTheSerialBytes) {
 // thread and in the one-thread order: within one second a split call gives
 // the serial bytes and leaves the generator where the serial call does.
 TEST(SplitRows, DissolveDrawsOnTheCallingThreadInTheSerialOrder) {
-    const Shape shape{203, 171, 4 * 203};
+    const Shape shape{263, 251, 4 * 263};
     const Inputs in(shape, 9);
     const test::TestParallel par(6, 11);
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -146,7 +146,7 @@ TEST(SplitRows, DissolveDrawsOnTheCallingThreadInTheSerialOrder) {
 // The effects whose compositor splits, through their Run entry points: a
 // threaded Parallel gives the bytes of the exported function.
 TEST(SplitRows, RunEntryPointsEqualTheExportedFunctions) {
-    const Shape shape{211, 163, 4 * 211};
+    const Shape shape{271, 245, 4 * 271};
     const Inputs in(shape, 11);
     std::vector<uint8_t> curve(256);
     for (int k = 0; k < 256; ++k) curve[k] = static_cast<uint8_t>(255 - k / 2);
@@ -191,7 +191,7 @@ TEST(SplitRows, RunEntryPointsEqualTheExportedFunctions) {
 
 // A split call that fails leaves Dest untouched and frees every block.
 TEST(SplitRows, FailedAllocationsOfSplitCallsLeaveDestUntouched) {
-    const Shape shape{203, 171, 4 * 203};
+    const Shape shape{263, 251, 4 * 263};
     const Inputs in(shape, 13);
     const test::TestParallel par(5, 9);
     std::vector<uint8_t> dest = in.start;

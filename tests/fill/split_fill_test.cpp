@@ -19,7 +19,7 @@ using namespace tessary;
 
 namespace {
 
-constexpr int kW = 203, kH = 171, kStride = 4 * kW + 8;  // above the split threshold, padded rows
+constexpr int kW = 263, kH = 251, kStride = 4 * kW + 8;  // above the split threshold, padded rows
 
 struct Inputs {
     std::vector<uint8_t> src = test::SplitImage(kW, kH, kStride, 3);
@@ -38,7 +38,7 @@ const Inputs& Shared() {
 struct PatternCase {
     int pw, ph, scale;
 };
-const PatternCase kPatterns[] = {{37, 29, 100}, {260, 50, 100}, {61, 47, 37}, {150, 130, 300}};
+const PatternCase kPatterns[] = {{37, 29, 100}, {300, 50, 100}, {61, 47, 37}, {150, 130, 400}};
 
 }  // namespace
 
@@ -93,9 +93,9 @@ TEST(SplitFill, PatternsGiveTheSerialBytesTiledScaledAndWide) {
 // one-thread window (rows and columns of the result independent).
 TEST(SplitFill, ResampledWindowRowsGiveTheSerialBytes) {
     const std::vector<uint8_t> source = test::RandomBytes(4 * 45 * 38, 31);
-    const int ww = 230, wh = 190, stride = 4 * ww;
+    const int ww = 290, wh = 230, stride = 4 * ww;
     const std::vector<uint8_t> start(static_cast<std::size_t>(stride) * wh, 0x5A);
-    for (auto [dw, dh] : {std::pair<int64_t, int64_t>{230, 190}, {1000, 777}, {250, 5000}})
+    for (auto [dw, dh] : {std::pair<int64_t, int64_t>{290, 230}, {1000, 777}, {300, 5000}})
         test::ExpectSerialBytesOnEverySplit(start, [&](const Parallel& Par, uint8_t* Dest) {
             return ResizeBilinearWindow(source.data(), Dest, 45, 38, 4 * 45, dw, dh, stride, ww, wh, Par);
         }, "result " + std::to_string(dw) + "x" + std::to_string(dh));

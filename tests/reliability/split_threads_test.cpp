@@ -15,7 +15,7 @@
 using namespace tessary;
 
 TEST(SplitThreads, EveryEntryPointThatSplitsGivesTheSerialBytes) {
-    const int w = 203, h = 171, st = 4 * w;
+    const int w = 263, h = 251, st = 4 * w;
     const std::vector<uint8_t> src = test::SplitImage(w, h, st, 1), alpha = test::SplitMask(w, h, 2);
     const std::vector<uint8_t> start = test::RandomBytes(src.size(), 3), pattern = test::SplitImage(37, 29, 4 * 37, 4);
     std::vector<uint8_t> curve(256);
@@ -43,7 +43,7 @@ TEST(SplitThreads, EveryEntryPointThatSplitsGivesTheSerialBytes) {
              return RunFillWithPattern(P, s, D, a, w, h, st, 12, 90, p, 37, 29, 4 * 37, 100);
          }},
         {"pattern resampled", [&](const Parallel& P, uint8_t* D) {
-             return RunFillWithPattern(P, s, D, a, w, h, st, 12, 90, p, 37, 29, 4 * 37, 700);
+             return RunFillWithPattern(P, s, D, a, w, h, st, 12, 90, p, 37, 29, 4 * 37, 1000);
          }},
         {"bevel", [&](const Parallel& P, uint8_t* D) {
              return RunBevelAndEmboss(P, s, D, a, w, h, st, 6, 2, 120.0f, 30.0f, 64, 8, 75, 255, 255, 255, 3, 75, 0, 0, 0);
