@@ -1,6 +1,8 @@
 #include "bevel/height_map.h"
+#include "bevel/split_blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -147,6 +149,137 @@ void StretchPlane([[maybe_unused]] GroupForm Form, uint8_t* H, std::size_t Count
     for (; i < Count; ++i) H[i] = static_cast<uint8_t>((255u * H[i] + half) / Top);
 }
 
+// Rows of the framed plane a band of the split distance passes reaches
+// beyond its own rows, each way. Only min(D, 32 x Size) reaches the heights,
+// and every step costs at least 32 per row it moves, so a pixel's limited
+// distance depends on the mask within Size rows of it: a band run on its
+// rows and this many more each way, the image framed there by background,
+// gives its own rows the limited distances of the whole image (the false
+// background lies farther than the limit).
+inline std::size_t BandReach(int32_t Size, std::size_t Height) {
+    return std::min(Height, static_cast<std::size_t>(Size) + 2);
+}
+
+}  // namespace
+
+// Scratch of one slot of the split distance passes: three padded rows, one
+// row of 16-bit values, and the first-pass rows of a band's reach above it.
+int64_t BevelScratch::BandScratchBytes(int32_t Width, int32_t Height, int32_t Size) {
+    const int64_t w = Width;
+    const int64_t reach = static_cast<int64_t>(BandReach(std::clamp(Size, 1, 250), static_cast<std::size_t>(Height)));
+    return 2 * (3 * (w + 4) + w) + reach * 2 * w;
+}
+
+namespace {
+
+// Both distance passes for the image rows Y0 .. Y1 - 1 (see BandReach): the
+// first pass from the bottom of the band's reach up to its top, keeping the
+// rows the second pass needs (the band's own rows in their work slots, the
+// rows above it in Scratch), then the second pass from the top of the reach,
+// writing the heights of the band's own rows. Returns the largest
+// min(distance, Cap) among them.
+uint16_t DistanceBand(GroupForm Form, const uint8_t* Alpha, std::size_t w, std::size_t h, const HeightScale& Scale,
+                      uint8_t* HeightPlane, const DistanceRows& Work, std::size_t Y0, std::size_t Y1, uint8_t* Scratch,
+                      std::size_t Reach) {
+    const std::size_t padded = w + 4, stride = w + 2;
+    uint16_t* base16 = reinterpret_cast<uint16_t*>(Scratch);
+    uint16_t* rows[3] = {base16, base16 + padded, base16 + 2 * padded};
+    uint16_t* first = base16 + 3 * padded;
+    uint8_t* above = Scratch + 2 * (3 * padded + w);
+    const uint16_t cap = Scale.Cap;
+    const bool narrow = cap <= 255;
+    const std::size_t rowBytes = narrow ? w : 2 * w;
+    const std::size_t top = Y0 > Reach ? Y0 - Reach : 0, bottom = std::min(h, Y1 + Reach);
+    const auto kept = [&](std::size_t y) {
+        if (y < Y0) return above + (y - top) * rowBytes;
+        return y - 1 < Work.Split ? Work.First + (y - 1) * Work.FirstStride
+                                  : Work.Second + (y - 1 - Work.Split) * Work.SecondStride;
+    };
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    for (std::size_t y = bottom; y-- > top;) {
+        uint16_t* out = rows[y % 3];
+        chamfer::BackwardRow(Form, Alpha + y * w, rows[(y + 1) % 3], rows[(y + 2) % 3], nullptr, out, w, cap);
+        if (y >= Y1) continue;  // below the band: only on the way up
+        if (y == 0)
+            std::memcpy(first, out + 2, 2 * w);
+        else if (narrow)
+            NarrowRow(Form, kept(y), out + 2, w, cap);
+        else
+            StoreAside(kept(y), out + 2, 2 * w);
+    }
+#if TESSARY_HAVE_SSE2
+    _mm_sfence();
+#endif
+    std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
+    uint16_t farthest = 0;
+    for (std::size_t y = top; y < Y1; ++y) {
+        const uint16_t* base = first;
+        if (y > 0 && narrow)
+            WidenRow(Form, first, kept(y), w);
+        else if (y > 0)
+            base = reinterpret_cast<const uint16_t*>(kept(y));
+        uint16_t* out = rows[y % 3];
+        if (y < Y0) {  // above the band: distances only
+            chamfer::ForwardRow(Form, nullptr, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, cap);
+            continue;
+        }
+        uint8_t* row = HeightPlane + (y + 1) * stride;
+        chamfer::RowHeights heights{&Scale, row + 1};
+        chamfer::ForwardRow(Form, nullptr, rows[(y + 2) % 3], rows[(y + 1) % 3], base, out, w, cap, &heights);
+        row[0] = 0;
+        const std::size_t done = heights.Done;
+        farthest = std::max({farthest, heights.Farthest, ScaleDistances(Form, out + 2 + done, row + 1 + done, w - done, Scale)});
+        row[w + 1] = 0;
+    }
+    return farthest;
+}
+
+// The height map split over Par: the distance passes by bands of rows (see
+// BandReach), each with its slot's scratch, then the heights' blur by the
+// blur's bands (stretched first where no height reaches 255) and by strips
+// of columns.
+void SplitHeightMap(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
+                    const HeightScale& Scale, uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks,
+                    const Parallel& Par) {
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height), stride = w + 2;
+    const std::size_t reach = BandReach(Size, h);
+    std::memset(HeightPlane, 0, stride);
+    std::memset(HeightPlane + (h + 1) * stride, 0, stride);
+    std::atomic<uint16_t> farthestOfAll{0};
+    Par.ForRanges(Height, 1, [&](int64_t First, int64_t End, int32_t Slot) {
+        const uint16_t f = DistanceBand(Form, Alpha, w, h, Scale, HeightPlane, Work, static_cast<std::size_t>(First),
+                                        static_cast<std::size_t>(End), Blocks.SlotChamfer[Slot], reach);
+        uint16_t seen = farthestOfAll.load();
+        while (f > seen && !farthestOfAll.compare_exchange_weak(seen, f)) {
+        }
+    });
+    const uint8_t top = ScaleOne(farthestOfAll.load(), Scale);
+    const bool stretch = top != 0 && top != 255;
+    // The blur's bands, each stretched then through its row pass, on any
+    // thread; then the columns in strips, down and up. (The one-thread pass
+    // blurs bands early only once some height reaches 255, when no band is
+    // stretched: the same bytes.)
+    const BlurBands bands(Form, Width + 2, Height + 2, static_cast<ptrdiff_t>(stride), 1);
+    Par.ForRanges(Height + 2, BlurBands::kSplitBlurGrain, [&](int64_t First, int64_t End, int32_t Slot) {
+        for (int32_t y = static_cast<int32_t>(First); y < End; y = bands.BandEnd(y)) {
+            if (stretch) {
+                const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(bands.BandEnd(y));
+                StretchPlane(Form, HeightPlane + y0 * stride, (y1 - y0) * stride, top);
+            }
+            bands.RowPass(HeightPlane, y, Blocks.SlotRows(Slot));
+        }
+    });
+    int16_t* state = Blocks.BlurState.get();
+    Par.ForRanges(Width + 2, kSplitColumnGrain, [&](int64_t First, int64_t End, int32_t) {
+        const int32_t c0 = static_cast<int32_t>(First), c1 = static_cast<int32_t>(End);
+        bands.Down(HeightPlane, state, c0, c1);
+        for (int32_t y = Height + 1; y >= 0; --y) {
+            uint8_t* row = HeightPlane + static_cast<std::size_t>(y) * stride;
+            BlurColumns(Form, row + c0, row + c0, state + c0, c1 - c0, bands.Weight);
+        }
+    });
+}
+
 }  // namespace
 
 uint16_t ScaleDistances(GroupForm Form, const uint16_t* D, uint8_t* Out, std::size_t Count,
@@ -187,23 +320,33 @@ DistanceRows DistanceRowsIn(uint8_t* A, uint8_t* B, int32_t Width, int32_t Heigh
     return {A, 2 * w, static_cast<std::size_t>(Height) / 2, B, 2 * w};
 }
 
-VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height) {
+VX_Status BevelScratch::Allocate(int32_t Width, int32_t Height, const Parallel& Par, int32_t Size) {
     // The framed plane must be describable in 32-bit sizes.
     if (Width > INT32_MAX - 2 || Height > INT32_MAX - 2) return VX_STATUS_OUT_OF_MEMORY;
+    Split = SplitsRows(Par, Width, Height);
     // Three padded rows (the two finished rows a pixel reads and the row
     // being made) and one row of the first pass.
     Chamfer = AllocScratch<uint16_t>(3 * (static_cast<int64_t>(Width) + 4) + Width);
-    BlurRows = AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
+    BlurRows = Split ? nullptr : AllocScratch<int16_t>(BlurPlaneRowScratch(Width + 2));
     BlurState = AllocScratch<int16_t>(2 * StateSpan(Width));
-    if (Chamfer && BlurRows && BlurState) return VX_STATUS_OK;
+    bool rows = static_cast<bool>(BlurRows);
+    if (Split) {
+        const bool blurRows = SlotBlurRows.Allocate(Par.Threads(), 2 * BlurPlaneRowScratch(Width + 2));
+        const bool bandRows = SlotChamfer.Allocate(Par.Threads(), BandScratchBytes(Width, Height, Size));
+        rows = blurRows && bandRows;
+    }
+    if (Chamfer && rows && BlurState) return VX_STATUS_OK;
     Chamfer.reset();
     BlurRows.reset();
     BlurState.reset();
+    SlotBlurRows.Release();
+    SlotChamfer.Release();
     return VX_STATUS_OUT_OF_MEMORY;
 }
 
 void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks) {
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks,
+                             const Parallel& Par) {
     const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
     const std::size_t padded = w + 4, stride = w + 2;
     uint16_t* rows[3] = {Blocks.Chamfer.get(), Blocks.Chamfer.get() + padded, Blocks.Chamfer.get() + 2 * padded};
@@ -228,6 +371,10 @@ void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width
     const HeightScale scale(Size);
     const uint16_t cap = scale.Cap;
     const bool narrow = cap <= 255;
+    if (Blocks.Split) {
+        SplitHeightMap(Form, Alpha, Width, Height, Size, scale, HeightPlane, Work, Blocks, Par);
+        return;
+    }
     std::fill(rows[0], rows[0] + 3 * padded, uint16_t{0});
     for (std::size_t y = h; y-- > 0;) {
         uint16_t* out = rows[y % 3];

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "alloc.h"
+#include "composite/row_bands.h"
+#include "parallel.h"
 
 #include "simd.h"
 #include "tessary.h"
@@ -85,15 +87,29 @@ struct BevelScratch {
     Scratch<uint16_t> Chamfer;  // the rows of the distance passes
     Scratch<int16_t> BlurRows;  // the blur's row block, for rows of Width + 2
     Scratch<int16_t> BlurState; // the blur's column states: two planes' worth
+    // Split over a Parallel (SplitsRows): the blurs' row blocks, one per slot
+    // (BlurRows then serves the one-thread passes only).
+    bool Split = false;
+    SlotBlocks SlotBlurRows;
+    SlotBlocks SlotChamfer;  // a band's distance rows (BandScratchBytes)
+    static int64_t BandScratchBytes(int32_t Width, int32_t Height, int32_t Size);
     // Values of BlurState each plane's states take, kept to 16-byte steps.
     static int64_t StateSpan(int32_t Width) { return (static_cast<int64_t>(Width) + 2 + 7) / 8 * 8; }
-    // 2 when a block cannot be had (none is then kept), else 0.
-    VX_Status Allocate(int32_t Width, int32_t Height);
+    // 2 when a block cannot be had (none is then kept), else 0. Par: the
+    // Parallel the passes will split over, Size the bevel's (before it is
+    // clamped to 1..250).
+    VX_Status Allocate(int32_t Width, int32_t Height, const Parallel& Par = Serial(), int32_t Size = 1);
+    int16_t* SlotRows(int32_t Slot) const { return reinterpret_cast<int16_t*>(SlotBlurRows[Slot]); }
 };
 
 // The height map on allocated scratch; Width, Height >= 1, Size within
 // 1..250 and the pointers valid: cannot fail.
+// With Blocks.Split, the distance passes stay on the calling thread (each
+// pixel depends on the pixels before it in raster order) and the blur of
+// the heights splits over Par: its row passes by bands, its columns by
+// strips; the same bytes.
 void BuildBevelHeightMapWith(GroupForm Form, const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Size,
-                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks);
+                             uint8_t* HeightPlane, const DistanceRows& Work, BevelScratch& Blocks,
+                             const Parallel& Par = Serial());
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bevel/height_map.h"
+#include "bevel/split_blur.h"
 #include "mask/blur.h"
 #include "arithmetic.h"
 #include "fmath.h"
@@ -258,6 +259,70 @@ void ShadeRows(const uint8_t* Heights, uint8_t* Highlight, uint8_t* Shadow, std:
     }
 }
 
+// The upward steps of both blurs in one row, each row faded as soon as it
+// is final, columns From .. To - 1: the kernels' groups (steps and fade
+// together) up to GroupEnd, then the rest. Asks: prefetch the rows a few
+// above along the row (the hardware does not foresee a walk up the rows,
+// and a whole row prefetched at once waits for the earlier ones).
+void UpAndFadeRow(GroupForm Form, uint8_t* Sh, uint8_t* Hi, int16_t* ShadowStates, int16_t* HighlightStates,
+                  const uint8_t* Heights, std::size_t From, std::size_t GroupEnd, std::size_t To, int32_t Weight,
+                  ptrdiff_t PlaneStride, std::size_t HeightStride, bool Asks) {
+    std::size_t done = From;
+    for (const ShadeKernels* k = &ShadeKernelsFor(Form); k && done < GroupEnd; k = k->Rest) {
+        RowsAhead ahead = {};
+        if (Asks)
+            ahead = {Sh + done - kUpAhead * PlaneStride, Hi + done - kUpAhead * PlaneStride,
+                     Heights + done - kUpAhead * HeightStride};
+        done += k->UpAndFade(Sh + done, ShadowStates + done, Hi + done, HighlightStates + done, Heights + done,
+                             GroupEnd - done, Weight, Asks ? &ahead : nullptr);
+    }
+    const int32_t rest = static_cast<int32_t>(To - done);
+    BlurColumns(Form, Sh + done, Sh + done, ShadowStates + done, rest, Weight);
+    BlurColumns(Form, Hi + done, Hi + done, HighlightStates + done, rest, Weight);
+    FadeRow(Form, Sh + done, Heights + done, To - done);
+    FadeRow(Form, Hi + done, Heights + done, To - done);
+}
+
+// The shading split over Par: the lighting and both blurs' row passes by
+// bands of rows (the blurs' own bands, each on one thread with its own row
+// block), then per strip of columns both blurs down, and up with the fade,
+// as ShadeBevelWith steps them row by row.
+void ShadeSplit(GroupForm Form, uint8_t* HighlightPlane, uint8_t* ShadowPlane, std::size_t PlaneStride,
+                const uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size, int32_t Soften,
+                const BevelLight& Light, const BevelScratch& Blocks, const Parallel& Par) {
+    const std::size_t w = static_cast<std::size_t>(Width), h = static_cast<std::size_t>(Height);
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(PlaneStride);
+    const BlurBands bands(Form, Width, Height, stride, std::min(Size, 1) + Soften);
+    Par.ForRanges(Height, BlurBands::kSplitBlurGrain, [&](int64_t First, int64_t End, int32_t Slot) {
+        for (int32_t y = static_cast<int32_t>(First); y < End; y = bands.BandEnd(y)) {
+            const std::size_t y0 = static_cast<std::size_t>(y), y1 = static_cast<std::size_t>(bands.BandEnd(y));
+            if (Form != GroupForm::Scalar)
+                ShadeRows<GroupForm::Sse2>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, Light,
+                                           Form == GroupForm::Avx2);
+            else
+                ShadeRows<GroupForm::Scalar>(HeightPlane, HighlightPlane, ShadowPlane, PlaneStride, w, h, y0, y1, Light,
+                                             false);
+            bands.RowPass(ShadowPlane, y, Blocks.SlotRows(Slot));
+            bands.RowPass(HighlightPlane, y, Blocks.SlotRows(Slot));
+        }
+    });
+    int16_t* const shadowStates = Blocks.BlurState.get();
+    int16_t* const highlightStates = shadowStates + BevelScratch::StateSpan(Width);
+    const std::size_t grouped = GroupedEnd(w, kMaskGroup);
+    Par.ForRanges(Width, kSplitColumnGrain, [&](int64_t First, int64_t End, int32_t) {
+        const std::size_t c0 = static_cast<std::size_t>(First), c1 = static_cast<std::size_t>(End);
+        bands.Down(ShadowPlane, shadowStates, static_cast<int32_t>(c0), static_cast<int32_t>(c1));
+        bands.Down(HighlightPlane, highlightStates, static_cast<int32_t>(c0), static_cast<int32_t>(c1));
+        const std::size_t groupedEnd = std::max(c0, std::min(c1, grouped));
+        for (int32_t y = Height - 1; y >= 0; --y) {
+            const std::size_t row = static_cast<std::size_t>(y);
+            UpAndFadeRow(Form, ShadowPlane + row * PlaneStride, HighlightPlane + row * PlaneStride, shadowStates,
+                         highlightStates, HeightPlane + (row + 1) * (w + 2) + 1, c0, groupedEnd, c1, bands.Weight, stride,
+                         w + 2, y >= kUpAhead);
+        }
+    });
+}
+
 }  // namespace
 
 #if TESSARY_HAVE_SSE2
@@ -270,11 +335,17 @@ void ShadeGroupSse2(const uint8_t* Top, std::size_t Stride, const BevelLight& L,
 
 void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                     std::size_t PlaneStride, uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size,
-                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks) {
+                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks,
+                    const Parallel& Par) {
     const int32_t soften = ClampBevelDegrees(static_cast<float>(Soften));
     const int32_t size = std::clamp(Size, 1, 250);
     const BevelLight light = MakeBevelLight(Angle, Altitude);
-    BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, Work, Blocks);
+    BuildBevelHeightMapWith(Form, Alpha, Width, Height, size, HeightPlane, Work, Blocks, Par);
+    if (Blocks.Split) {
+        ShadeSplit(Form, HighlightPlane, ShadowPlane, PlaneStride, HeightPlane, Width, Height, size, soften, light,
+                   Blocks, Par);
+        return;
+    }
 
     // Bands of rows from the top: lit, then through the row pass of both
     // blurs (shadow first) and down their columns while they are at hand.
@@ -299,30 +370,12 @@ void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlan
     }
     // Upward, each row of both planes faded as soon as it is final; the steps
     // and the fade of both rows go together.
-    const ShadeKernels& kernels = ShadeKernelsFor(Form);
+    const std::size_t grouped = GroupedEnd(w, kMaskGroup);
     for (int32_t y = Height - 1; y >= 0; --y) {
         const std::size_t row = static_cast<std::size_t>(y);
-        const uint8_t* heights = HeightPlane + (row + 1) * (w + 2) + 1;
-        uint8_t* sh = ShadowPlane + row * PlaneStride;
-        uint8_t* hi = HighlightPlane + row * PlaneStride;
-        // The rows a few above, prefetched along the row: the hardware does
-        // not foresee a walk up the rows, and a whole row prefetched at once
-        // waits for the earlier ones.
-        const bool asks = y >= kUpAhead;
-        const std::size_t grouped = GroupedEnd(w, kMaskGroup);
-        std::size_t done = 0;
-        for (const ShadeKernels* k = &kernels; k && done < grouped; k = k->Rest) {
-            RowsAhead ahead = {};
-            if (asks)
-                ahead = {sh + done - kUpAhead * stride, hi + done - kUpAhead * stride,
-                         heights + done - kUpAhead * (w + 2)};
-            done += k->UpAndFade(sh + done, shadow.States() + done, hi + done, highlight.States() + done, heights + done,
-                                 grouped - done, shadow.StepWeight(), asks ? &ahead : nullptr);
-        }
-        shadow.UpFrom(y, static_cast<int32_t>(done));
-        highlight.UpFrom(y, static_cast<int32_t>(done));
-        FadeRow(Form, sh + done, heights + done, w - done);
-        FadeRow(Form, hi + done, heights + done, w - done);
+        UpAndFadeRow(Form, ShadowPlane + row * PlaneStride, HighlightPlane + row * PlaneStride, shadow.States(),
+                     highlight.States(), HeightPlane + (row + 1) * (w + 2) + 1, 0, grouped, w, shadow.StepWeight(),
+                     stride, w + 2, y >= kUpAhead);
     }
 }
 

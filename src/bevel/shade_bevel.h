@@ -28,9 +28,13 @@ VX_Status ShadeBevelIn(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightP
 // PlaneStride bytes apart (at least Width; the bytes beyond Width are left
 // alone) and the height map's first-pass distances waiting in Work, rows
 // that may be the planes' own. Width, Height >= 1 and valid pointers: cannot fail.
+// With Blocks.Split (scratch allocated for Par), the passes split over Par
+// (the height map's as it says; the lighting and the blurs' row passes by
+// bands of rows, the blurs' columns and the fade by strips); the same bytes.
 void ShadeBevelWith(GroupForm Form, const uint8_t* Alpha, uint8_t* HighlightPlane, uint8_t* ShadowPlane,
                     std::size_t PlaneStride, uint8_t* HeightPlane, int32_t Width, int32_t Height, int32_t Size,
-                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks);
+                    int32_t Soften, float Angle, float Altitude, const DistanceRows& Work, BevelScratch& Blocks,
+                    const Parallel& Par = Serial());
 
 // The light vector, every component carrying the factor cos(elevation).
 struct BevelLight {

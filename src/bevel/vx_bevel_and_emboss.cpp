@@ -39,7 +39,6 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
                                      int32_t HighlightOpacity, int32_t HighlightBlue, int32_t HighlightGreen,
                                      int32_t HighlightRed, int32_t ShadowBlendMode, int32_t ShadowOpacity,
                                      int32_t ShadowBlue, int32_t ShadowGreen, int32_t ShadowRed) {
-    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
@@ -61,7 +60,7 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     // A null Alpha is reported after the planes, before the shading's scratch.
     if (VX_Status s = CheckPointers(Alpha)) return s;
     BevelScratch blocks;
-    if (VX_Status s = blocks.Allocate(Width, Height)) return s;
+    if (VX_Status s = blocks.Allocate(Width, Height, Par, Size)) return s;
 
     uint8_t* highlightRows = inDest ? Dest : highlight.get();
     uint8_t* shadowRows = inDest ? Dest + w : shadow.get();
@@ -71,13 +70,13 @@ VX_Status tessary::RunBevelAndEmboss(const Parallel& Par, const uint8_t* Src, ui
     const BevelSettings settings{HighlightBlendMode, HighlightOpacity, HighlightBlue, HighlightGreen, HighlightRed,
                                  ShadowBlendMode,    ShadowOpacity,    ShadowBlue,    ShadowGreen,    ShadowRed,
                                  Depth};
-    if (VX_Status s = compositor.Prepare(Src, Dest, planes, Alpha, Width, Height, Stride, settings)) return s;
+    if (VX_Status s = compositor.Prepare(Src, Dest, planes, Alpha, Width, Height, Stride, settings, Par)) return s;
 
     // Nothing can fail from here on.
     const DistanceRows work = inDest ? DistanceRows{Dest, stride, static_cast<std::size_t>(Height), nullptr, 0}
                                      : DistanceRowsIn(highlightRows, shadowRows, Width, Height);
     ShadeBevelWith(form, Alpha, highlightRows, shadowRows, planeStride, heights.get(), Width, Height, Size,
-                   Soften, Angle, Altitude, work, blocks);
+                   Soften, Angle, Altitude, work, blocks, Par);
     compositor.Run(form);
     return VX_STATUS_OK;
 }

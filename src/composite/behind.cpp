@@ -6,6 +6,7 @@
 #define TESSARY_TARGET sse2
 #include "composite/behind_rows.h"
 #include "composite/pixel_core.h"
+#include "composite/row_bands.h"
 #include "arithmetic.h"
 #include "simd.h"
 #include "sse2.h"
@@ -87,7 +88,7 @@ VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* Effe
 
 VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                             int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue,
-                            int32_t Green, int32_t Red) {
+                            int32_t Green, int32_t Red, const Parallel& Par) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const int32_t op = PercentToByte(Opacity);
@@ -98,21 +99,23 @@ VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, c
 #else
     const bool stream = false;
 #endif
-    for (int32_t y = 0; y < Height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
-        const uint8_t* s = Src + row;
-        uint8_t* d = Dest + row;
-        const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        int32_t x = BehindGroups(Form, s, d, m, grouped, op, color, stream);
-        for (; x < Width; ++x) {
-            uint8_t out[4];
-            CompositeBehindPixel(s + 4 * x, out, m[x], op, color);
-            StorePixel(d + 4 * x, out, stream);  // streamed like the rest of the row
+    ForRowBands(Par, Width, Height, [&](int32_t First, int32_t End, int32_t) {
+        for (int32_t y = First; y < End; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
+            const uint8_t* s = Src + row;
+            uint8_t* d = Dest + row;
+            const uint8_t* m = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+            int32_t x = BehindGroups(Form, s, d, m, grouped, op, color, stream);
+            for (; x < Width; ++x) {
+                uint8_t out[4];
+                CompositeBehindPixel(s + 4 * x, out, m[x], op, color);
+                StorePixel(d + 4 * x, out, stream);  // streamed like the rest of the row
+            }
         }
-    }
 #if TESSARY_HAVE_SSE2
-    if (stream) _mm_sfence();  // the streamed stores ordered before the call returns
+        if (stream) _mm_sfence();  // each band's streamed stores ordered before it returns
 #endif
+    });
     return VX_STATUS_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "parallel.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -17,11 +18,11 @@ namespace tessary {
 VX_Status CompositeBehind(const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                           int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity,
                           int32_t Blue, int32_t Green, int32_t Red);
-// The same in a given form (one the processor runs); the one above takes
-// RunGroupForm's.
+// The same in a given form (one the processor runs), its rows in bands over
+// Par (the same bytes for every split); the one above takes RunGroupForm's.
 VX_Status CompositeBehindIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                             int32_t Width, int32_t Height, int32_t Stride, int32_t Opacity, int32_t Blue,
-                            int32_t Green, int32_t Red);
+                            int32_t Green, int32_t Red, const Parallel& Par = Serial());
 
 // Four pixels from Src (16 bytes) and their four mask levels to Dest. Colour
 // levels must be 0..255 and Op 0..255. Both forms give identical bytes:

@@ -144,7 +144,7 @@ bool Meets(const uint8_t* Block, std::size_t Bytes, const uint8_t* Span, std::si
 
 VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes,
                                    const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
-                                   const BevelSettings& Settings) {
+                                   const BevelSettings& Settings, const Parallel& Par) {
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     if (!IsBlendMode(Settings.HighlightBlendMode) || !IsBlendMode(Settings.ShadowBlendMode))
@@ -160,24 +160,28 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
     StageAlpha_ = Meets(Alpha, lastRow * w + w, Dest, destSpan);
     const int32_t staged = StageHighlight_ + StageShadow_ + StageHeights_ + StageAlpha_;
 
-    // One table serves both layers: each layer's rows are copied out of it
-    // before the next build, and it goes before the painting.
-    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
-    bool allocated = static_cast<bool>(table);
+    bool allocated = true;
     for (Scratch<uint8_t>& row : Rows_) {
         row = AllocScratch<uint8_t>(256);
         allocated = allocated && row;
     }
+    // A split paints bands at once: each slot has its own row buffers.
+    const bool split = SplitsRows(Par, Width, Height);
     Staged_.reset();
     if (staged > 0) {
-        Staged_ = AllocScratch<uint8_t>(static_cast<int64_t>(staged) * Width);
-        allocated = allocated && Staged_;
+        if (split)
+            allocated = SlotStaged_.Allocate(Par.Threads(), static_cast<int64_t>(staged) * Width) && allocated;
+        else
+            Staged_ = AllocScratch<uint8_t>(static_cast<int64_t>(staged) * Width);
+        allocated = allocated && (split || Staged_);
     }
     if (!allocated) {
         for (Scratch<uint8_t>& row : Rows_) row.reset();
         Staged_.reset();
+        SlotStaged_.Release();
         return VX_STATUS_OUT_OF_MEMORY;
     }
+    Par_ = &Par;
 
     Layers_ = BevelLayers{};
     Layers_.Depth = std::max(Settings.Depth, 0);
@@ -189,13 +193,12 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
         SolidColorPass& pass = i == 0 ? Layers_.Shadow : Layers_.Highlight;
         pass.Mode = modes[i];
         pass.Op = PercentToByte(std::clamp(opacities[i], 0, 100));
-        BuildBlendTable(pass.Mode, table.get());
         for (int c = 0; c < 3; ++c) {
             pass.Ce[c] = ClampLevel(colors[i][c]);  // they index table rows
-            uint8_t* row = Rows_[3 * i + c].get();
-            if (!IsWholePixelMode(pass.Mode)) std::memcpy(row, table.get() + pass.Ce[c] * 256, 256);
-            pass.Row[c] = row;
+            pass.Row[c] = Rows_[3 * i + c].get();
         }
+        // Only the colour's three rows of each layer's blend table are read.
+        BuildBlendRows(pass.Mode, pass.Ce, {Rows_[3 * i].get(), Rows_[3 * i + 1].get(), Rows_[3 * i + 2].get()});
         pass.HasClip = false;
         pass.GrowAlpha = false;
         if constexpr (kHaveSse2) PrepareOpaqueLevels(pass);  // read by the vector forms only
@@ -218,9 +221,25 @@ VX_Status BevelCompositor::Prepare(const uint8_t* Src, uint8_t* Dest, const Beve
 
 void BevelCompositor::Run() const { Run(RunGroupForm()); }
 
-void BevelCompositor::Run(GroupForm Form) const { RunRows(Form, 0, Height_); }
+void BevelCompositor::Run(GroupForm Form) const {
+    if (!SplitsRows(*Par_, Width_, Height_)) {
+        RunRows(Form, 0, Height_);
+        return;
+    }
+    // Each band reads its rows of the planes before it writes them (the rule
+    // for planes within Dest holds per row), and only its own Dest rows.
+    ForRowBands(*Par_, Width_, Height_, [&](int32_t First, int32_t End, int32_t Slot) {
+        const bool staged = StageHighlight_ || StageShadow_ || StageHeights_ || StageAlpha_;
+        RunBand(Form, First, End, staged ? SlotStaged_[Slot] : nullptr);
+    });
+}
 
 void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const {
+    RunBand(Form, FirstRow, FirstRow + Rows, Staged_.get());
+}
+
+void BevelCompositor::RunBand(GroupForm Form, int32_t FirstRow, int32_t EndRow, uint8_t* Staged) const {
+    const int32_t Rows = EndRow - FirstRow;
     BevelLevelCache cache;
     const int32_t groupEnd = GroupedEnd(Width_, kPixelGroup);
     const std::size_t w = static_cast<std::size_t>(Width_);
@@ -230,7 +249,7 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
     // statement, or a single staged input, copies each row out first.
     const int32_t staged = StageHighlight_ + StageShadow_ + StageHeights_ + StageAlpha_;
     const bool inPlace = staged >= 2 && Form != GroupForm::Scalar;
-    uint8_t* buffer = Staged_.get();
+    uint8_t* buffer = Staged;
     const auto rowOf = [&](const uint8_t* Row, bool Staged) {
         if (!Staged || inPlace) return Row;
         std::memcpy(buffer, Row, w);
@@ -240,7 +259,7 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
     };
     for (int32_t y = FirstRow; y < FirstRow + Rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y);
-        buffer = Staged_.get();
+        buffer = Staged;
         const BevelRow planes{rowOf(Planes_.Highlight + row * Planes_.HighlightStride, StageHighlight_),
                               rowOf(Planes_.Shadow + row * Planes_.ShadowStride, StageShadow_),
                               rowOf(Planes_.Heights + (row + 1) * Planes_.HeightStride + 1, StageHeights_),
@@ -281,7 +300,7 @@ void BevelCompositor::RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) co
         constexpr std::uintptr_t kLine = 64;
         const std::uintptr_t lineEnd = ((rowStart + readEnd + kLine - 1) & ~(kLine - 1)) - rowStart;
         const int32_t streamFrom = readEnd == 0 ? 0 : static_cast<int32_t>(std::min<std::uintptr_t>(lineEnd / 4, w));
-        BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd, Staged_.get(), streamFrom);
+        BevelGroups(Form, Layers_, cache, src, dest, planes, groupEnd, Staged, streamFrom);
         const BevelRow tailRow{alone[0], alone[1], alone[2], alone[3]};
         for (int32_t t = 0; t < tail; ++t) BevelPixel(Layers_, src + 4 * groupEnd, dest + 4 * groupEnd, tailRow, t);
     }

@@ -15,15 +15,17 @@
 
 #include "alloc.h"
 #include "arithmetic.h"
+#include "composite/row_bands.h"
 #include "composite/solid_color.h"
+#include "parallel.h"
 #include "simd.h"
 #include "tessary.h"
 
 namespace tessary {
 
 // Checks, in order: Src or Dest null -> 3; Width or Height below 1 -> 1;
-// Stride / Width != 4 -> 1; either blend mode outside 0..22 -> 1; the blend
-// table or a colour row cannot be allocated -> 2. Dest is untouched on every
+// Stride / Width != 4 -> 1; either blend mode outside 0..22 -> 1; a colour
+// row (one row of a layer's blend table) cannot be allocated -> 2. Dest is untouched on every
 // failure. The planes and Alpha are the caller's duty (the bevel entry point
 // hands over the planes its shading stage filled). Opacities are clamped to
 // 0..100, colour levels to 0..255 and a negative Depth to 0; the strength
@@ -91,8 +93,11 @@ struct BevelLayers {
 // which are written earlier.
 class BevelCompositor {
 public:
+    // Par: the Parallel Run splits its rows over (in bands, each with its own
+    // row buffers, taken here); the same bytes for every split.
     VX_Status Prepare(const uint8_t* Src, uint8_t* Dest, const BevelPlanes& Planes, const uint8_t* Alpha,
-                      int32_t Width, int32_t Height, int32_t Stride, const BevelSettings& Settings);
+                      int32_t Width, int32_t Height, int32_t Stride, const BevelSettings& Settings,
+                      const Parallel& Par = Serial());
     // After a Prepare that returned 0: in RunGroupForm's form, or in a given
     // one the processor runs; the forms give identical bytes.
     void Run() const;
@@ -105,6 +110,10 @@ public:
     void RunRows(GroupForm Form, int32_t FirstRow, int32_t Rows) const;
 
 private:
+    // Rows First .. End - 1 with the row buffers at Staged.
+    void RunBand(GroupForm Form, int32_t First, int32_t End, uint8_t* Staged) const;
+    const Parallel* Par_ = &Serial();
+    SlotBlocks SlotStaged_;  // a split's row buffers, one block per slot
     const uint8_t* Src_ = nullptr;
     uint8_t* Dest_ = nullptr;
     BevelPlanes Planes_{};

@@ -19,13 +19,14 @@ int32_t SoftLightCell(int32_t t, int32_t b) {
 
 // Dissolve: one draw per cell, row by row. The generator's values are taken
 // as 15 bits whatever the runtime's range; the cell is the effect level when
-// r / 32768 > 0.5.
-void BuildDissolveTable(uint8_t* Table) {
+// r / 32768 > 0.5. Cell(t, b, value) receives every cell.
+template <typename F>
+void DrawDissolveCells(F&& Cell) {
     std::srand(static_cast<unsigned>(static_cast<uint32_t>(std::time(nullptr))));
     for (int32_t t = 0; t < 256; ++t)
         for (int32_t b = 0; b < 256; ++b) {
             const int32_t r = std::rand() & 0x7FFF;
-            Table[t * 256 + b] = static_cast<uint8_t>(r > 16384 ? t : b);
+            Cell(t, b, static_cast<uint8_t>(r > 16384 ? t : b));
         }
 }
 
@@ -91,11 +92,24 @@ int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b) {
 void BuildBlendTable(int32_t Mode, uint8_t* Table) {
     if (!IsBlendMode(Mode) || IsWholePixelMode(Mode)) return;
     if (Mode == kBlendDissolve) {
-        BuildDissolveTable(Table);
+        DrawDissolveCells([&](int32_t t, int32_t b, uint8_t v) { Table[t * 256 + b] = v; });
         return;
     }
     for (int32_t t = 0; t < 256; ++t)
         for (int32_t b = 0; b < 256; ++b) Table[t * 256 + b] = static_cast<uint8_t>(BlendCell(Mode, t, b));
+}
+
+void BuildBlendRows(int32_t Mode, const int32_t (&Levels)[3], uint8_t* const (&Rows)[3]) {
+    if (!IsBlendMode(Mode) || IsWholePixelMode(Mode)) return;
+    if (Mode == kBlendDissolve) {
+        DrawDissolveCells([&](int32_t t, int32_t b, uint8_t v) {
+            for (int k = 0; k < 3; ++k)
+                if (Levels[k] == t) Rows[k][b] = v;
+        });
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int32_t b = 0; b < 256; ++b) Rows[k][b] = static_cast<uint8_t>(BlendCell(Mode, Levels[k], b));
 }
 
 }  // namespace tessary

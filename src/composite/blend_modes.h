@@ -66,6 +66,13 @@ constexpr bool HasDirectForm(int32_t Mode) {
 // generator from the clock (seconds) and draws one value per cell, row by row.
 void BuildBlendTable(int32_t Mode, uint8_t* Table);
 
+// Rows Levels[k] of the mode's BlendTable into Rows[k] (256 bytes each), the
+// bytes BuildBlendTable gives them, without the other rows; nothing for 6,
+// 11 and values outside 0..22. Dissolve draws the whole table's numbers in
+// the same order (the generator ends where the table would leave it) and
+// keeps only the cells of those rows.
+void BuildBlendRows(int32_t Mode, const int32_t (&Levels)[3], uint8_t* const (&Rows)[3]);
+
 // Table form of one cell, for every channel-wise mode except dissolve.
 int32_t BlendCell(int32_t Mode, int32_t t, int32_t b);
 

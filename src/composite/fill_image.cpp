@@ -170,6 +170,7 @@ VX_Status FillImageCompositor::Begin(GroupForm Form, const uint8_t* Src, const u
     dest_ = Dest;
     alpha_ = Alpha;
     width_ = Width;
+    height_ = Height;
     stride_ = Stride;
     return VX_STATUS_OK;
 }
@@ -177,6 +178,12 @@ VX_Status FillImageCompositor::Begin(GroupForm Form, const uint8_t* Src, const u
 FillImageCompositor::~FillImageCompositor() {
 #if TESSARY_HAVE_SSE2
     if (pass_.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+#endif
+}
+
+void FillImageCompositor::FenceBand() const {
+#if TESSARY_HAVE_SSE2
+    if (pass_.StreamDest) _mm_sfence();
 #endif
 }
 
@@ -191,12 +198,14 @@ void FillImageCompositor::PaintRow(int32_t y, const uint8_t* FillRow) const {
 }
 
 VX_Status FillImageComposite(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
-                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity) {
+                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                             const Parallel& Par) {
     FillImageCompositor compositor;
     if (VX_Status s = compositor.Begin(RunGroupForm(), Src, FillImage, Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
         return s;
-    for (int32_t y = 0; y < Height; ++y)
-        compositor.PaintRow(y, FillImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride));
+    compositor.PaintRows(Par, [&](int32_t y, int32_t) {
+        return FillImage + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
+    });
     return VX_STATUS_OK;
 }
 

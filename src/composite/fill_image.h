@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "alloc.h"
+#include "composite/row_bands.h"
+#include "parallel.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -21,9 +23,11 @@ namespace tessary {
 // below 1 -> 1; Stride / Width != 4 -> 1; BlendMode outside 0..22 -> 1; blend
 // table allocation failure -> 2. Dest is untouched on every failure. FillImage
 // has the geometry of Src (rows Stride bytes apart). Opacity is clamped to
-// 0..100. Dest may equal Src (and FillImage may equal either).
+// 0..100. Dest may equal Src (and FillImage may equal either). The rows go
+// in bands over Par.
 VX_Status FillImageComposite(const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
-                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
+                             int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
+                             const Parallel& Par = Serial());
 
 // The per-call constants the pixel kernels read.
 struct FillImagePass {
@@ -89,15 +93,27 @@ public:
     VX_Status Begin(GroupForm Form, const uint8_t* Src, const uint8_t* FillImage, uint8_t* Dest, const uint8_t* Alpha,
                     int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity);
     void PaintRow(int32_t y, const uint8_t* FillRow) const;
+    // Every row, in bands over Par (ForRowBands: one band on the calling
+    // thread unless the picture is split), FillRow(y, Slot) giving row y's
+    // fill (Slot: the thread's, for its own scratch); the same bytes for
+    // every split. Each band orders its streamed stores before it returns.
+    template <typename F>
+    void PaintRows(const Parallel& Par, F&& FillRow) const {
+        ForRowBands(Par, width_, height_, [&](int32_t First, int32_t End, int32_t Slot) {
+            for (int32_t y = First; y < End; ++y) PaintRow(y, FillRow(y, Slot));
+            FenceBand();
+        });
+    }
 
 private:
+    void FenceBand() const;
     Scratch<uint8_t> table_, opaque_;
     FillImagePass pass_{};
     GroupForm form_ = GroupForm::Scalar;  // the call's
     const uint8_t* src_ = nullptr;
     uint8_t* dest_ = nullptr;
     const uint8_t* alpha_ = nullptr;
-    int32_t width_ = 0, stride_ = 0;
+    int32_t width_ = 0, height_ = 0, stride_ = 0;
 };
 
 }  // namespace tessary

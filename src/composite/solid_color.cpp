@@ -9,6 +9,7 @@
 #include "composite/blend_lanes.h"
 #include "composite/blend_modes.h"
 #include "composite/pixel_core.h"
+#include "composite/row_bands.h"
 #include "vec_sse2.h"
 #define TESSARY_TARGET sse2
 #include "composite/solid_color_rows.h"
@@ -187,12 +188,11 @@ VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode,
 }
 
 VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
-                                int32_t Blue, int32_t Green, int32_t Red) {
+                                int32_t Blue, int32_t Green, int32_t Red, const Parallel& Par) {
     if (!IsBlendMode(BlendMode)) return VX_STATUS_INVALID_PARAMETER;
     Opacity = std::clamp(Opacity, 0, 100);
-    Scratch<uint8_t> table = AllocScratch<uint8_t>(kBlendTableSize);
     Scratch<uint8_t> rows[3] = {AllocScratch<uint8_t>(256), AllocScratch<uint8_t>(256), AllocScratch<uint8_t>(256)};
-    if (!table || !rows[0] || !rows[1] || !rows[2]) return VX_STATUS_OUT_OF_MEMORY;
+    if (!rows[0] || !rows[1] || !rows[2]) return VX_STATUS_OUT_OF_MEMORY;
 
     SolidColorPass pass{};
     pass.Mode = BlendMode;
@@ -202,9 +202,8 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
     pass.Ce[2] = ClampLevel(Red);
     pass.HasClip = Target.Clip != nullptr;
     pass.GrowAlpha = Target.GrowAlpha;
-    BuildBlendTable(BlendMode, table.get());
-    if (!IsWholePixelMode(BlendMode))
-        for (int c = 0; c < 3; ++c) std::memcpy(rows[c].get(), table.get() + pass.Ce[c] * 256, 256);
+    // Only the colour's three rows of the blend table are ever read.
+    BuildBlendRows(BlendMode, pass.Ce, {rows[0].get(), rows[1].get(), rows[2].get()});
     for (int c = 0; c < 3; ++c) pass.Row[c] = rows[c].get();
     if (Form != GroupForm::Scalar) PrepareOpaqueLevels(pass);
 #if TESSARY_HAVE_SSE2
@@ -239,8 +238,10 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
         }
 #endif
         tail(Target.Src, Target.Dest, Target.Mask, clip, i, count);
-    } else {
-        for (int32_t y = 0; y < Target.Height; ++y) {
+        return VX_STATUS_OK;
+    }
+    ForRowBands(Par, Target.Width, Target.Height, [&](int32_t First, int32_t End, int32_t) {
+        for (int32_t y = First; y < End; ++y) {
             const std::size_t imageRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Stride);
             const std::size_t maskRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(Target.Width);
             const uint8_t* src = Target.Src + imageRow;
@@ -250,10 +251,10 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
             if (groupEnd > 0) groups(pass, src, dest, mask, clip, groupEnd);
             tail(src, dest, mask, clip, static_cast<std::size_t>(groupEnd), static_cast<std::size_t>(Target.Width));
         }
-    }
 #if TESSARY_HAVE_SSE2
-    if (pass.StreamDest) _mm_sfence();  // the streamed stores ordered before the call returns
+        if (pass.StreamDest) _mm_sfence();  // each band's streamed stores ordered before it returns
 #endif
+    });
     return VX_STATUS_OK;
 }
 
@@ -261,23 +262,23 @@ VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, 
 
 VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width,
                     int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
-                    int32_t Red) {
+                    int32_t Red, const Parallel& Par) {
     if (VX_Status s = CheckPointers(Src, Dest, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     const SolidColorTarget target{Src, Dest, Alpha, nullptr, Width, Height, Stride, false};
-    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red, Par);
 }
 
 VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask, const uint8_t* Alpha,
                                int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
-                               int32_t Blue, int32_t Green, int32_t Red, int32_t InsideFlag) {
+                               int32_t Blue, int32_t Green, int32_t Red, int32_t InsideFlag, const Parallel& Par) {
     if (VX_Status s = CheckPointers(Src, Dest, EffectMask, Alpha)) return s;
     if (VX_Status s = CheckImageGeometry(Width, Height, Stride)) return s;
     // Inside: clipped to the shape, alpha kept. Outside: the effect's own
     // weight, and the alpha grows to cover it.
     const bool inside = InsideFlag != 0;
     const SolidColorTarget target{Src, Dest, EffectMask, inside ? Alpha : nullptr, Width, Height, Stride, !inside};
-    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red);
+    return CompositeSolidColorIn(Form, target, BlendMode, Opacity, Blue, Green, Red, Par);
 }
 
 }  // namespace tessary

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "parallel.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -23,14 +24,14 @@ struct SolidColorTarget {
 };
 
 // Runs after the caller's entry checks: refuses a BlendMode outside 0..22 with
-// 1, allocates the blend table and the three colour rows (2 on failure), then
+// 1, allocates the colour's three blend-table rows (2 on failure), then
 // paints every row. Opacity is clamped to 0..100, colour levels to 0..255.
 VX_Status CompositeSolidColor(const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
                               int32_t Blue, int32_t Green, int32_t Red);
-// The same in a given form (one the processor runs); the one above takes
-// RunGroupForm's.
+// The same in a given form (one the processor runs), the rows in bands over
+// Par (the same bytes for every split); the one above takes RunGroupForm's.
 VX_Status CompositeSolidColorIn(GroupForm Form, const SolidColorTarget& Target, int32_t BlendMode, int32_t Opacity,
-                                int32_t Blue, int32_t Green, int32_t Red);
+                                int32_t Blue, int32_t Green, int32_t Red, const Parallel& Par = Serial());
 
 // The per-call constants the pixel kernels read.
 struct SolidColorPass {
@@ -127,7 +128,8 @@ void SolidColorPixel(const SolidColorPass& Pass, const uint8_t* Src, uint8_t* De
 // allocation failure -> 2. Dest is untouched on every failure. Dest may
 // equal Src.
 VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* Alpha, int32_t Width, int32_t Height,
-                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red);
+                    int32_t Stride, int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green, int32_t Red,
+                    const Parallel& Par = Serial());
 
 // Masked-colour compositor: paints one solid colour through a blend mode,
 // weighted per pixel by an effect's own mask and the opacity. Used by the
@@ -145,6 +147,6 @@ VX_Status FillColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uin
 VX_Status CompositeMaskedColor(GroupForm Form, const uint8_t* Src, uint8_t* Dest, const uint8_t* EffectMask,
                                const uint8_t* Alpha, int32_t Width, int32_t Height, int32_t Stride,
                                int32_t BlendMode, int32_t Opacity, int32_t Blue, int32_t Green,
-                               int32_t Red, int32_t InsideFlag);
+                               int32_t Red, int32_t InsideFlag, const Parallel& Par = Serial());
 
 }  // namespace tessary

@@ -21,7 +21,7 @@ VX_Status tessary::RunDropShadow(const Parallel& Par, const uint8_t* Src, uint8_
                                        CurveTable);
         },
         [&](const uint8_t* mask) {
-            return CompositeBehindIn(form, Src, Dest, mask, Width, Height, Stride, Opacity, Blue, Green, Red);
+            return CompositeBehindIn(form, Src, Dest, mask, Width, Height, Stride, Opacity, Blue, Green, Red, Par);
         });
 }
 

@@ -22,7 +22,7 @@ VX_Status tessary::RunInnerShadow(const Parallel& Par, const uint8_t* Src, uint8
         },
         [&](const uint8_t* mask) {
             return CompositeMaskedColor(form, Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
-                                        Green, Red, 1);
+                                        Green, Red, 1, Par);
         });
 }
 

@@ -32,7 +32,7 @@ VX_Status tessary::RunStroke(const Parallel& Par, const uint8_t* Src, uint8_t* D
         },
         [&](const uint8_t* mask) {
             return CompositeMaskedColor(form, Src, Dest, mask, Alpha, Width, Height, Stride, BlendMode, Opacity, Blue,
-                                        Green, Red, insideFlag);
+                                        Green, Red, insideFlag, Par);
         });
 }
 

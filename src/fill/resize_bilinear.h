@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "parallel.h"
 #include "tessary.h"
 
 namespace tessary {
@@ -20,8 +21,10 @@ VX_Status ResizeBilinear(const uint8_t* Source, uint8_t* Dest, int32_t SourceWid
 // any scaled size can be described); each resampled pixel depends on its own
 // position alone, so the window holds exactly those pixels of the full result.
 // The window must lie within the result; it is checked like the other sizes.
+// The rows go in bands over Par, each thread with its own two rows of
+// horizontal sums (allocated before any row is written).
 VX_Status ResizeBilinearWindow(const uint8_t* Source, uint8_t* Dest, int32_t SourceWidth, int32_t SourceHeight,
                                int32_t SourceStride, int64_t DestWidth, int64_t DestHeight, int32_t DestStride,
-                               int32_t WindowWidth, int32_t WindowHeight);
+                               int32_t WindowWidth, int32_t WindowHeight, const Parallel& Par = Serial());
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include "effects/effect_calls.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
+#include "composite/row_bands.h"
 #include "fill/gradient_ramp.h"
 #include "fill/gradient_render.h"
 #include "fmath.h"
@@ -48,7 +49,6 @@ VX_Status tessary::RunFillWithGradient(const Parallel& Par, const uint8_t* Src, 
                                        int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode,
                                        int32_t Opacity, float Angle, int32_t Scale, int32_t Reverse,
                                        int32_t SuppressRamp, int32_t Smooth, int32_t GradientStyle, int32_t Preset) {
-    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest)) return s;
@@ -62,8 +62,12 @@ VX_Status tessary::RunFillWithGradient(const Parallel& Par, const uint8_t* Src, 
     uint32_t colours[kMaxGradientStops];
     float positions[kMaxGradientStops];
     int32_t count = 0;
-    Scratch<uint8_t> row = AllocScratchZeroed<uint8_t>(4 * static_cast<int64_t>(Width));
-    if (!row) return VX_STATUS_OUT_OF_MEMORY;
+    // One row of the fill per thread, rendered just before it is composited.
+    const bool split = SplitsRows(Par, Width, Height);
+    Scratch<uint8_t> row = split ? nullptr : AllocScratchZeroed<uint8_t>(4 * static_cast<int64_t>(Width));
+    SlotBlocks slotRows;
+    if (split ? !slotRows.Allocate(Par.Threads(), 4 * static_cast<int64_t>(Width), true) : !row)
+        return VX_STATUS_OUT_OF_MEMORY;
     BuildGradientStops(Preset, colours, positions, count);
 
     const Points p = GradientPoints(Width, Height, angle, Scale, GradientStyle);
@@ -72,12 +76,16 @@ VX_Status tessary::RunFillWithGradient(const Parallel& Par, const uint8_t* Src, 
                                    SuppressRamp, Smooth))
         return s;
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(form, Src, row.get(), Dest, Alpha, Width, Height, Stride, BlendMode, Opacity))
+    if (VX_Status s = compositor.Begin(form, Src, split ? slotRows[0] : row.get(), Dest, Alpha, Width, Height, Stride,
+                                       BlendMode, Opacity))
         return s;
-    for (int32_t y = 0; y < Height; ++y) {
-        rows.RenderRow(y, row.get(), Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), form);
-        compositor.PaintRow(y, row.get());
-    }
+    // A row's pixels under mask level 0 keep whatever the row buffer held
+    // (they are not composited), so each thread's buffer serves its rows.
+    compositor.PaintRows(Par, [&](int32_t y, int32_t Slot) {
+        uint8_t* fill = split ? slotRows[Slot] : row.get();
+        rows.RenderRow(y, fill, Alpha + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), form);
+        return static_cast<const uint8_t*>(fill);
+    });
     return VX_STATUS_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "effects/effect_calls.h"
 #include "alloc.h"
 #include "composite/fill_image.h"
+#include "composite/row_bands.h"
 #include "fill/resize_bilinear.h"
 #include "fill/tile_pattern.h"
 #include "status.h"
@@ -23,7 +24,6 @@ VX_Status tessary::RunFillWithPattern(const Parallel& Par, const uint8_t* Src, u
                                       int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                                       const uint8_t* Pattern, int32_t PatternWidth, int32_t PatternHeight,
                                       int32_t PatternStride, int32_t Scale) {
-    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     if (VX_Status s = CheckPointers(Src, Dest, Pattern)) return s;
@@ -41,28 +41,34 @@ VX_Status tessary::RunFillWithPattern(const Parallel& Par, const uint8_t* Src, u
     // pattern is read in place instead (the same bytes).
     const bool ownSize = sw == PatternWidth && sh == PatternHeight;
     Scratch<uint8_t> scaled = ownSize ? nullptr : AllocScratch<uint8_t>(4 * static_cast<int64_t>(windowWidth) * windowHeight);
-    Scratch<uint8_t> tiledPattern = tiled ? AllocScratch<uint8_t>(4 * static_cast<int64_t>(Width)) : nullptr;
-    if ((!ownSize && !scaled) || (tiled && !tiledPattern)) return VX_STATUS_OUT_OF_MEMORY;
+    // The tiled row: one, or one per thread when the rows are split.
+    const bool split = SplitsRows(Par, Width, Height);
+    Scratch<uint8_t> tiledPattern = tiled && !split ? AllocScratch<uint8_t>(4 * static_cast<int64_t>(Width)) : nullptr;
+    SlotBlocks slotRows;
+    const bool tiledRows = !tiled || (split ? slotRows.Allocate(Par.Threads(), 4 * static_cast<int64_t>(Width))
+                                            : static_cast<bool>(tiledPattern));
+    if ((!ownSize && !scaled) || !tiledRows) return VX_STATUS_OUT_OF_MEMORY;
 
     const std::size_t scaledStride = ownSize ? static_cast<std::size_t>(PatternStride) : 4 * static_cast<std::size_t>(windowWidth);
     if (!ownSize)
         if (VX_Status s = ResizeBilinearWindow(Pattern, scaled.get(), PatternWidth, PatternHeight, PatternStride, sw,
-                                               sh, static_cast<int32_t>(scaledStride), windowWidth, windowHeight))
+                                               sh, static_cast<int32_t>(scaledStride), windowWidth, windowHeight,
+                                               Par))
             return s;
     const uint8_t* window = ownSize ? Pattern : scaled.get();
 
     FillImageCompositor compositor;
-    if (VX_Status s = compositor.Begin(form, Src, tiled ? tiledPattern.get() : window, Dest, Alpha, Width, Height, Stride,
+    uint8_t* const firstTiled = tiled ? (split ? slotRows[0] : tiledPattern.get()) : nullptr;
+    if (VX_Status s = compositor.Begin(form, Src, tiled ? firstTiled : window, Dest, Alpha, Width, Height, Stride,
                                        BlendMode, Opacity))
         return s;
-    for (int32_t y = 0; y < Height; ++y) {
+    compositor.PaintRows(Par, [&](int32_t y, int32_t Slot) {
         const uint8_t* row = window + static_cast<std::size_t>(y % windowHeight) * scaledStride;
-        if (tiled) {
-            TilePatternRow(row, windowWidth, tiledPattern.get(), Width);
-            row = tiledPattern.get();
-        }
-        compositor.PaintRow(y, row);
-    }
+        if (!tiled) return row;
+        uint8_t* out = split ? slotRows[Slot] : tiledPattern.get();
+        TilePatternRow(row, windowWidth, out, Width);
+        return static_cast<const uint8_t*>(out);
+    });
     return VX_STATUS_OK;
 }
 

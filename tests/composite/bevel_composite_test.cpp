@@ -465,7 +465,7 @@ TEST(BevelCompositor, FailedAllocationsWithPlanesInsideDest) {
             fillDest();
             EXPECT_EQ(before, dest);
         });
-    EXPECT_EQ(allocations, 8);  // the blend table, six colour rows and the row buffers
+    EXPECT_EQ(allocations, 7);  // six colour rows and the row buffers
 }
 
 TEST(CompositeBevel, StatusesInOrderLeaveDestUntouched) {
@@ -513,7 +513,7 @@ TEST(CompositeBevel, FailedAllocationsAreFreedAndDestUntouched) {
             return Paint(src.data(), dest.data(), p, 4 * w, {13, 60, {1, 2, 3}}, {2, 70, {4, 5, 6}}, 64);
         },
         [&] { EXPECT_EQ(dest, Bytes(src.size(), 0x33)); });
-    EXPECT_EQ(allocations, 7);  // one blend table and six colour rows
+    EXPECT_EQ(allocations, 6);  // six colour rows
 }
 
 // The vector rows (SSE2, and AVX2 where the processor runs it) against the

@@ -219,6 +219,34 @@ TEST(Dissolve, ReseedsFromTheClock) {
     GTEST_SKIP() << "clock kept ticking over";
 }
 
+// The rows a compositor builds are the table's rows, for every mode and
+// repeated levels; dissolve in the same second also leaves the generator
+// where the whole table leaves it.
+TEST(BlendRows, AreTheTableRowsAndDrawAsTheTable) {
+    const int32_t levelSets[][3] = {{0, 128, 255}, {77, 77, 3}, {200, 200, 200}};
+    for (int mode = -1; mode <= 23; ++mode)
+        for (const auto& levels : levelSets)
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                const std::time_t before = std::time(nullptr);
+                const std::vector<uint8_t> table = Table(mode);
+                const int afterTable = std::rand();
+                std::vector<uint8_t> rows(3 * 256, 0xA5);
+                BuildBlendRows(mode, levels, {rows.data(), rows.data() + 256, rows.data() + 512});
+                const int afterRows = std::rand();
+                if (mode == kBlendDissolve && std::time(nullptr) != before) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const bool filled = IsBlendMode(mode) && !IsWholePixelMode(mode);
+                    const std::vector<uint8_t> expected =
+                        filled ? std::vector<uint8_t>(table.begin() + levels[k] * 256, table.begin() + levels[k] * 256 + 256)
+                               : std::vector<uint8_t>(256, 0xA5);
+                    EXPECT_EQ(std::vector<uint8_t>(rows.begin() + 256 * k, rows.begin() + 256 * k + 256), expected)
+                        << "mode " << mode << " level " << levels[k];
+                }
+                if (mode == kBlendDissolve) EXPECT_EQ(afterTable, afterRows);
+                break;
+            }
+}
+
 // Every cell of every direct form, scalar and in lanes, against the model.
 TEST(BlendDirect, EveryCellFollowsTheModelInBothForms) {
     for (int mode : {0, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 16, 18, 19, 20, 21, 22}) {

@@ -187,7 +187,7 @@ TEST(FillWithColor, FailedAllocationsAreFreedAndDestUntouched) {
             return Fill(src, dest, mask, w, h, 3, 60, 10, 20, 30);
         },
         [&] { EXPECT_EQ(dest, std::vector<uint8_t>(src.size(), 0x33)); });
-    EXPECT_EQ(allocations, 4);  // the table and three colour rows
+    EXPECT_EQ(allocations, 3);  // the three colour rows
 }
 
 // An image larger than the caches (written past them where Dest is apart

@@ -151,7 +151,7 @@ TEST(CompositeMaskedColor, FailedAllocationsAreFreedAndDestUntouched) {
                                             20, 30, inside);
             },
             [&] { EXPECT_EQ(dest, std::vector<uint8_t>(src.size(), 0x33)); });
-        EXPECT_EQ(allocations, 4);
+        EXPECT_EQ(allocations, 3);  // the colour's three rows
     }
 }
 
