@@ -1,12 +1,13 @@
 # Runs the digest program (through EMULATOR when set) and compares its lines
 # with the committed golden file. EXCLUDE, when set, is a regular expression of
 # scenario names this build is not expected to reproduce; their lines are
-# left out on both sides. The program's own output is kept in OUT.
+# left out on both sides. The program's own output is kept in OUT. ARGS,
+# when set, are the program's arguments.
 cmake_policy(SET CMP0007 NEW)
 if(EMULATOR)
-  set(command ${EMULATOR} ${DIGEST})
+  set(command ${EMULATOR} ${DIGEST} ${ARGS})
 else()
-  set(command ${DIGEST})
+  set(command ${DIGEST} ${ARGS})
 endif()
 execute_process(COMMAND ${command} OUTPUT_VARIABLE actual RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
