@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,6 +172,14 @@ std::vector<Case> Cases() {
         {"outer-glow", {{"size", "6"}, {"color", "#ffff00"}}},
         {"inner-glow", {{"source", "center"}, {"choke", "20"}, {"size", "6"}, {"gradient", "red-green"}}},
         {"inner-glow", {{"size", "5"}, {"range", "50"}, {"contour", "0:0,128:255,255:0"}}},
+        // Noise draws from the C runtime's generator: from one seed, the
+        // same grain on every thread count. (Dissolve seeds it from the
+        // clock, so it has no bytes to compare.)
+        {"drop-shadow", {{"distance", "4"}, {"size", "6"}, {"noise", "40"}}},
+        {"stroke", {{"size", "3"}, {"noise", "25"}, {"opacity", "60"}}},
+        {"inner-shadow", {{"size", "5"}, {"noise", "30"}}},
+        {"outer-glow", {{"size", "6"}, {"noise", "20"}}},
+        {"inner-glow", {{"size", "4"}, {"noise", "20"}}},
     };
     // A pattern of an odd size for the effects that name one.
     std::vector<uint8_t> bricks(7 * 5 * 4);
@@ -187,8 +196,10 @@ std::vector<Case> Cases() {
 }
 
 // The four ways of drawing: automatic pad; pad 5 with a separate shape;
-// onto a backdrop; in place (Dest = Src).
+// onto a backdrop; in place (Dest = Src). The generator starts from one
+// seed each time.
 std::vector<uint8_t> Draw(const VXS_Style* S, const Layer& L, int Way) {
+    std::srand(1);
     if (Way == 0 || Way == 1) {
         const Result r = Render(S, L, Way == 1, Way == 1 ? 5 : VXS_PAD_AUTO);
         EXPECT_EQ(r.status, 0) << r.message;
@@ -243,7 +254,9 @@ TEST(StyleThreads, UnevenPiecesInAnyOrderGiveTheSerialBytes) {
                             serial.data(), w, h, 4 * w, backdrop ? serial.data() : nullptr, 4 * w, 2, 1,
                             &tessary::Serial()};
             std::string msg;
+            std::srand(1);
             ASSERT_EQ(RenderPadded(c.style->data, args, pads, msg), 0) << c.name << ": " << msg;
+            std::srand(1);
             args.dest = split.data();
             args.backdrop = backdrop ? split.data() : nullptr;
             args.par = &uneven;
