@@ -334,8 +334,10 @@
  *
  * THREADS. Rendering, writing and querying a style do not change it: many
  * threads may use one style at once. VXS_AddEffect, VXS_SetOption,
- * VXS_SetPattern and VXS_FreeStyle change it and must not run while anything
- * else uses it. Noise and dissolve draw from the C runtime's random
+ * VXS_SetPattern, VXS_SetThreads and VXS_FreeStyle change it and must not
+ * run while anything else uses it. One VXS_Render may itself draw with
+ * several threads (VXS_SetThreads); its bytes are the same for every
+ * thread count. Noise and dissolve draw from the C runtime's random
  * generator (see tessary.h).
  *
  * Windows: TessaryStyle.dll, every function __stdcall (VXS_CALL) with an
@@ -519,6 +521,25 @@ VXS_API VXS_Status VXS_CALL VXS_Render(const VXS_Style* Style, const uint8_t* Sr
                                       int32_t DestStride, const uint8_t* Backdrop, int32_t BackdropStride,
                                       int32_t BackdropX, int32_t BackdropY, char* Message,
                                       int32_t MessageSize);
+
+/* VXS_SetThreads: how many threads VXS_Render draws this style with. The
+ * bytes are identical for every thread count: each pass splits its rows,
+ * bands or tiles over the threads and computes every piece exactly as one
+ * thread would, so the count decides only the time. This is how to render,
+ * not what: it is not part of the style document (VXS_WriteStyle does not
+ * write it, VXS_ParseStyle and VXS_LoadPreset give a style with 0).
+ *   Threads   0: the default, the processors the process may run on (its
+ *             affinity: sched_getaffinity on Linux, GetProcessAffinityMask
+ *             on Windows; 1 on WebAssembly, which has no threads); 1: one
+ *             thread, the calling one; N > 1: N threads, the calling one
+ *             among them, at most 256 (larger values are taken as 256).
+ * The threads of a render are started by that render when one of its
+ * passes splits (a picture too small to split starts none) and have ended
+ * when VXS_Render returns; the style keeps no thread. A thread that cannot
+ * be started leaves its share to the others (same bytes, status 0).
+ * Statuses, in order: Style null -> 3; Threads below 0 -> 1 (the style is
+ * unchanged). */
+VXS_API VXS_Status VXS_CALL VXS_SetThreads(VXS_Style* Style, int32_t Threads);
 
 /* VXS_FreeStyle: releases a style; null is ignored. */
 VXS_API void VXS_CALL VXS_FreeStyle(VXS_Style* Style);

@@ -1,6 +1,7 @@
 // The C interface of include/tessary_style.h.
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "model.h"
 #include "presets.h"
 #include "render.h"
+#include "thread_pool.h"
 #include "tessary_style.h"
 
 using namespace tessary::style;
@@ -243,8 +245,14 @@ VXS_API VXS_Status VXS_CALL VXS_Render(const VXS_Style* Style, const uint8_t* Sr
     }
     try {
         std::string message;
-        const RenderArgs args{Src,  Width,     Height,     Stride,   Alpha,          Pad,       Dest,
-                              DestWidth, DestHeight, DestStride, Backdrop, BackdropStride, BackdropX, BackdropY};
+        // One thread draws on the serial path itself; more, through a pool of
+        // this render's own (its workers start only when a pass splits).
+        const int32_t threads = ResolveThreads(Style->threads);
+        std::optional<ThreadPool> pool;
+        if (threads > 1) pool.emplace(threads);
+        const RenderArgs args{Src,      Width,          Height,    Stride,     Alpha,
+                              Pad,      Dest,           DestWidth, DestHeight, DestStride,
+                              Backdrop, BackdropStride, BackdropX, BackdropY,  pool ? &*pool : &tessary::Serial()};
         const VX_Status s = Render(Style->data, args, message);
         if (s != VX_STATUS_OK) Say(Message, MessageSize, message);
         return s;
@@ -255,6 +263,13 @@ VXS_API VXS_Status VXS_CALL VXS_Render(const VXS_Style* Style, const uint8_t* Sr
 }
 
 VXS_API void VXS_CALL VXS_FreeStyle(VXS_Style* Style) { delete Style; }
+
+VXS_API VXS_Status VXS_CALL VXS_SetThreads(VXS_Style* Style, int32_t Threads) {
+    if (!Style) return VXS_STATUS_NULL_REFERENCE;
+    if (Threads < 0) return VXS_STATUS_INVALID_PARAMETER;
+    Style->threads = std::min(Threads, kMaxThreads);
+    return VXS_STATUS_OK;
+}
 
 VXS_API VXS_Status VXS_CALL VXS_ParseColor(const char* Text, int32_t AllowAlpha, uint8_t Rgba[4], char* Message,
                                           int32_t MessageSize) {

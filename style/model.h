@@ -55,4 +55,7 @@ bool GetOptionText(const StyleData& Style, int32_t Index, std::string_view Name,
 
 struct VXS_Style {
     tessary::style::StyleData data;
+    // How to render, not what: VXS_SetThreads (0 the available cores). Not
+    // part of the document.
+    int32_t threads = 0;
 };

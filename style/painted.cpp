@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/effect_calls.h"
 #include "scratch.h"
 
 namespace tessary::style {
@@ -20,6 +21,7 @@ paint::Canvas CanvasOf(const Target& T) {
     c.Width = T.width;
     c.Height = T.height;
     c.Stride = T.stride;
+    c.Par = T.par;
     return c;
 }
 
@@ -99,7 +101,7 @@ VX_Status DrawInnerGlow(const EffectDef& D, const std::vector<Value>& V, const P
 VX_Status DrawGradientFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                            const DrawMode& M) try {
     if (LibraryDrawsGradientFill(D, V))
-        return VX_FillWithGradient(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+        return RunFillWithGradient(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
                                    IntOf(D, V, "opacity"), static_cast<float>(NumOf(D, V, "angle")),
                                    IntOf(D, V, "scale"), IntOf(D, V, "reverse"), 0, IntOf(D, V, "smooth"),
                                    IntOf(D, V, "gradient-style"), ValueOf(D, V, "gradient").gradient.Preset);
@@ -121,9 +123,9 @@ VX_Status DrawStroke(const EffectDef& D, const std::vector<Value>& V, const Patt
     // A probe of a pattern stroke without pixels: the colour stroke's band.
     if (M.probe && s.FillType == paint::kFillPattern && !P.pixels) s.FillType = paint::kFillColor;
     if (s.FillType == paint::kFillColor)  // the library's stroke itself
-        return VX_Stroke(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M), IntOf(D, V, "opacity"),
-                         c[2], c[1], c[0], IntOf(D, V, "size"), IntOf(D, V, "position"), IntOf(D, V, "soften"),
-                         IntOf(D, V, "invert-stroke"), NoiseOf(D, V, M), s.Contour.data());
+        return RunStroke(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+                         IntOf(D, V, "opacity"), c[2], c[1], c[0], IntOf(D, V, "size"), IntOf(D, V, "position"),
+                         IntOf(D, V, "soften"), IntOf(D, V, "invert-stroke"), NoiseOf(D, V, M), s.Contour.data());
     s.BlendMode = BlendOf(D, V, M);
     s.Opacity = IntOf(D, V, "opacity");
     s.Size = IntOf(D, V, "size");

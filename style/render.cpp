@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scratch.h"
+#include "thread_pool.h"
 #include "tessary_style.h"
 
 namespace tessary::style {
@@ -61,24 +62,32 @@ struct LayerWindow {
 // Draws effect E on the layer's rectangle of C through the window: the
 // rectangle copied out, the effect's call on it with the layer's shape,
 // copied back.
-VX_Status DrawOnWindow(const Effect& E, const Canvas& C, const LayerWindow& W, const DrawMode& Mode) {
+VX_Status DrawOnWindow(const Effect& E, const Canvas& C, const LayerWindow& W, const DrawMode& Mode,
+                       const Parallel& Par) {
     const paint::Rect& r = W.rect;
     const std::size_t row = static_cast<std::size_t>(4) * r.Width;
     auto canvasRow = [&](int32_t y) {
         return C.pixels + static_cast<std::ptrdiff_t>(y + r.Y) * C.stride + static_cast<std::ptrdiff_t>(4) * r.X;
     };
-    for (int32_t y = 0; y < r.Height; ++y) std::memcpy(W.pixels + y * row, canvasRow(y), row);
-    const Target t{W.pixels, W.pixels, W.mask, r.Width, r.Height, static_cast<int32_t>(row), {0, 0, r.Width, r.Height}};
+    ForRows(Par, r.Height, r.Width, [&](int64_t Begin, int64_t End) {
+        for (int64_t y = Begin; y < End; ++y) std::memcpy(W.pixels + y * row, canvasRow(static_cast<int32_t>(y)), row);
+    });
+    const Target t{W.pixels, W.pixels, W.mask, r.Width, r.Height, static_cast<int32_t>(row), {0, 0, r.Width, r.Height},
+                   &Par};
     if (VX_Status s = E.def->draw(*E.def, E.values, E.Pattern(), t, Mode)) return s;
-    for (int32_t y = 0; y < r.Height; ++y) std::memcpy(canvasRow(y), W.pixels + y * row, row);
+    ForRows(Par, r.Height, r.Width, [&](int64_t Begin, int64_t End) {
+        for (int64_t y = Begin; y < End; ++y) std::memcpy(canvasRow(static_cast<int32_t>(y)), W.pixels + y * row, row);
+    });
     return VX_STATUS_OK;
 }
 
 // Steps 4 and 5 on canvas C: the effects of Order, the first reading
 // FirstSrc when it is not null. K is the plane of the shadow shape (may be
-// M's own plane as planned). On failure *Failed is the effect's index.
+// M's own plane as planned). Every call and plane step splits over Par. On
+// failure *Failed is the effect's index.
 VX_Status RunEffects(const StyleData& S, const std::vector<int>& Order, const Canvas& C, const uint8_t* FirstSrc,
-                     const uint8_t* M, uint8_t* K, const LayerWindow& Window, const DrawMode& Mode, int* Failed) {
+                     const uint8_t* M, uint8_t* K, const LayerWindow& Window, const DrawMode& Mode, const Parallel& Par,
+                     int* Failed) {
     const uint8_t* src = FirstSrc ? FirstSrc : C.pixels;
     const uint8_t* shadowShape = M;
     bool grownSinceK = false;
@@ -86,7 +95,7 @@ VX_Status RunEffects(const StyleData& S, const std::vector<int>& Order, const Ca
         const Effect& e = S.effects[static_cast<std::size_t>(idx)];
         const EffectDef& def = *e.def;
         if (def.onLayerRect && Window.pixels) {
-            if (VX_Status s = DrawOnWindow(e, C, Window, Mode)) {
+            if (VX_Status s = DrawOnWindow(e, C, Window, Mode, Par)) {
                 *Failed = idx;
                 return s;
             }
@@ -96,18 +105,20 @@ VX_Status RunEffects(const StyleData& S, const std::vector<int>& Order, const Ca
         if (def.layer == Layer::Behind) {
             if (grownSinceK) {
                 // K = max(M, alpha of C), per pixel.
-                for (int32_t y = 0; y < C.height; ++y) {
-                    const uint8_t* row = C.pixels + static_cast<std::ptrdiff_t>(y) * C.stride;
-                    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(C.width);
-                    for (int32_t x = 0; x < C.width; ++x) K[at + x] = std::max(M[at + x], row[4 * x + 3]);
-                }
+                ForRows(Par, C.height, C.width, [&](int64_t Begin, int64_t End) {
+                    for (int64_t y = Begin; y < End; ++y) {
+                        const uint8_t* row = C.pixels + static_cast<std::ptrdiff_t>(y) * C.stride;
+                        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(C.width);
+                        for (int32_t x = 0; x < C.width; ++x) K[at + x] = std::max(M[at + x], row[4 * x + 3]);
+                    }
+                });
                 shadowShape = K;
                 grownSinceK = false;
             }
             alpha = shadowShape;
         }
-        const VX_Status s =
-            def.draw(def, e.values, e.Pattern(), {src, C.pixels, alpha, C.width, C.height, C.stride, Window.rect}, Mode);
+        const VX_Status s = def.draw(def, e.values, e.Pattern(),
+                                     {src, C.pixels, alpha, C.width, C.height, C.stride, Window.rect, &Par}, Mode);
         if (s != VX_STATUS_OK) {
             *Failed = idx;
             return s;
@@ -174,7 +185,7 @@ VX_Status ProbeRender(const StyleData& S, const std::vector<int>& Order, int64_t
     LayerWindow window;  // the probe draws no effect of the layer's rectangle
     window.rect = {P.left, P.top, static_cast<int32_t>(Lw), static_cast<int32_t>(Lh)};
     if (VX_Status s = RunEffects(S, Order, c, nullptr, mask.get(), plan.sharesM ? mask.get() : k.get(), window,
-                                 DrawMode{true}, &failed))
+                                 DrawMode{true}, Serial(), &failed))
         return s;
     Out.assign(pixels.get(), pixels.get() + 4 * pw * ph);
     Width = pw;
@@ -350,22 +361,41 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
         (windowed && (!windowPixels || (!A.alpha && !windowMask))))
         return refuse(2, "out of memory for the style's scratch planes");
 
+    // The style's own plane steps split by rows, each row as one thread
+    // would compute it.
+    const Parallel& par = A.par ? *A.par : Serial();
+    // The alpha of layer rows [Begin, End) into a plane of Width-byte rows.
+    auto alphaRows = [&](uint8_t* Plane, int64_t Begin, int64_t End) {
+        VX_GetAlphaChannel(A.src + Begin * A.stride, Plane + Begin * A.width, A.width,
+                           static_cast<int32_t>(End - Begin), A.stride);
+    };
+
     // Step 2: M.
     const uint8_t* m = A.alpha;
     if (ownM) {
         if (noPad) {
-            VX_GetAlphaChannel(A.src, mPlane.get(), A.width, A.height, A.stride);
+            ForRows(par, A.height, A.width, [&](int64_t Begin, int64_t End) { alphaRows(mPlane.get(), Begin, End); });
         } else {
-            std::memset(mPlane.get(), 0, static_cast<std::size_t>(planeBytes));
-            for (int32_t y = 0; y < A.height; ++y) {
-                uint8_t* out = mPlane.get() + static_cast<std::size_t>(y + pads.top) * cw + pads.left;
-                if (A.alpha) {
-                    std::memcpy(out, A.alpha + static_cast<std::size_t>(y) * A.width, static_cast<std::size_t>(A.width));
-                } else {
-                    const uint8_t* in = A.src + static_cast<std::ptrdiff_t>(y) * A.stride;
-                    for (int32_t x = 0; x < A.width; ++x) out[x] = in[4 * x + 3];
+            ForRows(par, ch, cw, [&](int64_t Begin, int64_t End) {
+                for (int64_t cy = Begin; cy < End; ++cy) {
+                    uint8_t* out = mPlane.get() + static_cast<std::size_t>(cy) * cw;
+                    const int64_t y = cy - pads.top;
+                    if (y < 0 || y >= A.height) {
+                        std::memset(out, 0, static_cast<std::size_t>(cw));
+                        continue;
+                    }
+                    std::memset(out, 0, static_cast<std::size_t>(pads.left));
+                    out += pads.left;
+                    if (A.alpha) {
+                        std::memcpy(out, A.alpha + static_cast<std::size_t>(y) * A.width,
+                                    static_cast<std::size_t>(A.width));
+                    } else {
+                        const uint8_t* in = A.src + static_cast<std::ptrdiff_t>(y) * A.stride;
+                        for (int32_t x = 0; x < A.width; ++x) out[x] = in[4 * x + 3];
+                    }
+                    std::memset(out + A.width, 0, static_cast<std::size_t>(pads.right));
                 }
-            }
+            });
         }
         m = mPlane.get();
     }
@@ -378,25 +408,32 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
         firstSrc = A.src;  // the first call reads the layer itself
     } else if (inPlace) {
         if (f != 255)
-            for (int32_t y = 0; y < A.height; ++y) {
-                uint8_t* row = A.dest + static_cast<std::ptrdiff_t>(y) * A.stride;
-                for (int32_t x = 0; x < A.width; ++x) row[4 * x + 3] = ScaleLevel(row[4 * x + 3], static_cast<uint32_t>(f));
-            }
+            ForRows(par, A.height, A.width, [&](int64_t Begin, int64_t End) {
+                for (int64_t y = Begin; y < End; ++y) {
+                    uint8_t* row = A.dest + static_cast<std::ptrdiff_t>(y) * A.stride;
+                    for (int32_t x = 0; x < A.width; ++x)
+                        row[4 * x + 3] = ScaleLevel(row[4 * x + 3], static_cast<uint32_t>(f));
+                }
+            });
     } else {
-        for (int32_t y = 0; y < ch; ++y) {
-            uint8_t* row = c.pixels + static_cast<std::ptrdiff_t>(y) * c.stride;
-            const int32_t ly = y - pads.top;
-            if (ly < 0 || ly >= A.height) {
-                std::memset(row, 0, static_cast<std::size_t>(4) * cw);
-                continue;
+        ForRows(par, ch, cw, [&](int64_t Begin, int64_t End) {
+            for (int64_t y = Begin; y < End; ++y) {
+                uint8_t* row = c.pixels + static_cast<std::ptrdiff_t>(y) * c.stride;
+                const int64_t ly = y - pads.top;
+                if (ly < 0 || ly >= A.height) {
+                    std::memset(row, 0, static_cast<std::size_t>(4) * cw);
+                    continue;
+                }
+                std::memset(row, 0, static_cast<std::size_t>(4) * pads.left);
+                uint8_t* out = row + static_cast<std::size_t>(4) * pads.left;
+                std::memcpy(out, A.src + static_cast<std::ptrdiff_t>(ly) * A.stride,
+                            static_cast<std::size_t>(4) * A.width);
+                if (f != 255)
+                    for (int32_t x = 0; x < A.width; ++x)
+                        out[4 * x + 3] = ScaleLevel(out[4 * x + 3], static_cast<uint32_t>(f));
+                std::memset(out + static_cast<std::size_t>(4) * A.width, 0, static_cast<std::size_t>(4) * pads.right);
             }
-            std::memset(row, 0, static_cast<std::size_t>(4) * pads.left);
-            uint8_t* out = row + static_cast<std::size_t>(4) * pads.left;
-            std::memcpy(out, A.src + static_cast<std::ptrdiff_t>(ly) * A.stride, static_cast<std::size_t>(4) * A.width);
-            if (f != 255)
-                for (int32_t x = 0; x < A.width; ++x) out[4 * x + 3] = ScaleLevel(out[4 * x + 3], static_cast<uint32_t>(f));
-            std::memset(out + static_cast<std::size_t>(4) * A.width, 0, static_cast<std::size_t>(4) * pads.right);
-        }
+        });
     }
 
     // Steps 4 and 5.
@@ -406,13 +443,14 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
         window.pixels = windowPixels.get();
         window.mask = A.alpha;
         if (!A.alpha) {
-            VX_GetAlphaChannel(A.src, windowMask.get(), A.width, A.height, A.stride);
+            ForRows(par, A.height, A.width,
+                    [&](int64_t Begin, int64_t End) { alphaRows(windowMask.get(), Begin, End); });
             window.mask = windowMask.get();
         }
     }
     int failed = -1;
     uint8_t* k = plan.sharesM ? mPlane.get() : kPlane.get();
-    if (VX_Status s = RunEffects(S, order, c, firstSrc, m, k, window, DrawMode{}, &failed)) {
+    if (VX_Status s = RunEffects(S, order, c, firstSrc, m, k, window, DrawMode{}, par, &failed)) {
         const Effect& e = S.effects[static_cast<std::size_t>(failed)];
         return refuse(s, "effects[" + std::to_string(failed) + "] (" + e.def->name + "): " + e.def->function +
                              " returned " + std::to_string(s) + " (" + StatusText(s) + ")");
@@ -422,32 +460,35 @@ VX_Status RenderPadded(const StyleData& S, const RenderArgs& A, const Pads& pads
     if (backdrop) {
         const uint32_t o = static_cast<uint32_t>(PercentLevel(S.opacity));
         const int64_t ox = int64_t{A.backdropX} - pads.left, oy = int64_t{A.backdropY} - pads.top;
-        for (int32_t y = 0; y < A.destHeight; ++y) {
-            const uint8_t* b = A.backdrop + static_cast<std::ptrdiff_t>(y) * A.backdropStride;
-            uint8_t* d = A.dest + static_cast<std::ptrdiff_t>(y) * A.destStride;
-            const int64_t cy = y - oy;
-            const bool rowIn = cy >= 0 && cy < ch;
-            for (int32_t x = 0; x < A.destWidth; ++x) {
-                const int64_t cx = x - ox;
-                if (!rowIn || cx < 0 || cx >= cw) {
-                    if (d != b) std::memcpy(d + 4 * x, b + 4 * x, 4);
-                    continue;
+        ForRows(par, A.destHeight, A.destWidth, [&](int64_t Begin, int64_t End) {
+            for (int64_t y = Begin; y < End; ++y) {
+                const uint8_t* b = A.backdrop + static_cast<std::ptrdiff_t>(y) * A.backdropStride;
+                uint8_t* d = A.dest + static_cast<std::ptrdiff_t>(y) * A.destStride;
+                const int64_t cy = y - oy;
+                const bool rowIn = cy >= 0 && cy < ch;
+                for (int32_t x = 0; x < A.destWidth; ++x) {
+                    const int64_t cx = x - ox;
+                    if (!rowIn || cx < 0 || cx >= cw) {
+                        if (d != b) std::memcpy(d + 4 * x, b + 4 * x, 4);
+                        continue;
+                    }
+                    const uint8_t* p = c.pixels + cy * c.stride + 4 * cx;
+                    const uint32_t s = ScaleLevel(p[3], o);
+                    const uint32_t ab = b[4 * x + 3];
+                    const uint32_t total = 255 * s + ab * (255 - s);
+                    if (total == 0) {
+                        std::memset(d + 4 * x, 0, 4);
+                        continue;
+                    }
+                    uint8_t out[4];
+                    for (int j = 0; j < 3; ++j)
+                        out[j] =
+                            static_cast<uint8_t>((p[j] * s * 255 + b[4 * x + j] * ab * (255 - s) + total / 2) / total);
+                    out[3] = static_cast<uint8_t>((total + (total >> 8) + 1) >> 8);
+                    std::memcpy(d + 4 * x, out, 4);
                 }
-                const uint8_t* p = c.pixels + cy * c.stride + 4 * cx;
-                const uint32_t s = ScaleLevel(p[3], o);
-                const uint32_t ab = b[4 * x + 3];
-                const uint32_t total = 255 * s + ab * (255 - s);
-                if (total == 0) {
-                    std::memset(d + 4 * x, 0, 4);
-                    continue;
-                }
-                uint8_t out[4];
-                for (int j = 0; j < 3; ++j)
-                    out[j] = static_cast<uint8_t>((p[j] * s * 255 + b[4 * x + j] * ab * (255 - s) + total / 2) / total);
-                out[3] = static_cast<uint8_t>((total + (total >> 8) + 1) >> 8);
-                std::memcpy(d + 4 * x, out, 4);
             }
-        }
+        });
     }
     Message.clear();
     return VX_STATUS_OK;

@@ -35,6 +35,7 @@ struct RenderArgs {
     int32_t destWidth, destHeight, destStride;
     const uint8_t* backdrop;
     int32_t backdropStride, backdropX, backdropY;
+    const Parallel* par = nullptr;  // the threads to draw with; null is one
 };
 
 // VXS_Render after its pointer checks. Message is set on failure.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "effects/effect_calls.h"
 #include "painted.h"
 #include "presets.h"
 
@@ -189,7 +190,7 @@ int64_t OneBeyond(const EffectDef&, const std::vector<Value>&) { return 1; }
 VX_Status DrawColorFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
                         const DrawMode& M) {
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_FillWithColor(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+    return RunFillWithColor(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
                             Int(D, V, "opacity"), c[2], c[1], c[0]);
 }
 
@@ -198,9 +199,9 @@ VX_Status DrawDropShadow(const EffectDef& D, const std::vector<Value>& V, const 
     paint::ContourTable curve;
     if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_DropShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, VX_BLEND_NORMAL, Int(D, V, "opacity"),
-                         c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "spread"),
-                         Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
+    return RunDropShadow(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, VX_BLEND_NORMAL,
+                         Int(D, V, "opacity"), c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"),
+                         Int(D, V, "spread"), Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
 }
 
 VX_Status DrawInnerShadow(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
@@ -208,9 +209,9 @@ VX_Status DrawInnerShadow(const EffectDef& D, const std::vector<Value>& V, const
     paint::ContourTable curve;
     if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_InnerShadow(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M), Int(D, V, "opacity"),
-                          c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "choke"),
-                          Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
+    return RunInnerShadow(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+                          Int(D, V, "opacity"), c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"),
+                          Int(D, V, "choke"), Int(D, V, "size"), NoiseOf(D, V, M), curve.data());
 }
 
 VX_Status DrawGloss(const EffectDef& D, const std::vector<Value>& V, const PatternPixels&, const Target& T,
@@ -218,14 +219,14 @@ VX_Status DrawGloss(const EffectDef& D, const std::vector<Value>& V, const Patte
     paint::ContourTable curve;
     if (!ContourOf(D, V, M, curve)) return VX_STATUS_OUT_OF_MEMORY;
     const uint8_t* c = Rgb(D, V, "color");
-    return VX_Gloss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M), Int(D, V, "opacity"), c[2],
-                    c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"), Int(D, V, "size"), Int(D, V, "invert"),
-                    curve.data());
+    return RunGloss(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+                    Int(D, V, "opacity"), c[2], c[1], c[0], Num(D, V, "angle"), Int(D, V, "distance"),
+                    Int(D, V, "size"), Int(D, V, "invert"), curve.data());
 }
 
 VX_Status DrawPatternFill(const EffectDef& D, const std::vector<Value>& V, const PatternPixels& P, const Target& T,
                           const DrawMode& M) {
-    return VX_FillWithPattern(T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
+    return RunFillWithPattern(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, BlendOf(D, V, M),
                               Int(D, V, "opacity"), P.pixels, P.width, P.height, P.stride, Int(D, V, "scale"));
 }
 
@@ -233,7 +234,7 @@ VX_Status DrawBevel(const EffectDef& D, const std::vector<Value>& V, const Patte
                     const DrawMode& M) {
     const uint8_t* hl = Rgb(D, V, "highlight-color");
     const uint8_t* sh = Rgb(D, V, "shadow-color");
-    return VX_BevelAndEmboss(T.src, T.dest, T.alpha, T.width, T.height, T.stride, Int(D, V, "size"),
+    return RunBevelAndEmboss(ParOf(T), T.src, T.dest, T.alpha, T.width, T.height, T.stride, Int(D, V, "size"),
                              Int(D, V, "soften"), Num(D, V, "angle"), Num(D, V, "altitude"), Int(D, V, "depth"),
                              BlendOf(D, V, M, "highlight-blend-mode"), Int(D, V, "highlight-opacity"), hl[2], hl[1],
                              hl[0], BlendOf(D, V, M, "shadow-blend-mode"), Int(D, V, "shadow-opacity"), sh[2], sh[1],

@@ -74,7 +74,11 @@ struct Target {
     const uint8_t* alpha;
     int32_t width, height, stride;
     paint::Rect layer;  // the layer's rectangle in the canvas
+    const Parallel* par = nullptr;  // the render's threads; null is one
 };
+
+// The threads a drawing function's passes split over.
+inline const Parallel& ParOf(const Target& T) { return T.par ? *T.par : Serial(); }
 
 // The pattern pixels a pattern fill draws with (BGRA).
 struct PatternPixels {

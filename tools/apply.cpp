@@ -42,7 +42,8 @@ void PrintStyle(const VXS_Style* Style) { std::cout << StyleText(Style) << std::
 
 std::string StyleUsage() {
     return "usage: tessary style IN OUT --style FILE|PRESET [--pad auto|N] [--backdrop B [--at X,Y]] [--mask MASK]\n"
-           "                     [--print-style] [--background COLOR] [--quality 1..100] [--strip] [--max-pixels N]\n"
+           "                     [--threads N] [--print-style] [--background COLOR] [--quality 1..100] [--strip]\n"
+           "                     [--max-pixels N]\n"
            "       tessary style --style FILE|PRESET --print-style\n\n" +
            Wrap("Draws a style on IN and writes OUT. --style names a style document (JSON; - reads it from "
                 "standard input) or a preset (tessary list shows them); a pattern file the document names is "
@@ -51,7 +52,9 @@ std::string StyleUsage() {
                 "--backdrop the styled picture is laid on the backdrop picture, centred or with its top-left "
                 "corner at --at X,Y (the backdrop's pixels; any value, what falls outside is cut), with the "
                 "style's opacity, and OUT has the backdrop's size and metadata. --mask gives the shape, as for "
-                "apply. --print-style prints the style as its canonical JSON.",
+                "apply. --threads N draws with N threads (default auto: the processor cores this process may use; "
+                "1 draws on one); the bytes are the same for every N. --print-style prints the style as its "
+                "canonical JSON.",
                 HelpWidth());
 }
 
@@ -64,7 +67,7 @@ void RunApply(const std::vector<std::string>& Args) {
     std::vector<Item> items;
     std::string maskPath;
     OutputSettings output;
-    int32_t pad = 0;
+    int32_t pad = 0, threads = 0;
     std::optional<std::string> order, fillOpacity;
     bool help = false, printStyle = false;
     ArgScanner scan(Args);
@@ -81,6 +84,8 @@ void RunApply(const std::vector<std::string>& Args) {
             maskPath = scan.Value();
         } else if (name == "--pad") {
             pad = ParsePad(scan.Value());
+        } else if (name == "--threads") {
+            threads = ParseThreads(scan.Value());
         } else if (name == "--order") {
             order = scan.Value();
         } else if (name == "--fill-opacity") {
@@ -181,6 +186,7 @@ void RunApply(const std::vector<std::string>& Args) {
         result = ShapePicture(layer.shape);
     } else {
         RenderInput render;
+        SetThreads(style.get(), threads);
         render.style = style.get();
         render.layer = &layer.picture.image;
         render.shape = &layer.shape;
@@ -194,7 +200,7 @@ void RunStyle(const std::vector<std::string>& Args) {
     std::vector<std::string> positional;
     std::string styleSource, maskPath, backdropPath;
     OutputSettings output;
-    int32_t pad = VXS_PAD_AUTO;
+    int32_t pad = VXS_PAD_AUTO, threads = 0;
     std::optional<std::pair<int32_t, int32_t>> at;
     bool printStyle = false;
     ArgScanner scan(Args);
@@ -214,6 +220,8 @@ void RunStyle(const std::vector<std::string>& Args) {
             maskPath = scan.Value();
         } else if (name == "--pad") {
             pad = ParsePad(scan.Value());
+        } else if (name == "--threads") {
+            threads = ParseThreads(scan.Value());
         } else if (name == "--backdrop") {
             backdropPath = scan.Value();
         } else if (name == "--at") {
@@ -251,6 +259,7 @@ void RunStyle(const std::vector<std::string>& Args) {
     if (printStyle) PrintStyle(style.style.get());
 
     const LayerInput layer = ReadLayer(inPath, maskPath, output.maxPixels, PrintNote);
+    SetThreads(style.style.get(), threads);
     RenderInput render;
     render.style = style.style.get();
     render.layer = &layer.picture.image;

@@ -211,14 +211,17 @@ int TerminalWidth(int Fd) {
 }  // namespace
 
 std::string BatchUsage() {
-    return "usage: tessary batch --style FILE|PRESET [--jobs N] [--out DIR] [--pad auto|N] [--format EXT] [--quiet]\n"
-           "                     [--force] [--background COLOR] [--quality 1..100] [--strip] [--max-pixels N] IN...\n\n" +
+    return "usage: tessary batch --style FILE|PRESET [--jobs N] [--threads N] [--out DIR] [--pad auto|N] [--format EXT]\n"
+           "                     [--quiet] [--force] [--background COLOR] [--quality 1..100] [--strip] [--max-pixels N]\n"
+           "                     IN...\n\n" +
            Wrap("Draws one style on many pictures, several at once, each as tessary style IN OUT --style ... --pad "
                 "... would. IN is a picture, a folder (its pictures: .png, .jpg, .jpeg, .webp, .tif, .tiff) or "
                 "@LIST, a file of paths one a line (@- reads them from standard input). Each output is "
                 "OUT/NAME.EXT, NAME the input's name without its extension and EXT the input's, or that of "
                 "--format (png, jpg, webp or tiff); OUT is --out, styled by default, made when missing.\n"
-                "--jobs N pictures are drawn side by side (default: the processor cores this process may use). A "
+                "--jobs N pictures are drawn side by side (default: the processor cores this process may use), "
+                "each with --threads N threads (default 1, as the pictures already share the cores; auto: the "
+                "cores; the bytes are the same for every N). A "
                 "progress bar shows on a terminal; elsewhere one line a picture; --quiet prints only failures. A "
                 "picture that fails is listed at the end with its reason while the others go on, and the exit "
                 "status is then 1.\n"
@@ -234,6 +237,7 @@ void RunBatch(const std::vector<std::string>& Args) {
     OutputSettings output;
     int32_t pad = VXS_PAD_AUTO;
     int jobs = 0;
+    int32_t pictureThreads = 1;
     bool quiet = false, force = false;
     std::vector<std::string> inputArgs;
     ArgScanner scan(Args);
@@ -268,6 +272,8 @@ void RunBatch(const std::vector<std::string>& Args) {
                 throw UsageError("--jobs " + ShellWord(text) + ": expects a number of pictures at once from 1 up");
             jobs = static_cast<int>(std::min<long>(n, static_cast<long>(kMaxFilesWrittenAtOnce)));
             if (n > jobs) PrintNote("--jobs " + text + " is above " + std::to_string(jobs) + "; " + std::to_string(jobs) + " used");
+        } else if (name == "--threads") {
+            pictureThreads = ParseThreads(scan.Value());
         } else if (name == "--quiet" || name == "-q") {
             scan.NoValue();
             quiet = true;
@@ -282,6 +288,7 @@ void RunBatch(const std::vector<std::string>& Args) {
     if (inputArgs.empty()) throw UsageError("batch needs the pictures: files, folders or @LIST; see tessary batch --help");
     output.Check();
     const LoadedStyle style = LoadStyle(styleSource, output.maxPixels);
+    SetThreads(style.style.get(), pictureThreads);  // before the pictures share the style
 
     Inputs inputs;
     for (const std::string& a : inputArgs) {

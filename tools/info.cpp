@@ -82,11 +82,12 @@ std::string OrderWords() {
 std::string Usage() {
     return "usage: tessary apply IN OUT EFFECT [--option VALUE ...] [EFFECT [--option VALUE ...] ...]\n"
            "                     [--mask MASK] [--pad auto|N] [--order default|listed] [--fill-opacity 0..100]\n"
-           "                     [--print-style] [--background COLOR] [--quality 1..100] [--strip] [--max-pixels N]\n"
+           "                     [--threads N] [--print-style] [--background COLOR] [--quality 1..100] [--strip]\n"
+           "                     [--max-pixels N]\n"
            "       tessary apply EFFECT [--option VALUE ...] ... --print-style\n"
            "       tessary apply EFFECT --help\n"
            "       tessary style IN OUT --style FILE|PRESET [--pad auto|N] [--backdrop B [--at X,Y]] [--mask MASK] ...\n"
-           "       tessary batch --style FILE|PRESET [--jobs N] [--out DIR] [--pad auto|N] [--quiet] IN...\n"
+           "       tessary batch --style FILE|PRESET [--jobs N] [--threads N] [--out DIR] [--pad auto|N] [--quiet] IN...\n"
            "       tessary list [--json]\n"
            "       tessary demo [--out DIR]\n"
            "       tessary --version\n";

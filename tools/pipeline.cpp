@@ -168,6 +168,29 @@ int32_t ParsePad(const std::string& Text) {
     return value;
 }
 
+int32_t ParseThreads(const std::string& Text, const NoteSink& Notes) {
+    constexpr int64_t kMost = 256;  // the library's cap
+    if (NormalizeName(Text) == "auto") return 0;
+    int64_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range) || ptr != end || value < 0 ||
+        Text[0] == '-')
+        throw UsageError("--threads " + ShellWord(Text) + ": expects a number of threads from 1 up, or auto (or 0) "
+                         "for the processor cores this process may use");
+    if (ec == std::errc::result_out_of_range || value > kMost) {
+        Notes("--threads " + Text + " is above " + std::to_string(kMost) + "; " + std::to_string(kMost) + " used");
+        return static_cast<int32_t>(kMost);
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Sets the threads of a style the command draws.
+void SetThreads(VXS_Style* Style, int32_t Threads) {
+    if (VXS_SetThreads(Style, Threads) != VXS_STATUS_OK)
+        throw RunError("the library refused " + std::to_string(Threads) + " threads");
+}
+
 LayerInput ReadLayer(const std::string& InPath, const std::string& MaskPath, uint64_t MaxPixels,
                      const NoteSink& Notes) {
     LayerInput in{ReadPicture(InPath, MaxPixels), {}};

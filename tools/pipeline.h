@@ -61,6 +61,13 @@ struct OutputSettings {
 // A pad: "auto" or a number of pixels; UsageError naming --pad.
 int32_t ParsePad(const std::string& Text);
 
+// The threads one picture is drawn with (VXS_SetThreads): "auto" or 0 for
+// the processor cores this process may use, or N from 1 (above the
+// library's 256, 256 with a note). UsageError naming --threads.
+int32_t ParseThreads(const std::string& Text, const NoteSink& Notes = PrintNote);
+// VXS_SetThreads; RunError should the library refuse.
+void SetThreads(VXS_Style* Style, int32_t Threads);
+
 // The layer: the picture and its shape (its alpha, or that of Mask).
 struct LayerInput {
     Picture picture;

@@ -10,7 +10,7 @@ import threading
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from ._style import _pad, coerce
+from ._style import _pad, _threads, coerce
 
 DIGEST_KEY = "tessary-style-sha256"  # PNG text chunks of an output: the style's digest and the pad
 PAD_KEY = "tessary-pad"
@@ -181,8 +181,9 @@ def _replace(folder, name, write, stop=None):
         raise
 
 
-def render_file(style, source, target, pad="auto", skip_up_to_date=True, stop=None):
-    """Draws style on one picture file and writes target atomically; 'done' or 'skipped'."""
+def render_file(style, source, target, pad="auto", skip_up_to_date=True, stop=None, threads=1):
+    """Draws style on one picture file and writes target atomically; 'done' or 'skipped'. threads: as
+    Style.apply takes them (default 1)."""
     from PIL import Image
     from PIL.PngImagePlugin import PngInfo
 
@@ -195,7 +196,7 @@ def render_file(style, source, target, pad="auto", skip_up_to_date=True, stop=No
         rgba = to_rgba(picture)[0]
     if stop is not None and stop.is_set():
         raise _Stopped()
-    result = Image.fromarray(style.apply(rgba, pad=pad), "RGBA")
+    result = Image.fromarray(style.apply(rgba, pad=pad, threads=threads), "RGBA")
     folder, name = os.path.split(os.path.abspath(target))
     os.makedirs(folder, exist_ok=True)
     if kind == "PNG":
@@ -318,25 +319,28 @@ def _cores():
         return os.cpu_count() or 1
 
 
-def _one(style, source, target, pad, skip_up_to_date, stop):
+def _one(style, source, target, pad, skip_up_to_date, stop, threads):
     if stop.is_set():
         return "stopped", None
     try:
-        return render_file(style, source, target, pad, skip_up_to_date, stop), None
+        return render_file(style, source, target, pad, skip_up_to_date, stop, threads), None
     except _Stopped:
         return "stopped", None
     except Exception as exc:
         return "failed", reason(exc)
 
 
-def batch(inputs, style, out_dir, jobs=None, skip_up_to_date=True, progress=True, pad="auto", suffix=".png"):
+def batch(inputs, style, out_dir, jobs=None, skip_up_to_date=True, progress=True, pad="auto", suffix=".png",
+          threads=1):
     """Draws a style on many pictures, side by side; returns a BatchResult.
 
     inputs: a picture file, a folder, a list file, or a list of them. style: a tessary.Style, a preset
     name, a style file or JSON text. Outputs go to out_dir as name + suffix (PNG by default; other
     formats by suffix as Pillow writes them), written through a temporary file and renamed, and record
     the style's digest and pad; with skip_up_to_date a rerun skips outputs not older than their input
-    that record the same. jobs: pictures at once (default: the cores this process may use). A picture
+    that record the same. jobs: pictures at once (default: the cores this process may use); threads:
+    the threads of each picture (default 1, as the pictures already share the cores; None: the cores),
+    which decide no byte of an output. A picture
     that fails is listed with its reason while the others go on. An interrupt (KeyboardInterrupt,
     SIGTERM) stops the batch without leaving partial files; a rerun finishes it.
     """
@@ -346,6 +350,7 @@ def batch(inputs, style, out_dir, jobs=None, skip_up_to_date=True, progress=True
     reporter = Reporter(len(tasks) + len(failed), progress)
     for path, why in failed:
         reporter.update(path, "failed", why)
+    threads = _threads(threads)
     jobs = _cores() if jobs is None else int(jobs)
     if jobs < 1:
         raise ValueError(f"jobs expects at least 1, got {jobs}")
@@ -356,7 +361,7 @@ def batch(inputs, style, out_dir, jobs=None, skip_up_to_date=True, progress=True
         futures = {}
         try:
             for k, (source, target) in enumerate(tasks):
-                futures[pool.submit(_one, style, source, target, pad, skip_up_to_date, stop)] = k
+                futures[pool.submit(_one, style, source, target, pad, skip_up_to_date, stop, threads)] = k
             for future in as_completed(futures):
                 k = futures[future]
                 outcomes[k] = future.result()
@@ -375,7 +380,8 @@ def batch(inputs, style, out_dir, jobs=None, skip_up_to_date=True, progress=True
 
 
 def main(argv=None):
-    """python -m tessary batch --style STYLE --out DIR [--jobs N] [--pad auto|N] [--force] [--quiet] IN..."""
+    """python -m tessary batch --style STYLE --out DIR [--jobs N] [--threads N] [--pad auto|N] [--force]
+    [--quiet] IN..."""
     import argparse
 
     parser = argparse.ArgumentParser(prog="python -m tessary", description="Tessary layer styles.")
@@ -387,6 +393,8 @@ def main(argv=None):
     run.add_argument("--style", required=True, help="a style file or a preset's name")
     run.add_argument("--out", required=True, metavar="DIR", help="the folder of the outputs")
     run.add_argument("--jobs", type=int, default=None, metavar="N", help="pictures at once (default: the cores)")
+    run.add_argument("--threads", type=int, default=1, metavar="N",
+                     help="threads a picture (default 1; 0: the cores); the bytes are the same for every N")
     run.add_argument("--pad", default="auto", metavar="auto|N", help="canvas growth (default: auto)")
     run.add_argument("--suffix", default=".png", help="the outputs' suffix, which picks the format (.png)")
     run.add_argument("--force", action="store_true", help="redo outputs that are up to date")
@@ -401,7 +409,7 @@ def main(argv=None):
     from ._errors import Error
     try:
         result = batch(args.inputs, args.style, args.out, jobs=args.jobs, skip_up_to_date=not args.force,
-                       progress=not args.quiet, pad=pad, suffix=args.suffix)
+                       progress=not args.quiet, pad=pad, suffix=args.suffix, threads=args.threads)
     except KeyboardInterrupt:
         return 130
     except (Error, OSError, ValueError, TypeError) as exc:

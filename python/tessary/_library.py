@@ -290,6 +290,7 @@ STYLE_PROTOTYPES = {
     "VXS_FreeStyle": (None, [_u8p]),
     "VXS_ParseColor": (_i32, [_cp, _i32, _u8p, _u8p, _i32]),
     "VXS_DescribeEffects": (_cp, []),
+    "VXS_SetThreads": (_i32, [_u8p, _i32]),
 }
 
 

@@ -6,6 +6,7 @@ import json
 import math
 import operator
 import os
+import threading
 import weakref
 from collections import namedtuple
 
@@ -127,6 +128,19 @@ def _pad(pad):
     if not 0 <= pad < 2**31:
         raise ValueError(f"pad expects 'auto' or a number of pixels from 0, got {pad}")
     return pad
+
+
+def _threads(threads):
+    """None (the library's default: the cores this process may use) or a thread count from 0 (0 is
+    that default too)."""
+    if threads is None:
+        return None
+    if isinstance(threads, bool) or not hasattr(threads, "__index__"):
+        raise TypeError(f"threads expects a number of threads, got {threads!r}")
+    threads = operator.index(threads)
+    if threads < 0:
+        raise ValueError(f"threads expects a number of threads from 1 (0 or None: the cores), got {threads}")
+    return min(threads, 256)
 
 
 def _at(at):
@@ -305,6 +319,10 @@ class Style:
         self._handle = handle
         self._sizes = {}  # (width, height, pad) -> PaddedSize
         self._finalizer = weakref.finalize(self, lib.VXS_FreeStyle, handle)
+        # Handles of the same style set to other thread counts (the threads are a setting of a
+        # library style; this one keeps the default, and no handle changes once made).
+        self._threaded = {}
+        self._threaded_lock = threading.Lock()
         self._json = self._write()
         self._data = json.loads(self._json)
         self._patterns = {}
@@ -401,6 +419,33 @@ class Style:
 
     # ---- drawing
 
+    def _handle_for(self, threads):
+        """The library style that draws with threads (None or 0: the default handle itself)."""
+        if not threads:
+            return self._handle
+        with self._threaded_lock:
+            handle = self._threaded.get(threads)
+            if handle is None:
+                lib = self._lib
+                text = self._json.encode("utf-8")
+                out = ctypes.c_void_p()
+                message = ctypes.create_string_buffer(_MESSAGE)
+                status = lib.VXS_ParseStyle(text, len(text), ctypes.byref(out), message, _MESSAGE)
+                if status:
+                    _fail("Style.apply", "VXS_ParseStyle", status, _text(message))
+                handle = out.value
+                weakref.finalize(self, lib.VXS_FreeStyle, handle)
+                for k, pixels in self._patterns.items():
+                    height, width = pixels.shape[:2]
+                    status = lib.VXS_SetPattern(handle, k, pixels.ctypes.data, width, height, 4 * width)
+                    if status:
+                        _fail("Style.apply", "VXS_SetPattern", status)
+                status = lib.VXS_SetThreads(handle, threads)
+                if status:
+                    _fail("Style.apply", "VXS_SetThreads", status)
+                self._threaded[threads] = handle
+            return handle
+
     def padded_size(self, width, height, pad="auto"):
         """PaddedSize(width, height, x, y): the size apply gives a width x height layer without a backdrop,
         and where the layer's top-left lands in it. pad: 'auto' (what the effects reach), or pixels a side."""
@@ -423,7 +468,7 @@ class Style:
             self._sizes[key] = size
         return size
 
-    def apply(self, image, mask=None, backdrop=None, pad="auto", at=None, order="rgba"):
+    def apply(self, image, mask=None, backdrop=None, pad="auto", at=None, order="rgba", threads=None):
         """Draws the style on a layer; returns a new picture of the same kind (array or Pillow image).
 
         image: H x W x 4 uint8 (RGBA, or the library's BGRA with order='bgra') or a Pillow image.
@@ -433,6 +478,8 @@ class Style:
         backdrop: a picture (array in the same order, or Pillow) the finished layer is composited onto with
         the style's opacity; the result then has the backdrop's size, with the layer's top-left at `at`
         (x, y; default (0, 0)), clipped.
+        threads: how many threads draw this picture: None (default) or 0 the processor cores this process
+        may use, 1 one thread, N threads (at most 256). The bytes are the same for every count.
         """
         swap = _swaps(order)
         pillow = _is_pillow(image)
@@ -444,6 +491,7 @@ class Style:
             raise ValueError("at places the layer on a backdrop, and no backdrop is given")
         x, y = _at(at)
         pad_value = _pad(pad)
+        handle = self._handle_for(_threads(threads))
         if backdrop is None:
             size = self.padded_size(width, height, pad)
             back = None
@@ -457,7 +505,7 @@ class Style:
         dest_height, dest_width = dest.shape[:2]
         message = ctypes.create_string_buffer(_MESSAGE)
         status = self._lib.VXS_Render(
-            self._handle, src.ctypes.data, width, height, 4 * width,
+            handle, src.ctypes.data, width, height, 4 * width,
             None if mask is None else mask.ctypes.data, pad_value,
             dest.ctypes.data, dest_width, dest_height, 4 * dest_width,
             None if back is None else back.ctypes.data, 4 * dest_width, x, y, message, _MESSAGE)

@@ -52,6 +52,16 @@ def leftovers(folder):
     return [name for _, _, files in os.walk(folder) for name in files if name.startswith(".")]
 
 
+def test_threads_of_a_picture_decide_no_byte(pictures, tmp_path):
+    first = tessary.batch(pictures, STYLE, tmp_path / "out", progress=False, threads=3)
+    outputs_match(first)
+    # Up to date for another thread count: the records are the same.
+    again = tessary.batch(pictures, STYLE, tmp_path / "out", progress=False, threads=None)
+    assert sorted(again.skipped) == sorted(first.done)
+    with pytest.raises(ValueError):
+        tessary.batch(pictures, STYLE, tmp_path / "out2", progress=False, threads=-1)
+
+
 def test_a_broken_picture_is_named_while_the_others_are_done(pictures, tmp_path):
     out = tmp_path / "out"
     result = tessary.batch(pictures, STYLE, out, jobs=3, progress=False)

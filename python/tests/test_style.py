@@ -254,8 +254,30 @@ def test_many_threads_may_apply_one_style():
         np.testing.assert_array_equal(a, b)
 
 
+@pytest.mark.parametrize("style", [
+    tessary.Style.preset("gold"),
+    tessary.Style([("pattern-fill", {"pattern": picture(7, 5, seed=3), "scale": 150}),
+                   ("stroke", {"size": 4, "position": "center", "fill-type": "gradient", "gradient": "red-green"}),
+                   ("drop-shadow", {"distance": 6, "size": 5})], fill_opacity=70),
+], ids=["preset", "pattern, gradient stroke, shadow"])
+def test_every_thread_count_gives_the_same_bytes(style):
+    image = picture(301, 203, seed=9)
+    text, digest = style.to_json(), style.digest
+    one = style.apply(image, threads=1)
+    for threads in (None, 0, 2, 3, 8, 300):
+        np.testing.assert_array_equal(style.apply(image, threads=threads), one, err_msg=f"threads={threads}")
+    # Threads are how to draw, not what: the style's text and digest stay as they were.
+    assert (style.to_json(), style.digest) == (text, digest)
+    back = picture(340, 240, seed=4)
+    np.testing.assert_array_equal(style.apply(image, backdrop=back, at=(5, 7), threads=4),
+                                  style.apply(image, backdrop=back, at=(5, 7), threads=1))
+
+
 @pytest.mark.parametrize("call, exception", [
     (lambda s: s.apply(picture().tolist()), TypeError),
+    (lambda s: s.apply(picture(), threads=-1), ValueError),
+    (lambda s: s.apply(picture(), threads=2.0), TypeError),
+    (lambda s: s.apply(picture(), threads=True), TypeError),
     (lambda s: s.apply(picture()[..., :3]), ValueError),
     (lambda s: s.apply(picture(), mask=SOFT_MASK[1:]), ValueError),
     (lambda s: s.apply(picture(), at=(1, 2)), ValueError),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "effects/effect_calls.h"
 #include "fill.h"
 #include "glow.h"
 #include "planes.h"
@@ -166,17 +167,17 @@ VX_Status DrawOuterGlow(const Canvas& C, const OuterGlow& S, const Allocator* Wi
     if (VX_Status s = CheckGlowPaint(S.Paint)) return s;
     const ContourTable table = detail::RangeTable(S.Contour, S.Range);
     if (!S.Paint.UseGradient)
-        return VX_DropShadow(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, VX_BLEND_NORMAL, S.Opacity,
-                             S.Paint.Blue, S.Paint.Green, S.Paint.Red, 0.0f, 0, S.Spread, S.Size, S.Noise,
-                             table.data());
+        return tessary::RunDropShadow(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                                      VX_BLEND_NORMAL, S.Opacity, S.Paint.Blue, S.Paint.Green, S.Paint.Red, 0.0f, 0,
+                                      S.Spread, S.Size, S.Noise, table.data());
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
     detail::Block levels(With, detail::PlaneBytes(static_cast<int64_t>(pixels), 4));
     GlowRamp ramp(With);
     if (!levels.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
     std::memset(levels.data(), 0, 4 * pixels);
-    if (VX_Status s = VX_DropShadow(levels.data(), levels.data(), C.Mask, C.Width, C.Height, 4 * C.Width,
-                                    VX_BLEND_NORMAL, 100, 255, 255, 255, 0.0f, 0, S.Spread, S.Size, S.Noise,
-                                    table.data()))
+    if (VX_Status s = tessary::RunDropShadow(ParallelOf(C), levels.data(), levels.data(), C.Mask, C.Width, C.Height,
+                                             4 * C.Width, VX_BLEND_NORMAL, 100, 255, 255, 255, 0.0f, 0, S.Spread,
+                                             S.Size, S.Noise, table.data()))
         return s;
     ramp.Build(S.Paint);
     detail::CompositeBehindPerPixel(C, levels.data(), ramp.Ramp8.data(), ramp.Mirror, S.Opacity);
@@ -197,9 +198,9 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     }
     const int32_t noise = detail::ClampInt(S.Noise, 0, 100);
     if (!S.Paint.UseGradient)
-        return VX_InnerShadow(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
-                              S.Paint.Blue, S.Paint.Green, S.Paint.Red, 90.0f, 1, S.Choke, S.Size, noise,
-                              table.data());
+        return tessary::RunInnerShadow(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode,
+                                       S.Opacity, S.Paint.Blue, S.Paint.Green, S.Paint.Red, 90.0f, 1, S.Choke, S.Size,
+                                       noise, table.data());
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
     detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(pixels), 4));
     detail::Block plane(With, pixels);  // the inverted shape, then the clipped glow
@@ -208,14 +209,14 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     std::memset(fill.data(), 0, 4 * pixels);
     std::memcpy(plane.data(), C.Mask, pixels);
     detail::InvertPlane(plane.data(), pixels);
-    if (VX_Status s = VX_DropShadow(fill.data(), fill.data(), plane.data(), C.Width, C.Height, 4 * C.Width,
-                                    VX_BLEND_NORMAL, 100, 255, 255, 255, 0.0f, 0, S.Choke, S.Size, noise,
-                                    table.data()))
+    if (VX_Status s = tessary::RunDropShadow(ParallelOf(C), fill.data(), fill.data(), plane.data(), C.Width, C.Height,
+                                             4 * C.Width, VX_BLEND_NORMAL, 100, 255, 255, 255, 0.0f, 0, S.Choke, S.Size,
+                                             noise, table.data()))
         return s;
     ramp.Build(S.Paint);
     detail::GlowFillAndClip(fill.data(), plane.data(), C.Mask, pixels, ramp.Ramp8.data(), ramp.Mirror);
-    return VX_FillWithPattern(C.Src, C.Dest, plane.data(), C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, fill.data(),
-                              C.Width, C.Height, 4 * C.Width, 100);
+    return tessary::RunFillWithPattern(ParallelOf(C), C.Src, C.Dest, plane.data(), C.Width, C.Height, C.Stride,
+                                       S.BlendMode, S.Opacity, fill.data(), C.Width, C.Height, 4 * C.Width, 100);
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -2,6 +2,7 @@
 // layout, else the layout's fill image through the pattern fill at equal size.
 #include <new>
 
+#include "effects/effect_calls.h"
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
@@ -25,15 +26,15 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
     if (VX_Status s = detail::CheckPaint(S.Paint, false)) return s;
     const GradientPaint& P = S.Paint;
     if (LibraryDraws(C, P))
-        return VX_FillWithGradient(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
-                                   static_cast<float>(P.Angle), P.Scale, P.Reverse ? 1 : 0, 0, 0, P.Style,
-                                   P.Stops.Preset);
+        return tessary::RunFillWithGradient(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                                            S.BlendMode, S.Opacity, static_cast<float>(P.Angle), P.Scale,
+                                            P.Reverse ? 1 : 0, 0, 0, P.Style, P.Stops.Preset);
     const detail::FillSize size = detail::GradientFillSize(C, P);
     detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(size.Width) * size.Height, 4));
     if (!fill.ok()) return VX_STATUS_OUT_OF_MEMORY;
     if (VX_Status s = detail::RenderGradientFill(C, P, size, fill.data(), C.Mask, With)) return s;
-    return VX_FillWithPattern(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
-                              fill.data(), size.Width, size.Height, 4 * size.Width, 100);
+    return tessary::RunFillWithPattern(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode,
+                                       S.Opacity, fill.data(), size.Width, size.Height, 4 * size.Width, 100);
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

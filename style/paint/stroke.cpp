@@ -6,6 +6,7 @@
 #include <new>
 
 #include "distance.h"
+#include "effects/effect_calls.h"
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
@@ -23,9 +24,9 @@ VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint
     const bool grows = StrokeGrowsAlpha(S.Position);
     std::memset(Work, grows ? 0 : 255, 4 * pixels);
     const int32_t paint = grows ? 255 : 0;
-    if (VX_Status s = VX_Stroke(Work, Work, C.Mask, C.Width, C.Height, 4 * C.Width, VX_BLEND_NORMAL, 100, paint,
-                                paint, paint, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise,
-                                S.Contour.data()))
+    if (VX_Status s = tessary::RunStroke(ParallelOf(C), Work, Work, C.Mask, C.Width, C.Height, 4 * C.Width,
+                                         VX_BLEND_NORMAL, 100, paint, paint, paint, S.Size, S.Position, S.Soften,
+                                         S.InvertStroke, S.Noise, S.Contour.data()))
         return s;
     if (grows)
         TakeAlpha(Work, Band, pixels);
@@ -213,8 +214,9 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     if (S.Position < VX_STROKE_OUTSIDE || S.Position > VX_STROKE_CENTER) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType < kFillColor || S.FillType > kFillPattern) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType == kFillColor)
-        return VX_Stroke(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, S.Blue, S.Green,
-                         S.Red, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise, S.Contour.data());
+        return tessary::RunStroke(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode,
+                                  S.Opacity, S.Blue, S.Green, S.Red, S.Size, S.Position, S.Soften, S.InvertStroke,
+                                  S.Noise, S.Contour.data());
     int32_t tileWidth = C.Width, tileHeight = C.Height;
     if (S.FillType == kFillGradient) {
         if (VX_Status s = detail::CheckPaint(S.Gradient, true)) return s;
@@ -242,8 +244,9 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         tileWidth = size.Width;
         tileHeight = size.Height;
     }
-    if (VX_Status s = VX_FillWithPattern(C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride, S.BlendMode,
-                                         S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
+    if (VX_Status s =
+            tessary::RunFillWithPattern(ParallelOf(C), C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride,
+                                        S.BlendMode, S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
         return s;
     if (detail::StrokeGrowsAlpha(S.Position))
         detail::GrowStrokeAlpha(C, band.data(), paint, tileWidth, tileHeight, S.Opacity);

@@ -109,6 +109,14 @@ TEST(ToolBatch, RerunSkipsWhatIsUpToDate) {
     EXPECT_EQ(Summary(RunTool(batch).err), (std::array<int, 3>{1, 3, 0}));
     ASSERT_EQ(RunTool({"style", dir / "in/p2.png", dir / "want.png", "--style", "soft-shadow"}).exitCode, 0);
     EXPECT_TRUE(ReadFile(dir / "want.png") == ReadFile(dir / "out/p2.png"));
+    // The threads of a picture decide no byte: up to date, and drawn again
+    // on three threads the same.
+    std::vector<std::string> threaded = batch;
+    threaded.insert(threaded.begin() + 1, {"--threads", "3"});
+    EXPECT_EQ(Summary(RunTool(threaded).err), (std::array<int, 3>{0, 4, 0}));
+    threaded.insert(threaded.begin() + 1, "--force");
+    EXPECT_EQ(Summary(RunTool(threaded).err), (std::array<int, 3>{4, 0, 0}));
+    EXPECT_TRUE(ReadFile(dir / "want.png") == ReadFile(dir / "out/p2.png"));
     // Another style, or other settings, draw every picture again.
     std::vector<std::string> other = batch;
     other[2] = "hard-shadow";

@@ -200,12 +200,13 @@ TEST(ToolStyles, StyleDrawsDocumentsAndPresetsAsTheLibraryDoes) {
     const Case cases[] = {
         {"preset, automatic pad", {"--style", "sticker"}, Render(sticker.get(), layer, VXS_PAD_AUTO)},
         {"preset spelt otherwise, pad 3", {"--style", "Sticker", "--pad", "3"}, Render(sticker.get(), layer, 3)},
+        {"preset on 3 threads", {"--style", "sticker", "--threads", "3"}, Render(sticker.get(), layer, VXS_PAD_AUTO)},
         {"document with its pattern", {"--style", dir / "styles/patterned.json"},
          Render(patterned.get(), layer, VXS_PAD_AUTO)},
         {"on a backdrop, centred", {"--style", "sticker", "--backdrop", dir / "back.png"},
          Render(sticker.get(), layer, VXS_PAD_AUTO, &backdrop, 10, 9)},
-        {"on a backdrop, placed", {"--style", dir / "styles/patterned.json", "--backdrop", dir / "back.png", "--at",
-                                   "-4,30", "--pad", "0"},
+        {"on a backdrop, placed, one thread", {"--style", dir / "styles/patterned.json", "--backdrop", dir / "back.png",
+                                               "--at", "-4,30", "--pad", "0", "--threads", "1"},
          Render(patterned.get(), layer, 0, &backdrop, -4, 30)},
     };
     const std::filesystem::path before = std::filesystem::current_path();

@@ -4,10 +4,13 @@
 // DLL under wine, must print tests/style/golden/style_digest.txt (the
 // style_golden_digest test compares; scripts/test-all.sh compares the
 // builds). Noise and dissolve are left out: they depend on the C runtime.
+// An argument N renders every style with N threads (VXS_SetThreads): the
+// lines must not change.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,21 +89,29 @@ void Run(const std::string& Plain, const VXS_Style* S, const Picture& P, bool Sh
                 static_cast<unsigned long long>(Fnv(out)));
 }
 
-VXS_Style* Parse(const char* Text) {
+// Threads -1 keeps the style's default.
+VXS_Style* WithThreads(VXS_Style* S, int32_t Threads) {
+    if (S && Threads >= 0 && VXS_SetThreads(S, Threads) != 0) std::printf("threads %d refused\n", static_cast<int>(Threads));
+    return S;
+}
+
+VXS_Style* Parse(const char* Text, int32_t Threads) {
     VXS_Style* s = nullptr;
     char msg[256];
     if (VXS_ParseStyle(Text, -1, &s, msg, sizeof msg) != 0) std::printf("refused: %s\n", msg);
-    return s;
+    return WithThreads(s, Threads);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int32_t threads = argc > 1 ? static_cast<int32_t>(std::atoi(argv[1])) : -1;
     const Picture word = MakePicture(150, 48, 1), small = MakePicture(37, 23, 2);
     for (int32_t i = 0; VXS_PresetName(i); ++i) {
         VXS_Style* s = nullptr;
         char msg[256];
         VXS_LoadPreset(VXS_PresetName(i), &s, msg, sizeof msg);
+        WithThreads(s, threads);
         Run(std::string("preset ") + VXS_PresetName(i), s, word, false, VXS_PAD_AUTO, false);
         Run(std::string("preset ") + VXS_PresetName(i) + " 37x23 pad 3", s, small, false, 3, false);
         VXS_FreeStyle(s);
@@ -147,7 +158,7 @@ int main() {
               {"effect": "drop-shadow", "distance": 4, "size": 5, "contour": "late-rise"}]})"},
     };
     for (auto& b : built) {
-        VXS_Style* s = Parse(b[1]);
+        VXS_Style* s = Parse(b[1], threads);
         if (!s) continue;
         Run(std::string(b[0]), s, word, false, VXS_PAD_AUTO, false);
         Run(std::string(b[0]) + " mask pad 0", s, word, true, 0, false);
