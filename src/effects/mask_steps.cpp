@@ -7,14 +7,15 @@
 namespace tessary {
 
 void FinishMask(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, const uint8_t* CurveTable, int32_t Noise,
-                int16_t* NoiseTable) {
-    ApplyContour(EffectMask, PlaneBytes(Width, Height), CurveTable);
+                int16_t* NoiseTable, const Parallel& Par) {
+    ApplyContour(EffectMask, PlaneBytes(Width, Height), CurveTable, Par);
     if (Noise > 0) ApplyNoise(Form, EffectMask, Width, Height, NoiseAmplitude(Noise), NoiseTable);
 }
 
-VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius) {
-    if (VX_Status s = ExpBlurHorizontalIn(Form, Plane, Plane, Width, Height, Width, Radius)) return s;
-    return ExpBlurVerticalIn(Form, Plane, Plane, Width, Height, Width, Radius);
+VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius,
+                      const Parallel& Par) {
+    if (VX_Status s = ExpBlurHorizontalIn(Form, Plane, Plane, Width, Height, Width, Radius, Par)) return s;
+    return ExpBlurVerticalIn(Form, Plane, Plane, Width, Height, Width, Radius, Par);
 }
 
 }  // namespace tessary

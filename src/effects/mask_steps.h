@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "alloc.h"
+#include "parallel.h"
 #include "simd.h"
 #include "status.h"
 
@@ -31,11 +32,14 @@ inline int32_t GrowthRadius(int32_t Percent, int32_t Size) { return (Percent * S
 inline Scratch<int16_t> AllocNoiseTable(int32_t Width) { return AllocScratch<int16_t>(2 * static_cast<int64_t>(Width)); }
 
 // Every level through the contour, then the noise when Noise (0..100) is on.
+// The contour spreads over Par; the noise draws stay on the calling thread,
+// in row order.
 void FinishMask(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, const uint8_t* CurveTable, int32_t Noise,
-                int16_t* NoiseTable);
+                int16_t* NoiseTable, const Parallel& Par = Serial());
 
 // The blur of a one-channel plane in place: the row pass, then (only when it
-// succeeded) the column pass.
-VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius);
+// succeeded) the column pass, each spread over Par.
+VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius,
+                      const Parallel& Par = Serial());
 
 }  // namespace tessary
