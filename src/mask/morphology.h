@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "parallel.h"
 #include "simd.h"
 #include "tessary.h"
 
@@ -20,10 +21,15 @@ VX_Status ErodeMask(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t He
 
 // The same two with the kernels' form given (DilateMask and ErodeMask take
 // RunGroupForm's); Form must be one ProcessorRuns.
+//
+// Par spreads bands of output rows over threads; each band starts its own
+// window from the input rows within the disc's reach around it, so the bytes
+// are the same for every split. Where Src is Dest, the rows within reach of
+// a band boundary are copied first (scratch beside each thread's window).
 VX_Status DilateMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                       int32_t Stride, int32_t Radius);
+                       int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
 VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                      int32_t Stride, int32_t Radius);
+                      int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
 
 // Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
 using PlaneCombine = void (*)(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
@@ -32,10 +38,10 @@ using PlaneCombine = void (*)(GroupForm Form, const uint8_t* A, const uint8_t* B
 // a few thousand levels at a time as the filter walks, so neither plane is
 // read again. The checks and statuses are the filter's; Src may equal Dest.
 VX_Status DilateAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                           int32_t Radius, PlaneCombine Combine);
+                           int32_t Radius, PlaneCombine Combine, const Parallel& Par = Serial());
 // The same with erosion: Dest = Combine(eroded, Src).
 VX_Status ErodeAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
-                          int32_t Radius, PlaneCombine Combine);
+                          int32_t Radius, PlaneCombine Combine, const Parallel& Par = Serial());
 // Dilation minus erosion of the same Radius in one walk: the same bytes as
 // both filters run alone and the eroded plane subtracted from the dilated
 // one, with neither plane held. The checks and statuses are the filters';
@@ -43,6 +49,6 @@ VX_Status ErodeAndCombine(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int
 VX_Status FilterDiscPair(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height, int32_t Stride,
                          int32_t Radius);
 VX_Status FilterDiscPairIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                           int32_t Stride, int32_t Radius);
+                           int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
 
 }  // namespace tessary
