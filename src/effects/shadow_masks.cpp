@@ -17,7 +17,7 @@ struct ShadowKind {
 
 VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
                           int32_t Height, float Angle, int32_t Distance, int32_t Growth, int32_t Size, int32_t Noise,
-                          const uint8_t* CurveTable) {
+                          const uint8_t* CurveTable, const Parallel& Par) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     Size = ClampSetting(Size, 0, 100);
     Distance = ClampSetting(Distance, Kind.MinDistance, 250);
@@ -28,15 +28,15 @@ VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t*
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     const MaskOffset offset = LightOffset(Angle, Distance);
-    OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy);
-    if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height));
+    OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy, Par);
+    if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height), Par);
     // Spread or choke: part of Size grows the mask, the rest blurs it.
     const int32_t grow = GrowthRadius(Growth, Size);
     if (grow > 0)
-        if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow)) return s;
+        if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow, Par)) return s;
     if (Size - grow > 0)
-        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size - grow)) return s;
-    FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get());
+        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size - grow, Par)) return s;
+    FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get(), Par);
     return VX_STATUS_OK;
 }
 
@@ -44,16 +44,16 @@ VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t*
 
 VX_Status BuildDropShadowMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
                               float Angle, int32_t Distance, int32_t Spread, int32_t Size, int32_t Noise,
-                              const uint8_t* CurveTable) {
+                              const uint8_t* CurveTable, const Parallel& Par) {
     return BuildShadowMask(Form, {0, false}, Alpha, EffectMask, Width, Height, Angle, Distance, Spread, Size, Noise,
-                           CurveTable);
+                           CurveTable, Par);
 }
 
 VX_Status BuildInnerShadowMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height,
                                float Angle, int32_t Distance, int32_t Choke, int32_t Size, int32_t Noise,
-                               const uint8_t* CurveTable) {
+                               const uint8_t* CurveTable, const Parallel& Par) {
     return BuildShadowMask(Form, {1, true}, Alpha, EffectMask, Width, Height, Angle, Distance, Choke, Size, Noise,
-                           CurveTable);
+                           CurveTable, Par);
 }
 
 }  // namespace tessary
