@@ -161,18 +161,29 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 
 namespace {
 
+// Rows a threaded column range prefetches ahead of its walk.
+constexpr int32_t kBlurColumnAhead = 8;
+
 // Columns X0 .. X1 - 1 (byte columns) down from Src and back up over Dest,
-// on their own states State[X0 .. X1).
+// on their own states State[X0 .. X1). Ahead > 0 prefetches the slice of
+// the row that many rows ahead, each way: a slice narrower than the row
+// crosses a page every row, which the hardware prefetcher does not follow.
 void BlurColumnRange(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Height, int32_t Stride,
-                     int32_t Weight, int32_t X0, int32_t X1, int16_t* State) {
+                     int32_t Weight, int32_t X0, int32_t X1, int16_t* State, int32_t Ahead = 0) {
     const int32_t count = X1 - X0;
     for (int32_t j = X0; j < X1; ++j) State[j] = static_cast<int16_t>(Src[j] * 128);
     for (int32_t y = 0; y < Height; ++y) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride + X0;
+#if TESSARY_HAVE_SSE2
+        if (Ahead > 0 && y + Ahead < Height) PrefetchRow(Src + row + static_cast<ptrdiff_t>(Ahead) * Stride, count);
+#endif
         BlurColumns(Form, Src + row, Dest + row, State + X0, count, Weight);
     }
     for (int32_t y = Height - 1; y >= 0; --y) {
         uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride + X0;
+#if TESSARY_HAVE_SSE2
+        if (Ahead > 0 && y >= Ahead) PrefetchRow(row - static_cast<ptrdiff_t>(Ahead) * Stride, count);
+#endif
         BlurColumns(Form, row, row, State + X0, count, Weight);
     }
 }
@@ -193,9 +204,11 @@ VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, i
     }
     // Columns are independent: ranges of whole groups (a wide group's worth
     // of cache lines), each down and up on its own slice of the states.
-    Par.ForRanges(columns, kBlurColumnSplit, [&](int64_t Begin, int64_t End, int32_t) {
+    const int64_t share = (int64_t{columns} + Par.Threads() - 1) / Par.Threads();
+    const int64_t grain = (share + kBlurColumnSplit - 1) / kBlurColumnSplit * kBlurColumnSplit;
+    Par.ForRanges(columns, grain, [&](int64_t Begin, int64_t End, int32_t) {
         BlurColumnRange(Form, Src, Dest, Height, Stride, a, static_cast<int32_t>(Begin), static_cast<int32_t>(End),
-                        state.get());
+                        state.get(), kBlurColumnAhead);
     });
     return VX_STATUS_OK;
 }
