@@ -15,6 +15,20 @@ struct ShadowKind {
     bool Invert;
 };
 
+// A row of the shifted shape, inverted for the inner shadow.
+struct ShiftedRows {
+    GroupForm Form;
+    const uint8_t* Alpha;
+    int32_t Width, Height;
+    MaskOffset Offset;
+    bool Invert;
+    static void Make(const void* Context, int32_t Row, uint8_t* Out) {
+        const ShiftedRows& r = *static_cast<const ShiftedRows*>(Context);
+        OffsetMaskRow(r.Alpha, Out, r.Width, r.Height, r.Offset.dx, r.Offset.dy, Row);
+        if (r.Invert) InvertPlane(r.Form, Out, static_cast<std::size_t>(r.Width));
+    }
+};
+
 VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
                           int32_t Height, float Angle, int32_t Distance, int32_t Growth, int32_t Size, int32_t Noise,
                           const uint8_t* CurveTable, const Parallel& Par) {
@@ -28,12 +42,20 @@ VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t*
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     const MaskOffset offset = LightOffset(Angle, Distance);
-    OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy, Par);
-    if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height), Par);
     // Spread or choke: part of Size grows the mask, the rest blurs it.
     const int32_t grow = GrowthRadius(Growth, Size);
-    if (grow > 0)
-        if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow, Par)) return s;
+    if (grow > 0 && Par.Threads() > 1) {
+        // On threads the memory is the limit: the dilation makes the shifted
+        // (and inverted) rows as it reads them, so the plane is written once.
+        const ShiftedRows rows{Form, Alpha, Width, Height, offset, Kind.Invert};
+        if (VX_Status s = DilateMadeRows(Form, &ShiftedRows::Make, &rows, EffectMask, Width, Height, grow, Par))
+            return s;
+    } else {
+        OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy, Par);
+        if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height), Par);
+        if (grow > 0)
+            if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow, Par)) return s;
+    }
     if (Size - grow > 0)
         if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size - grow, Par)) return s;
     FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get(), Par);

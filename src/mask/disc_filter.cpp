@@ -220,6 +220,7 @@ BandPlan PlanBands(const Walk& W, int32_t Threads) {
 
 // Whether the bytes the walk reads and the bytes it writes meet.
 bool SourceMeetsDestination(const Walk& W) {
+    if (W.Make) return false;
     const int64_t lines = W.Transposed ? W.Columns : W.Rows, across = W.Transposed ? W.Rows : W.Columns;
     const uintptr_t extent = static_cast<uintptr_t>((lines - 1) * W.Stride + across);
     const uintptr_t src = reinterpret_cast<uintptr_t>(W.Src), dest = reinterpret_cast<uintptr_t>(W.Dest);
@@ -371,6 +372,24 @@ VX_Status FilterDiscWith(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int3
     if (VX_Status s = CheckDisc(Src, Dest, Width, Height, Stride, Radius)) return s;
     const Walk walk = ChooseWalk(Src, Dest, Width, Height, Stride, Radius);
     return WalkInBands<FilterBands<Op>>(Par, walk, Radius, Form, Combine);
+}
+
+VX_Status DilateMadeRows(GroupForm Form, MakeRowFn Make, const void* Context, uint8_t* Dest, int32_t Width,
+                         int32_t Height, int32_t Radius, const Parallel& Par) {
+    if (!Make) return VX_STATUS_NULL_REFERENCE;
+    if (VX_Status s = CheckDisc(Dest, Dest, Width, Height, Width, Radius)) return s;
+    Walk walk = ChooseWalk(Dest, Dest, Width, Height, Width, Radius);
+    if (walk.Transposed) {
+        Par.ForRanges(Height, 1, [&](int64_t Begin, int64_t End, int32_t) {
+            for (int64_t y = Begin; y < End; ++y)
+                Make(Context, static_cast<int32_t>(y), Dest + static_cast<ptrdiff_t>(y) * Width);
+        });
+        return FilterDiscWith<MaxLevel>(Form, Dest, Dest, Width, Height, Width, Radius, nullptr, Par);
+    }
+    walk.Src = nullptr;
+    walk.Make = Make;
+    walk.MakeContext = Context;
+    return WalkInBands<FilterBands<MaxLevel>>(Par, walk, Radius, Form, PlaneCombine{nullptr});
 }
 
 template <typename Op>

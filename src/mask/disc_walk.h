@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "mask/disc_filter.h"
+#include "mask/morphology.h"
 
 namespace tessary::disc {
 
@@ -32,6 +33,9 @@ struct Walk {
     const uint8_t* Saved = nullptr;
     const int32_t* SavedAt = nullptr;
     int32_t OwnFirst = 0, OwnEnd = 0;
+    // An untransposed walk may take its rows from Make instead of Src.
+    MakeRowFn Make = nullptr;
+    const void* MakeContext = nullptr;
 };
 
 // The walk of a Width x Height image for a disc of Radius: transposed where

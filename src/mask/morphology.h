@@ -31,6 +31,16 @@ VX_Status DilateMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_
 VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
                       int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
 
+// Dilation of a source made a row at a time: Make(Context, y, Out) writes
+// row y (Width levels) of it, any row any number of times, from any thread
+// Par runs. Dest is Width x Height with packed rows; the bytes are those of
+// DilateMaskIn on the made plane, without the plane being written first
+// (unless the filter walks the columns: then the rows are made into Dest
+// and filtered in place).
+using MakeRowFn = void (*)(const void* Context, int32_t Row, uint8_t* Out);
+VX_Status DilateMadeRows(GroupForm Form, MakeRowFn Make, const void* Context, uint8_t* Dest, int32_t Width,
+                         int32_t Height, int32_t Radius, const Parallel& Par = Serial());
+
 // Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
 using PlaneCombine = void (*)(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);
 

@@ -200,6 +200,42 @@ TEST(MaskThreads, DiscFiltersGiveTheSerialBytes) {
             }
 }
 
+// A dilation of rows made on demand is the dilation of the plane they make,
+// on every split, whether the filter walks rows or (narrow, wide disc)
+// columns.
+TEST(MaskThreads, DilationOfMadeRowsIsTheDilationOfThePlane) {
+    std::mt19937 rng(89);
+    struct Case {
+        int32_t W, H, Radius;
+    };
+    const Case cases[] = {{90, 300, 6}, {131, 260, 70}, {12, 300, 90}};
+    struct Rows {
+        const Bytes* Plane;
+        int32_t Width;
+        // Row y of the plane, reversed, so a row made from the wrong place shows.
+        static void Make(const void* C, int32_t Y, uint8_t* Out) {
+            const Rows& r = *static_cast<const Rows*>(C);
+            for (int32_t x = 0; x < r.Width; ++x) Out[x] = (*r.Plane)[static_cast<std::size_t>(Y) * r.Width + r.Width - 1 - x];
+        }
+    };
+    for (GroupForm form : Forms())
+        for (const Case& c : cases) {
+            const Bytes src = RandomShape(c.W, c.H, rng());
+            Bytes made(src.size());
+            const Rows rows{&src, c.W};
+            for (int32_t y = 0; y < c.H; ++y) Rows::Make(&rows, y, made.data() + static_cast<std::size_t>(y) * c.W);
+            Bytes want(src.size());
+            ASSERT_EQ(DilateMaskIn(form, made.data(), want.data(), c.W, c.H, c.W, c.Radius), VX_STATUS_OK);
+            for (const Split& s : kSplits) {
+                const test::TestParallel par(s.Threads, s.Pieces);
+                Bytes out(src.size(), 0x33);
+                ASSERT_EQ(DilateMadeRows(form, &Rows::Make, &rows, out.data(), c.W, c.H, c.Radius, par), VX_STATUS_OK);
+                ASSERT_EQ(out, want) << FormName(form) << " " << c.W << "x" << c.H << " r " << c.Radius << " threads "
+                                     << s.Threads;
+            }
+        }
+}
+
 // One builder call on a shape; the noise seeded the same before each run.
 using Builder = std::function<VX_Status(GroupForm, const uint8_t*, uint8_t*, int32_t, int32_t, const uint8_t*,
                                         const Parallel&)>;
