@@ -144,7 +144,7 @@ TEST(MaskThreads, DiscFiltersGiveTheSerialBytes) {
         int32_t W, H, Radius;
     };
     const Case cases[] = {{77, 203, 1}, {90, 300, 6}, {61, 257, 17}, {133, 140, 45},
-                          {50, 290, 70}, {40, 400, 130}, {12, 260, 60}, {400, 130, 3}};
+                          {50, 290, 70}, {40, 400, 130}, {8, 400, 90}, {400, 130, 3}};
     using InPlace = VX_Status (*)(GroupForm, const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t,
                                   const Parallel&);
     struct Filter {
@@ -208,7 +208,7 @@ TEST(MaskThreads, DilationOfMadeRowsIsTheDilationOfThePlane) {
     struct Case {
         int32_t W, H, Radius;
     };
-    const Case cases[] = {{90, 300, 6}, {131, 260, 70}, {12, 300, 90}};
+    const Case cases[] = {{90, 300, 6}, {131, 260, 70}, {8, 400, 90}};
     struct Rows {
         const Bytes* Plane;
         int32_t Width;
