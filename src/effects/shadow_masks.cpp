@@ -2,7 +2,9 @@
 #include "effects/mask_steps.h"
 #include "effects/offset_mask.h"
 #include "effects/plane_ops.h"
+#include "mask/blur.h"
 #include "mask/morphology.h"
+#include "mask/slot_scratch.h"
 
 namespace tessary {
 
@@ -29,6 +31,18 @@ struct ShiftedRows {
     }
 };
 
+// The row blur of each band of the plane as the dilation finishes it.
+struct RowBlur {
+    GroupForm Form;
+    uint8_t* Plane;
+    int32_t Width, Height, Radius;
+    const SlotScratch<int16_t>* Scratch;
+    static void Then(const void* Context, int32_t First, int32_t End, int32_t Slot) {
+        const RowBlur& r = *static_cast<const RowBlur*>(Context);
+        BlurPlaneRows(r.Form, r.Plane, r.Width, r.Height, r.Width, r.Radius, First, End, (*r.Scratch)[Slot]);
+    }
+};
+
 VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width,
                           int32_t Height, float Angle, int32_t Distance, int32_t Growth, int32_t Size, int32_t Noise,
                           const uint8_t* CurveTable, const Parallel& Par) {
@@ -44,20 +58,31 @@ VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t*
     const MaskOffset offset = LightOffset(Angle, Distance);
     // Spread or choke: part of Size grows the mask, the rest blurs it.
     const int32_t grow = GrowthRadius(Growth, Size);
+    const int32_t blur = Size - grow;
     if (grow > 0 && Par.Threads() > 1) {
         // On threads the memory is the limit: the dilation makes the shifted
-        // (and inverted) rows as it reads them, so the plane is written once.
+        // (and inverted) rows as it reads them, so the plane is written once,
+        // and each band of it goes through the row blur while in cache.
         const ShiftedRows rows{Form, Alpha, Width, Height, offset, Kind.Invert};
-        if (VX_Status s = DilateMadeRows(Form, &ShiftedRows::Make, &rows, EffectMask, Width, Height, grow, Par))
+        SlotScratch<int16_t> blurRows(Par, blur > 0 ? BlurRowScratch(Form, Width, Height) : 0);
+        if (blur > 0 && !blurRows.ok()) return VX_STATUS_OUT_OF_MEMORY;
+        const RowBlur rowBlur{Form, EffectMask, Width, Height, blur, &blurRows};
+        if (VX_Status s = DilateMadeRows(Form, &ShiftedRows::Make, &rows, EffectMask, Width, Height, grow, Par,
+                                         blur > 0 ? &RowBlur::Then : nullptr, &rowBlur))
             return s;
+        if (blur > 0)
+            if (VX_Status s = ExpBlurVerticalIn(Form, EffectMask, EffectMask, Width, Height, Width, blur, Par))
+                return s;
+        FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get(), Par);
+        return VX_STATUS_OK;
     } else {
         OffsetMask(Alpha, EffectMask, Width, Height, offset.dx, offset.dy, Par);
         if (Kind.Invert) InvertPlane(Form, EffectMask, PlaneBytes(Width, Height), Par);
         if (grow > 0)
             if (VX_Status s = DilateMaskIn(Form, EffectMask, EffectMask, Width, Height, Width, grow, Par)) return s;
     }
-    if (Size - grow > 0)
-        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, Size - grow, Par)) return s;
+    if (blur > 0)
+        if (VX_Status s = BlurInPlace(Form, EffectMask, Width, Height, blur, Par)) return s;
     FinishMask(Form, EffectMask, Width, Height, CurveTable, Noise, noiseTable.get(), Par);
     return VX_STATUS_OK;
 }

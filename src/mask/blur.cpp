@@ -135,6 +135,25 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
     return VX_STATUS_OK;
 }
 
+namespace {
+
+// The rows below which the wide form pairs its groups.
+int32_t PairedRows(GroupForm Form, int32_t Height) {
+    return Form == GroupForm::Avx2 && kHaveAvx2 ? Height / kBlurRowGroup * kBlurRowGroup / 32 * 32 : 0;
+}
+
+}  // namespace
+
+int64_t BlurRowScratch(GroupForm Form, int32_t Width, int32_t Height) {
+    return PairedRows(Form, Height) > 0 ? BlurPairScratch(Width) : int64_t{16} * Width;
+}
+
+void BlurPlaneRows(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius,
+                   int32_t First, int32_t End, int16_t* Scratch) {
+    BlurRowRange(Form, 1, Plane, Plane, Width, Stride, BlurWeight(Radius), Height / kBlurRowGroup * kBlurRowGroup,
+                 PairedRows(Form, Height), First, End, Scratch);
+}
+
 // Columns: one 16-bit state per byte column, stepped down the rows from Src
 // and back up over Dest, 16 columns at a time and the rest one by one. The
 // upward run always continues from the downward states.

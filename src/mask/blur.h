@@ -46,6 +46,15 @@ inline constexpr int32_t kBlurSplitRows = 2 * kBlurRowSplit;
 // whole wide groups, and the states of two ranges never share a cache line.
 inline constexpr int32_t kBlurColumnSplit = 64;
 
+// The row pass of a single-channel plane in place on rows First .. End - 1
+// alone (First a multiple of kBlurRowSplit, End one too or Height), so a
+// step that makes rows can blur each band as soon as it is made: the bytes
+// of those rows are ExpBlurHorizontalIn's. Scratch holds
+// BlurRowScratch(Form, Width, Height) values.
+int64_t BlurRowScratch(GroupForm Form, int32_t Width, int32_t Height);
+void BlurPlaneRows(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius,
+                   int32_t First, int32_t End, int16_t* Scratch);
+
 // ---- a single-channel plane in place, on the caller's scratch ----
 
 // Scratch of BlurPlaneInPlace for rows of up to Width samples: the row block

@@ -215,6 +215,8 @@ BandPlan PlanBands(const Walk& W, int32_t Threads) {
     int64_t rows = (W.Rows + shares - 1) / shares;
     if (rows < kDiscBandRows) rows = kDiscBandRows;
     if (rows < W.Down) rows = W.Down;
+    // Whole blocks of kRowsThenBlock, so a step after the filter sees them.
+    rows = (rows + kRowsThenBlock - 1) / kRowsThenBlock * kRowsThenBlock;
     return {static_cast<int32_t>(rows), static_cast<int32_t>((W.Rows + rows - 1) / rows)};
 }
 
@@ -274,7 +276,7 @@ private:
 };
 
 // The walk over Par: bands of walked rows, each walked by a slot's Walker
-// (built from the walk and Args, with Allocate() and Band(First, End)) from
+// (built from the walk and Args, with Allocate() and Band(First, End, Slot)) from
 // a window of its own, so every row comes out as the one-band walk makes it.
 // With one thread, or too few rows to share, one band on the calling thread.
 template <typename Walker, typename... A>
@@ -282,7 +284,7 @@ VX_Status WalkInBands(const Parallel& Par, const Walk& W, const A&... Args) {
     if (Par.Threads() == 1 || W.Rows < 2 * kDiscBandRows) {
         Walker one(W, Args...);
         if (!one.Allocate()) return VX_STATUS_OUT_OF_MEMORY;
-        one.Band(0, W.Rows);
+        one.Band(0, W.Rows, 0);
         return VX_STATUS_OK;
     }
     const BandPlan plan = PlanBands(W, Par.Threads());
@@ -302,7 +304,7 @@ VX_Status WalkInBands(const Parallel& Par, const Walk& W, const A&... Args) {
             const int32_t end = W.Rows - first < plan.Rows ? W.Rows : first + plan.Rows;
             walker.W.OwnFirst = first;
             walker.W.OwnEnd = end;
-            walker.Band(first, end);
+            walker.Band(first, end, Slot);
         }
     });
     return VX_STATUS_OK;
@@ -318,19 +320,29 @@ struct FilterBands {
     DiscWalker<Op> Filter;
     Scratch<uint8_t> Chunk;
 
-    FilterBands(const Walk& Wk, int32_t Radius, GroupForm F, PlaneCombine C)
-        : W(Wk), Form(F), Combine(C), Filter(W, Radius, F) {}
+    RowsThenFn Then;
+    const void* ThenContext;
+
+    FilterBands(const Walk& Wk, int32_t Radius, GroupForm F, PlaneCombine C, RowsThenFn T = nullptr,
+                const void* TC = nullptr)
+        : W(Wk), Form(F), Combine(C), Filter(W, Radius, F), Then(T), ThenContext(TC) {}
     bool Allocate() {
         if (W.Transposed) Chunk = AllocScratch<uint8_t>(kColumnChunk);
         return Filter.Allocate() && (!W.Transposed || Chunk);
     }
-    void Band(int32_t First, int32_t End) {
+    void Band(int32_t First, int32_t End, int32_t Slot) {
         Filter.Start(First);
+        int32_t block = First;
         WalkRows(
             W, First, End, Chunk.get(),
-            [&](int32_t, int32_t From, int32_t Count, uint8_t* Out) {
+            [&](int32_t y, int32_t From, int32_t Count, uint8_t* Out) {
                 Filter.Output(From, Count, Out);
                 if (Combine) Combine(Form, Out, Filter.Levels(From), Out, static_cast<std::size_t>(Count));
+                // Then takes each block of rows as soon as its last row is out.
+                if (Then && From + Count == W.Columns && (y + 1 - block == kRowsThenBlock || y + 1 == End)) {
+                    Then(ThenContext, block, y + 1, Slot);
+                    block = y + 1;
+                }
             },
             [&](int32_t y) { Filter.Step(y); });
     }
@@ -351,7 +363,7 @@ struct PairBands {
         if (W.Transposed) Chunk = AllocScratch<uint8_t>(kColumnChunk);
         return Dilation.Allocate() && Erosion.Allocate() && Eroded && (!W.Transposed || Chunk);
     }
-    void Band(int32_t First, int32_t End) {
+    void Band(int32_t First, int32_t End, int32_t) {
         Dilation.Start(First);
         Erosion.Start(First);
         WalkRows(
@@ -375,7 +387,8 @@ VX_Status FilterDiscWith(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int3
 }
 
 VX_Status DilateMadeRows(GroupForm Form, MakeRowFn Make, const void* Context, uint8_t* Dest, int32_t Width,
-                         int32_t Height, int32_t Radius, const Parallel& Par) {
+                         int32_t Height, int32_t Radius, const Parallel& Par, RowsThenFn Then,
+                         const void* ThenContext) {
     if (!Make) return VX_STATUS_NULL_REFERENCE;
     if (VX_Status s = CheckDisc(Dest, Dest, Width, Height, Width, Radius)) return s;
     Walk walk = ChooseWalk(Dest, Dest, Width, Height, Width, Radius);
@@ -384,12 +397,19 @@ VX_Status DilateMadeRows(GroupForm Form, MakeRowFn Make, const void* Context, ui
             for (int64_t y = Begin; y < End; ++y)
                 Make(Context, static_cast<int32_t>(y), Dest + static_cast<ptrdiff_t>(y) * Width);
         });
-        return FilterDiscWith<MaxLevel>(Form, Dest, Dest, Width, Height, Width, Radius, nullptr, Par);
+        if (VX_Status s = FilterDiscWith<MaxLevel>(Form, Dest, Dest, Width, Height, Width, Radius, nullptr, Par))
+            return s;
+        if (Then)
+            Par.ForRanges(Height, kRowsThenBlock, [&](int64_t Begin, int64_t End, int32_t Slot) {
+                for (int64_t y = Begin; y < End; y += kRowsThenBlock)
+                    Then(ThenContext, static_cast<int32_t>(y), static_cast<int32_t>(End - y < kRowsThenBlock ? End : y + kRowsThenBlock), Slot);
+            });
+        return VX_STATUS_OK;
     }
     walk.Src = nullptr;
     walk.Make = Make;
     walk.MakeContext = Context;
-    return WalkInBands<FilterBands<MaxLevel>>(Par, walk, Radius, Form, PlaneCombine{nullptr});
+    return WalkInBands<FilterBands<MaxLevel>>(Par, walk, Radius, Form, PlaneCombine{nullptr}, Then, ThenContext);
 }
 
 template <typename Op>

@@ -37,9 +37,17 @@ VX_Status ErodeMaskIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t
 // DilateMaskIn on the made plane, without the plane being written first
 // (unless the filter walks the columns: then the rows are made into Dest
 // and filtered in place).
+//
+// Then, when given, is called once for each block of rows First .. End - 1
+// of Dest (First a multiple of kRowsThenBlock, End the next one or Height)
+// as soon as the block is final, on the thread and slot that made it, so a
+// step that works on rows takes them while they are still in its cache.
 using MakeRowFn = void (*)(const void* Context, int32_t Row, uint8_t* Out);
+using RowsThenFn = void (*)(const void* Context, int32_t First, int32_t End, int32_t Slot);
+inline constexpr int32_t kRowsThenBlock = 32;
 VX_Status DilateMadeRows(GroupForm Form, MakeRowFn Make, const void* Context, uint8_t* Dest, int32_t Width,
-                         int32_t Height, int32_t Radius, const Parallel& Par = Serial());
+                         int32_t Height, int32_t Radius, const Parallel& Par = Serial(), RowsThenFn Then = nullptr,
+                         const void* ThenContext = nullptr);
 
 // Dest[i] from A[i] and B[i] over Count levels (Dest may be A).
 using PlaneCombine = void (*)(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count);

@@ -18,6 +18,7 @@
 #include "effects/effect_masks.h"
 #include "mask/blur.h"
 #include "mask/morphology.h"
+#include "mask/slot_scratch.h"
 #include "simd.h"
 #include "test_parallel.h"
 #include "test_support.h"
@@ -226,12 +227,36 @@ TEST(MaskThreads, DilationOfMadeRowsIsTheDilationOfThePlane) {
             for (int32_t y = 0; y < c.H; ++y) Rows::Make(&rows, y, made.data() + static_cast<std::size_t>(y) * c.W);
             Bytes want(src.size());
             ASSERT_EQ(DilateMaskIn(form, made.data(), want.data(), c.W, c.H, c.W, c.Radius), VX_STATUS_OK);
+            // With each finished band of rows blurred along the rows at once.
+            const int32_t blur = 1 + static_cast<int32_t>(rng() % 30);
+            Bytes wantBlurred = want;
+            ASSERT_EQ(ExpBlurHorizontalIn(form, want.data(), wantBlurred.data(), c.W, c.H, c.W, blur), VX_STATUS_OK);
             for (const Split& s : kSplits) {
                 const test::TestParallel par(s.Threads, s.Pieces);
+                const std::string what = std::string(FormName(form)) + " " + std::to_string(c.W) + "x" +
+                                         std::to_string(c.H) + " r " + std::to_string(c.Radius) + " threads " +
+                                         std::to_string(s.Threads);
                 Bytes out(src.size(), 0x33);
                 ASSERT_EQ(DilateMadeRows(form, &Rows::Make, &rows, out.data(), c.W, c.H, c.Radius, par), VX_STATUS_OK);
-                ASSERT_EQ(out, want) << FormName(form) << " " << c.W << "x" << c.H << " r " << c.Radius << " threads "
-                                     << s.Threads;
+                ASSERT_EQ(out, want) << what;
+                struct Blur {
+                    GroupForm Form;
+                    uint8_t* Plane;
+                    int32_t W, H, Radius;
+                    const SlotScratch<int16_t>* Scratch;
+                    static void Then(const void* C, int32_t First, int32_t End, int32_t Slot) {
+                        const Blur& b = *static_cast<const Blur*>(C);
+                        ASSERT_EQ(First % kRowsThenBlock, 0);
+                        BlurPlaneRows(b.Form, b.Plane, b.W, b.H, b.W, b.Radius, First, End, (*b.Scratch)[Slot]);
+                    }
+                };
+                const SlotScratch<int16_t> scratch(par, BlurRowScratch(form, c.W, c.H));
+                ASSERT_TRUE(scratch.ok());
+                const Blur then{form, out.data(), c.W, c.H, blur, &scratch};
+                ASSERT_EQ(DilateMadeRows(form, &Rows::Make, &rows, out.data(), c.W, c.H, c.Radius, par, &Blur::Then,
+                                         &then),
+                          VX_STATUS_OK);
+                ASSERT_EQ(out, wantBlurred) << what << " then blurred";
             }
         }
 }
