@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "effects/effect_masks.h"
+#include "effects/plane_ops.h"
 #include "mask/blur.h"
 #include "mask/morphology.h"
 #include "parallel.h"
@@ -173,6 +174,24 @@ void RunStep(benchmark::State& State, Step Which) {
 void BM_BlurRowsThreads(benchmark::State& State) { RunStep(State, Step::BlurRows); }
 void BM_BlurColumnsThreads(benchmark::State& State) { RunStep(State, Step::BlurColumns); }
 void BM_DilateThreads(benchmark::State& State) { RunStep(State, Step::Dilate); }
+// Where splitting a byte-wise plane pass starts to pay (kPlaneSplitBytes):
+// the inversion of Bytes bytes, split over the pool in kPlaneSplitGrain
+// ranges regardless of size.
+void BM_PlanePassSplitThreads(benchmark::State& State) {
+    const std::size_t bytes = static_cast<std::size_t>(State.range(0));
+    const BenchPool pool(static_cast<int32_t>(State.range(1)));
+    std::vector<uint8_t> plane(bytes, 7);
+    const tessary::GroupForm form = tessary::RunGroupForm();
+    for (auto _ : State) {
+        pool.ForRanges(static_cast<int64_t>(bytes), tessary::kPlaneSplitGrain, [&](int64_t Begin, int64_t End, int32_t) {
+            tessary::InvertPlane(form, plane.data() + Begin, static_cast<std::size_t>(End - Begin));
+        });
+        benchmark::DoNotOptimize(plane.data());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(bytes));
+}
+
 void BM_MemcpyMaskPlane(benchmark::State& State) {
     tessary::bench::MemcpyBaseline(State, static_cast<std::size_t>(kSide) * kSide);
 }
@@ -200,6 +219,8 @@ BENCHMARK(BM_DropShadowMaskThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)-
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InnerShadowMaskThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlanePassSplitThreads)->ArgNames({"bytes", "threads"})
+    ->ArgsProduct({{1 << 18, 1 << 20, 1 << 22, 1 << 24, 1 << 26}, {1, 4, 8}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BlurRowsThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurColumnsThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)

@@ -28,8 +28,12 @@ void SubtractPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t*
 void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable, const Parallel& Par = Serial());
 
 // Bytes a threaded plane pass takes at the least (below it one thread), and
-// the multiple its ranges start on.
-inline constexpr std::size_t kPlaneSplitBytes = std::size_t{1} << 18;
+// the multiple its ranges start on. A plane that fits the caches is taken
+// faster by one thread than the threads can be started and joined
+// (bench/mask_threads_bench.cpp, BM_PlanePassSplitThreads, inversion: 1 MiB
+// 21 us on one thread, 41 us on four; 4 MiB 86 us and 72 us; 64 MiB 5.0 ms
+// and 1.9 ms).
+inline constexpr std::size_t kPlaneSplitBytes = std::size_t{1} << 22;
 inline constexpr int64_t kPlaneSplitGrain = 4096;
 
 // Fn(Begin, End) over [0, Count): at once below kPlaneSplitBytes or with one

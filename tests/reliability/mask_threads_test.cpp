@@ -16,6 +16,8 @@
 #include "alloc.h"
 #include "effects/effect_calls.h"
 #include "effects/effect_masks.h"
+#include "effects/offset_mask.h"
+#include "effects/plane_ops.h"
 #include "mask/blur.h"
 #include "mask/morphology.h"
 #include "mask/slot_scratch.h"
@@ -312,8 +314,8 @@ std::vector<NamedBuilder> Builders(std::mt19937& Rng) {
 TEST(MaskThreads, BuildersGiveTheSerialBytes) {
     std::mt19937 rng(97);
     const Bytes curve = BentCurve();
-    // Small planes (under the plane passes' split), and ones large enough
-    // that every step splits; sizes off every group.
+    // Sizes off every group, the blur and the filters split on all of them
+    // (the byte-wise passes only beyond the caches: tested above).
     struct Size {
         int32_t W, H;
     };
@@ -333,6 +335,31 @@ TEST(MaskThreads, BuildersGiveTheSerialBytes) {
         }
 }
 
+// The byte-wise passes, the offset copy and the gloss's shifted rows split
+// only planes beyond the caches: one such plane, off every group.
+TEST(MaskThreads, PlanePassesGiveTheSerialBytes) {
+    const int32_t w = 2053, h = 2049;
+    const Bytes alpha = RandomShape(w, h, 5), other = RandomShape(w, h, 6), curve = BentCurve();
+    const std::size_t n = alpha.size();
+    ASSERT_GT(n, kPlaneSplitBytes);
+    for (GroupForm form : Forms()) {
+        const std::string what = FormName(form);
+        ExpectSplitsMatchSerial([&](Bytes& out, const Parallel& par) {
+            InvertPlane(form, out.data(), n, par);
+            XorPlanes(form, out.data(), other.data(), out.data(), n, par);
+            ApplyContour(out.data(), n, curve.data(), par);
+            return VX_STATUS_OK;
+        }, alpha, what + " invert, xor, contour");
+        ExpectSplitsMatchSerial([&](Bytes& out, const Parallel& par) {
+            OffsetMask(alpha.data(), out.data(), w, h, 37, -21, par);
+            return VX_STATUS_OK;
+        }, Bytes(n, 9), what + " offset");
+    }
+    ExpectSplitsMatchSerial([&](Bytes& out, const Parallel& par) {
+        return BuildGlossMask(RunGroupForm(), alpha.data(), out.data(), w, h, 30.0f, 12, 1, 1, curve.data(), par);
+    }, Bytes(n, 0), "gloss");
+}
+
 // Allocation k failing, for every k a threaded call makes: status 2, every
 // block freed.
 TEST(MaskThreads, BuilderAllocationFailuresFreeEveryBlock) {
@@ -347,6 +374,12 @@ TEST(MaskThreads, BuilderAllocationFailuresFreeEveryBlock) {
             [&] { return b.Build(RunGroupForm(), alpha.data(), mask.data(), w, h, curve.data(), par); });
         EXPECT_GT(made, 0) << b.Name;
     }
+    // The gloss shifts its rows on threads only beyond the caches.
+    const int32_t bw = 2053, bh = 2049;
+    const Bytes big = RandomShape(bw, bh, 4);
+    Bytes mask(big.size());
+    test::SweepAllocationFailures(
+        [&] { return BuildGlossMask(RunGroupForm(), big.data(), mask.data(), bw, bh, 30.0f, 12, 1, 1, curve.data(), par); });
 }
 
 // The effects through their Run forms on threads: an allocation failing
