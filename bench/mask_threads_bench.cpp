@@ -102,7 +102,7 @@ private:
 
 constexpr int kSide = 8192;
 
-enum class Mask { DropShadow, InnerShadow, OutsideStroke };
+enum class Mask { DropShadow, DropShadowNoise, InnerShadow, OutsideStroke };
 
 void RunMask(benchmark::State& State, Mask Which) {
     const int32_t threads = static_cast<int32_t>(State.range(0));
@@ -117,6 +117,10 @@ void RunMask(benchmark::State& State, Mask Which) {
         switch (Which) {
             case Mask::DropShadow:
                 s = tessary::BuildDropShadowMask(form, alpha.data(), mask.data(), kSide, kSide, 120.0f, 10, 10, 20, 0,
+                                                 curve.data(), pool);
+                break;
+            case Mask::DropShadowNoise:
+                s = tessary::BuildDropShadowMask(form, alpha.data(), mask.data(), kSide, kSide, 120.0f, 10, 10, 20, 25,
                                                  curve.data(), pool);
                 break;
             case Mask::InnerShadow:
@@ -137,6 +141,8 @@ void RunMask(benchmark::State& State, Mask Which) {
 
 // Drop shadow mask: size 20, spread 10 (a dilation of 2, a blur of 18).
 void BM_DropShadowMaskThreads(benchmark::State& State) { RunMask(State, Mask::DropShadow); }
+// The same with noise 25: the draws stay on the calling thread.
+void BM_DropShadowNoiseMaskThreads(benchmark::State& State) { RunMask(State, Mask::DropShadowNoise); }
 // Inner shadow mask: the same sizes with the inversion.
 void BM_InnerShadowMaskThreads(benchmark::State& State) { RunMask(State, Mask::InnerShadow); }
 // Outside stroke mask: size 8, no softening.
@@ -216,6 +222,8 @@ BENCHMARK(BM_MemcpyMaskPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyMaskPlaneThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DropShadowMaskThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DropShadowNoiseMaskThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InnerShadowMaskThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,7 +52,7 @@ VX_Status BuildShadowMask(GroupForm Form, const ShadowKind& Kind, const uint8_t*
     Growth = ClampSetting(Growth, 0, 100);
     // Beyond 100 the amplitude would leave the noise table's 16-bit range.
     Noise = ClampSetting(Noise, 0, 100);
-    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width, Height, Par);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     const MaskOffset offset = LightOffset(Angle, Distance);

@@ -32,7 +32,7 @@ VX_Status BuildOutsideStrokeMask(GroupForm Form, const uint8_t* Alpha, uint8_t* 
                                  int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable, const Parallel& Par) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
-    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width, Height, Par);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     // Dilated minus the shape, taken as the filter walks it.
@@ -45,7 +45,7 @@ VX_Status BuildInsideStrokeMask(GroupForm Form, const uint8_t* Alpha, uint8_t* E
                                 const uint8_t* CurveTable, const Parallel& Par) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
-    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width, Height, Par);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     // Softened before the band is taken from the eroded core; unsoftened, the
@@ -67,7 +67,7 @@ VX_Status BuildCenterStrokeMask(GroupForm Form, const uint8_t* Alpha, uint8_t* E
                                 int32_t Size, int32_t Soften, int32_t Noise, const uint8_t* CurveTable, const Parallel& Par) {
     if (VX_Status s = CheckMaskBuilder(Alpha, EffectMask, CurveTable, Width, Height)) return s;
     const StrokeSettings set = ClampStroke(Size, Soften, Noise);
-    Scratch<int16_t> noiseTable = AllocNoiseTable(Width);
+    Scratch<int16_t> noiseTable = AllocNoiseTable(Width, Height, Par);
     if (!noiseTable) return VX_STATUS_OUT_OF_MEMORY;
 
     // Dilated minus eroded, taken as the two filters walk the shape together.

@@ -335,8 +335,8 @@ TEST(MaskThreads, BuildersGiveTheSerialBytes) {
         }
 }
 
-// The byte-wise passes, the offset copy and the gloss's shifted rows split
-// only planes beyond the caches: one such plane, off every group.
+// The byte-wise passes, the offset copy, the gloss's shifted rows and the
+// noise split only planes beyond the caches: one such plane, off every group.
 TEST(MaskThreads, PlanePassesGiveTheSerialBytes) {
     const int32_t w = 2053, h = 2049;
     const Bytes alpha = RandomShape(w, h, 5), other = RandomShape(w, h, 6), curve = BentCurve();
@@ -358,6 +358,11 @@ TEST(MaskThreads, PlanePassesGiveTheSerialBytes) {
     ExpectSplitsMatchSerial([&](Bytes& out, const Parallel& par) {
         return BuildGlossMask(RunGroupForm(), alpha.data(), out.data(), w, h, 30.0f, 12, 1, 1, curve.data(), par);
     }, Bytes(n, 0), "gloss");
+    // The noise: every draw on the calling thread, in order, then the rows.
+    ExpectSplitsMatchSerial([&](Bytes& out, const Parallel& par) {
+        std::srand(77);
+        return BuildOutsideStrokeMask(RunGroupForm(), alpha.data(), out.data(), w, h, 2, 0, 60, curve.data(), par);
+    }, Bytes(n, 0), "stroke with noise");
 }
 
 // Allocation k failing, for every k a threaded call makes: status 2, every
