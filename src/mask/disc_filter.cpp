@@ -44,9 +44,9 @@ namespace {
 using disc::ChooseWalk;
 using disc::kBandSlack;
 using disc::kColumnChunk;
+using disc::LoadRow;
 using disc::PaddedBand;
 using disc::Walk;
-using disc::LoadRow;
 using disc::WalkRows;
 
 // One filter walking the image: the band of padded rows, the column window Q
