@@ -27,8 +27,14 @@ void RunPassInForm(benchmark::State& state, Pass Run) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
 }
 
-void BM_BlurRowsForm(benchmark::State& state) { RunPassInForm(state, tessary::ExpBlurHorizontalIn); }
-void BM_BlurColumnsForm(benchmark::State& state) { RunPassInForm(state, tessary::ExpBlurVerticalIn); }
+void BM_BlurRowsForm(benchmark::State& state) {
+    RunPassInForm(state, [](tessary::GroupForm F, const uint8_t* S, uint8_t* D, int32_t W, int32_t H, int32_t St,
+                            int32_t R) { return tessary::ExpBlurHorizontalIn(F, S, D, W, H, St, R); });
+}
+void BM_BlurColumnsForm(benchmark::State& state) {
+    RunPassInForm(state, [](tessary::GroupForm F, const uint8_t* S, uint8_t* D, int32_t W, int32_t H, int32_t St,
+                            int32_t R) { return tessary::ExpBlurVerticalIn(F, S, D, W, H, St, R); });
+}
 
 }  // namespace
 

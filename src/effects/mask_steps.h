@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "alloc.h"
+#include "effects/plane_ops.h"
+#include "parallel.h"
 #include "simd.h"
 #include "status.h"
 
@@ -27,15 +29,28 @@ inline VX_Status CheckMaskBuilder(const uint8_t* Alpha, const uint8_t* EffectMas
 // rounded by +49 and integer division; the rest of Size is blurred.
 inline int32_t GrowthRadius(int32_t Percent, int32_t Size) { return (Percent * Size + 49) / 100; }
 
-// The noise table: 2 x Width signed 16-bit values.
-inline Scratch<int16_t> AllocNoiseTable(int32_t Width) { return AllocScratch<int16_t>(2 * static_cast<int64_t>(Width)); }
+// Whether the noise of a Width x Height mask spreads its rows over Par: on
+// threads, beyond the caches (the byte-wise passes' limit).
+inline bool NoiseSplits(int32_t Width, int32_t Height, const Parallel& Par) {
+    return Par.Threads() > 1 && PlaneBytes(Width, Height) >= kPlaneSplitBytes;
+}
+
+// The noise table: 2 x Width signed 16-bit values; where the noise splits,
+// Height 32-bit row starts after them.
+inline Scratch<int16_t> AllocNoiseTable(int32_t Width, int32_t Height = 0, const Parallel& Par = Serial()) {
+    const int64_t starts = NoiseSplits(Width, Height, Par) ? 2 * static_cast<int64_t>(Height) : 0;
+    return AllocScratch<int16_t>(2 * static_cast<int64_t>(Width) + starts);
+}
 
 // Every level through the contour, then the noise when Noise (0..100) is on.
+// The contour spreads over Par; the noise draws stay on the calling thread,
+// in row order.
 void FinishMask(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, const uint8_t* CurveTable, int32_t Noise,
-                int16_t* NoiseTable);
+                int16_t* NoiseTable, const Parallel& Par = Serial());
 
 // The blur of a one-channel plane in place: the row pass, then (only when it
-// succeeded) the column pass.
-VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius);
+// succeeded) the column pass, each spread over Par.
+VX_Status BlurInPlace(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Radius,
+                      const Parallel& Par = Serial());
 
 }  // namespace tessary

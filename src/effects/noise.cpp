@@ -38,30 +38,47 @@ void NoiseGroupSse2(uint8_t* Levels, const int16_t* Values) {
 }
 #endif  // TESSARY_HAVE_SSE2
 
-void ApplyNoise([[maybe_unused]] GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable) {
+namespace {
+
+// The window start of a row from its draw.
+int32_t WindowStart(int32_t Width) {
+    const float unit = static_cast<float>(DrawNoise()) * (1.0f / 32768.0f);
+    const int32_t start = static_cast<int32_t>(unit * static_cast<float>(Width));
+    // Only a width beyond 2^24 could round up to Width itself.
+    return start > Width - 1 ? Width - 1 : start;
+}
+
+void NoiseRow([[maybe_unused]] GroupForm Form, uint8_t* Row, int32_t Width, const int16_t* v) {
+    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
+    int32_t x = 0;
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar)
+        for (; x < grouped; x += kMaskGroup) NoiseGroupSse2(Row + x, v + x);
+#endif
+    for (; x < grouped; x += kMaskGroup) NoiseGroupScalar(Row + x, v + x);
+    for (; x < Width; ++x) {
+        const int32_t m = Row[x];
+        Row[x] = static_cast<uint8_t>(ClampLevel(m + v[x] * m / 256));  // truncation toward zero
+    }
+}
+
+}  // namespace
+
+void ApplyNoise(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable,
+                const Parallel& Par, int32_t* Starts) {
     const int64_t span = 2 * static_cast<int64_t>(Width);
     for (int64_t j = 0; j < span; ++j)
         NoiseTable[j] = static_cast<int16_t>(DrawNoise() * (2 * n + 1) / 32768 - n);
-    const int32_t grouped = GroupedEnd(Width, kMaskGroup);
-    const float width = static_cast<float>(Width);
-    for (int32_t y = 0; y < Height; ++y) {
-        const float unit = static_cast<float>(DrawNoise()) * (1.0f / 32768.0f);
-        int32_t start = static_cast<int32_t>(unit * width);
-        // Only a width beyond 2^24 could round up to Width itself.
-        if (start > Width - 1) start = Width - 1;
-        const int16_t* v = NoiseTable + start;
-        uint8_t* row = EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        int32_t x = 0;
-#if TESSARY_HAVE_SSE2
-        if (Form != GroupForm::Scalar)
-            for (; x < grouped; x += kMaskGroup) NoiseGroupSse2(row + x, v + x);
-#endif
-        for (; x < grouped; x += kMaskGroup) NoiseGroupScalar(row + x, v + x);
-        for (; x < Width; ++x) {
-            const int32_t m = row[x];
-            row[x] = static_cast<uint8_t>(ClampLevel(m + v[x] * m / 256));  // truncation toward zero
-        }
+    auto row = [&](int64_t y) { return EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); };
+    if (!Starts) {
+        for (int32_t y = 0; y < Height; ++y) NoiseRow(Form, row(y), Width, NoiseTable + WindowStart(Width));
+        return;
     }
+    // Every draw here, in the one-thread order; then the rows on threads.
+    for (int32_t y = 0; y < Height; ++y) Starts[y] = WindowStart(Width);
+    Par.ForRanges(Height, 1, [&](int64_t Begin, int64_t End, int32_t) {
+        for (int64_t y = Begin; y < End; ++y) NoiseRow(Form, row(y), Width, NoiseTable + Starts[y]);
+    });
 }
 
 }  // namespace tessary

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "parallel.h"
 #include "simd.h"
 
 namespace tessary {
@@ -20,7 +21,10 @@ int32_t DrawNoise();
 // window start drawn once per row. The first 16 x (Width / 16) pixels of a
 // row floor the quotient; the rest truncate it. n must be 0..254. The
 // groups run in SSE2 for the vector forms (the AVX2 form included).
-void ApplyNoise(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable);
+// Given Starts (Height values), every draw is made first on the calling
+// thread, in the same order, and the rows are then spread over Par.
+void ApplyNoise(GroupForm Form, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t n, int16_t* NoiseTable,
+                const Parallel& Par = Serial(), int32_t* Starts = nullptr);
 
 // Sixteen levels with their sixteen noise values, in place; q floored.
 #if TESSARY_HAVE_SSE2

@@ -8,6 +8,8 @@
 
 #include "arithmetic.h"
 #include "fmath.h"
+#include "effects/mask_steps.h"
+#include "effects/plane_ops.h"
 
 namespace tessary {
 
@@ -51,10 +53,17 @@ void OffsetMaskRow(const uint8_t* Alpha, uint8_t* Row, int32_t Width, int32_t He
 }
 
 void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,
-                int32_t dy) {
-    for (int32_t y = 0; y < Height; ++y)
-        OffsetMaskRow(Alpha, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), Width,
-                      Height, dx, dy, y);
+                int32_t dy, const Parallel& Par) {
+    auto rows = [&](int64_t Begin, int64_t End, int32_t) {
+        for (int64_t y = Begin; y < End; ++y)
+            OffsetMaskRow(Alpha, EffectMask + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), Width,
+                          Height, dx, dy, static_cast<int32_t>(y));
+    };
+    // A small plane is copied on the calling thread.
+    if (Par.Threads() == 1 || PlaneBytes(Width, Height) < kPlaneSplitBytes)
+        rows(0, Height, 0);
+    else
+        Par.ForRanges(Height, 1, rows);
 }
 
 }  // namespace tessary

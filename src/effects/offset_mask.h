@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "parallel.h"
+
 namespace tessary {
 
 struct MaskOffset {
@@ -18,9 +20,10 @@ MaskOffset LightOffset(float Angle, int32_t Distance);
 
 // EffectMask(x, y) = Alpha(x + dx, y + dy), or 0 where that lies outside the
 // plane. Both planes are Width x Height with packed rows; every byte of
-// EffectMask is written, each row as one copied run and zero runs.
+// EffectMask is written, each row as one copied run and zero runs. Par
+// spreads the rows over threads (the planes must not overlap).
 void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_t Height, int32_t dx,
-                int32_t dy);
+                int32_t dy, const Parallel& Par = Serial());
 // Row y of the same: Width bytes to Row.
 void OffsetMaskRow(const uint8_t* Alpha, uint8_t* Row, int32_t Width, int32_t Height, int32_t dx, int32_t dy,
                    int32_t y);

@@ -66,28 +66,31 @@ void PlaneGroupSse2(PlaneOp Op, const uint8_t* A, const uint8_t* B, uint8_t* Des
 }
 #endif  // TESSARY_HAVE_SSE2
 
-void InvertPlane(GroupForm Form, uint8_t* Plane, std::size_t Count) {
-    RunPlane<PlaneOp::Invert>(Form, Plane, nullptr, Plane, Count);
+void InvertPlane(GroupForm Form, uint8_t* Plane, std::size_t Count, const Parallel& Par) {
+    ForPlaneBytes(Par, Count, [&](std::size_t Begin, std::size_t End) {
+        RunPlane<PlaneOp::Invert>(Form, Plane + Begin, nullptr, Plane + Begin, End - Begin);
+    });
 }
 
 void InvertPlaneInto(GroupForm Form, const uint8_t* A, const uint8_t* /*B*/, uint8_t* Dest, std::size_t Count) {
     RunPlane<PlaneOp::Invert>(Form, A, nullptr, Dest, Count);
 }
 
-void XorPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
-    RunPlane<PlaneOp::Xor>(Form, A, B, Dest, Count);
+void XorPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count,
+               const Parallel& Par) {
+    ForPlaneBytes(Par, Count, [&](std::size_t Begin, std::size_t End) {
+        RunPlane<PlaneOp::Xor>(Form, A + Begin, B + Begin, Dest + Begin, End - Begin);
+    });
 }
 
 void SubtractPlanes(GroupForm Form, const uint8_t* A, const uint8_t* B, uint8_t* Dest, std::size_t Count) {
     RunPlane<PlaneOp::Subtract>(Form, A, B, Dest, Count);
 }
 
-void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) {
-    // The identity contour changes nothing.
-    bool identity = true;
-    for (int k = 0; k < 256 && identity; ++k) identity = CurveTable[k] == k;
-    if (identity) return;
-    // Eight lookups per 64-bit load and store.
+namespace {
+
+// Eight lookups per 64-bit load and store.
+void ContourBytes(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) {
     std::size_t i = 0;
     for (; i + 8 <= Count; i += 8) {
         uint64_t v;
@@ -97,6 +100,18 @@ void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable) 
         std::memcpy(Plane + i, &r, 8);
     }
     for (; i < Count; ++i) Plane[i] = CurveTable[Plane[i]];
+}
+
+}  // namespace
+
+void ApplyContour(uint8_t* Plane, std::size_t Count, const uint8_t* CurveTable, const Parallel& Par) {
+    // The identity contour changes nothing.
+    bool identity = true;
+    for (int k = 0; k < 256 && identity; ++k) identity = CurveTable[k] == k;
+    if (identity) return;
+    ForPlaneBytes(Par, Count, [&](std::size_t Begin, std::size_t End) {
+        ContourBytes(Plane + Begin, End - Begin, CurveTable);
+    });
 }
 
 }  // namespace tessary

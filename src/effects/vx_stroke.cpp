@@ -10,7 +10,6 @@ VX_Status tessary::RunStroke(const Parallel& Par, const uint8_t* Src, uint8_t* D
                              int32_t Width, int32_t Height, int32_t Stride, int32_t BlendMode, int32_t Opacity,
                              int32_t Blue, int32_t Green, int32_t Red, int32_t Size, int32_t Position, int32_t Soften,
                              int32_t InvertStroke, int32_t Noise, const uint8_t* CurveTable) {
-    static_cast<void>(Par);
     const tessary::DefaultFloatEnv floatEnv;  // round to nearest for the call, the host's mode after it
     const GroupForm form = RunGroupForm();  // every stage's, asked once
     // Only the inside stroke is clipped to the shape.
@@ -20,12 +19,14 @@ VX_Status tessary::RunStroke(const Parallel& Par, const uint8_t* Src, uint8_t* D
         [&](uint8_t* mask) -> VX_Status {
             switch (Position) {
                 case VX_STROKE_OUTSIDE:
-                    return BuildOutsideStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                    return BuildOutsideStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable,
+                                                  Par);
                 case VX_STROKE_INSIDE:
                     return BuildInsideStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, InvertStroke, Noise,
-                                                 CurveTable);
+                                                 CurveTable, Par);
                 case VX_STROKE_CENTER:
-                    return BuildCenterStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable);
+                    return BuildCenterStrokeMask(form, Alpha, mask, Width, Height, Size, Soften, Noise, CurveTable,
+                                                 Par);
                 default:
                     return VX_STATUS_INVALID_PARAMETER;
             }

@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "arithmetic.h"
 #include "fmath.h"
+#include "mask/slot_scratch.h"
 #include "status.h"
 
 namespace tessary {
@@ -62,8 +63,54 @@ VX_Status ExpBlurHorizontal(const uint8_t* Src, uint8_t* Dest, int32_t Width, in
     return ExpBlurHorizontalIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
 }
 
+namespace {
+
+// Rows Y0 .. Y1 - 1 of the row pass, Y0 a multiple of kBlurRowSplit: pairs
+// of single-channel groups below Paired, groups below Grouped, single rows
+// after; which kernel takes a row depends on the row alone, never on the
+// range, so any split gives the one-range bytes.
+void BlurRowRange(GroupForm Form, int32_t Channels, const uint8_t* Src, uint8_t* Dest, int32_t Width,
+                  int32_t Stride, int32_t Weight, int32_t Grouped, int32_t Paired, int32_t Y0, int32_t Y1,
+                  int16_t* Scratch) {
+    const int32_t groupRows = Channels == 1 ? kBlurRowGroup : kPixelGroup;
+    int32_t y = Y0;
+#if TESSARY_HAVE_AVX2
+    for (; y < Paired && y < Y1; y += 32) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
+        avx2::BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, Scratch, Weight);
+    }
+#else
+    static_cast<void>(Paired);
+#endif
+    for (; y < Grouped && y < Y1; y += groupRows) {
+        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
+        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
+#if TESSARY_HAVE_SSE2
+        if (Form != GroupForm::Scalar) {
+            if (Channels == 1)
+                BlurRowGroupSse2(in, out, Width, Stride, Scratch, Weight);
+            else
+                BlurPixelRowGroupSse2(in, out, Width, Stride, Channels, Scratch, Weight);
+            continue;
+        }
+#endif
+        if (Channels == 1)
+            BlurRowGroupScalar(in, out, Width, Stride, Scratch, Weight);
+        else
+            BlurPixelRowGroupScalar(in, out, Width, Stride, Channels, Scratch, Weight);
+    }
+    for (; y < Y1; ++y) {
+        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
+        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
+        for (int32_t c = 0; c < Channels; ++c)
+            BlurLine(in + c, out + c, Width, Channels, Weight, Channels != 1, Scratch);
+    }
+}
+
+}  // namespace
+
 VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                              int32_t Stride, int32_t Radius) {
+                              int32_t Stride, int32_t Radius, const Parallel& Par) {
     int32_t ch = 0;
     if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
     const int32_t a = BlurWeight(Radius);
@@ -71,39 +118,40 @@ VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest,
     const int32_t grouped = Height / groupRows * groupRows;
     // The wide form runs pairs of single-channel groups, with scratch for both.
     const int32_t paired = Form == GroupForm::Avx2 && kHaveAvx2 && ch == 1 ? grouped / 32 * 32 : 0;
-    Scratch<int16_t> scratch = AllocScratch<int16_t>(paired > 0 ? BlurPairScratch(Width)
-                                                                : int64_t{16} * Width);
-    if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
-
-#if TESSARY_HAVE_AVX2
-    for (int32_t y = 0; y < paired; y += 32) {
-        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        avx2::BlurRowGroupPairAvx2(Src + row, Dest + row, Width, Stride, scratch.get(), a);
+    const int64_t scratchValues = paired > 0 ? BlurPairScratch(Width) : int64_t{16} * Width;
+    if (Par.Threads() == 1 || Height < kBlurSplitRows) {
+        Scratch<int16_t> scratch = AllocScratch<int16_t>(scratchValues);
+        if (!scratch) return VX_STATUS_OUT_OF_MEMORY;
+        BlurRowRange(Form, ch, Src, Dest, Width, Stride, a, grouped, paired, 0, Height, scratch.get());
+        return VX_STATUS_OK;
     }
-#endif
-    for (int32_t y = paired; y < grouped; y += groupRows) {
-        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
-        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-#if TESSARY_HAVE_SSE2
-        if (Form != GroupForm::Scalar) {
-            if (ch == 1)
-                BlurRowGroupSse2(in, out, Width, Stride, scratch.get(), a);
-            else
-                BlurPixelRowGroupSse2(in, out, Width, Stride, ch, scratch.get(), a);
-            continue;
-        }
-#endif
-        if (ch == 1)
-            BlurRowGroupScalar(in, out, Width, Stride, scratch.get(), a);
-        else
-            BlurPixelRowGroupScalar(in, out, Width, Stride, ch, scratch.get(), a);
-    }
-    for (int32_t y = grouped; y < Height; ++y) {
-        const uint8_t* in = Src + static_cast<ptrdiff_t>(y) * Stride;
-        uint8_t* out = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        for (int32_t c = 0; c < ch; ++c) BlurLine(in + c, out + c, Width, ch, a, ch != 1, scratch.get());
-    }
+    // Rows are independent: bands of whole pairs of groups, a row block each.
+    SlotScratch<int16_t> scratch(Par, scratchValues);
+    if (!scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    Par.ForRanges(Height, kBlurRowSplit, [&](int64_t Begin, int64_t End, int32_t Slot) {
+        BlurRowRange(Form, ch, Src, Dest, Width, Stride, a, grouped, paired, static_cast<int32_t>(Begin),
+                     static_cast<int32_t>(End), scratch[Slot]);
+    });
     return VX_STATUS_OK;
+}
+
+namespace {
+
+// The rows below which the wide form pairs its groups.
+int32_t PairedRows(GroupForm Form, int32_t Height) {
+    return Form == GroupForm::Avx2 && kHaveAvx2 ? Height / kBlurRowGroup * kBlurRowGroup / 32 * 32 : 0;
+}
+
+}  // namespace
+
+int64_t BlurRowScratch(GroupForm Form, int32_t Width, int32_t Height) {
+    return PairedRows(Form, Height) > 0 ? BlurPairScratch(Width) : int64_t{16} * Width;
+}
+
+void BlurPlaneRows(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius,
+                   int32_t First, int32_t End, int16_t* Scratch) {
+    BlurRowRange(Form, 1, Plane, Plane, Width, Stride, BlurWeight(Radius), Height / kBlurRowGroup * kBlurRowGroup,
+                 PairedRows(Form, Height), First, End, Scratch);
 }
 
 // Columns: one 16-bit state per byte column, stepped down the rows from Src
@@ -130,24 +178,57 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
     return ExpBlurVerticalIn(RunGroupForm(), Src, Dest, Width, Height, Stride, Radius);
 }
 
+namespace {
+
+// Rows a threaded column range prefetches ahead of its walk.
+constexpr int32_t kBlurColumnAhead = 8;
+
+// Columns X0 .. X1 - 1 (byte columns) down from Src and back up over Dest,
+// on their own states State[X0 .. X1). Ahead > 0 prefetches the slice of
+// the row that many rows ahead, each way: a slice narrower than the row
+// crosses a page every row, which the hardware prefetcher does not follow.
+void BlurColumnRange(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Height, int32_t Stride,
+                     int32_t Weight, int32_t X0, int32_t X1, int16_t* State, int32_t Ahead = 0) {
+    const int32_t count = X1 - X0;
+    for (int32_t j = X0; j < X1; ++j) State[j] = static_cast<int16_t>(Src[j] * 128);
+    for (int32_t y = 0; y < Height; ++y) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride + X0;
+#if TESSARY_HAVE_SSE2
+        if (Ahead > 0 && y + Ahead < Height) PrefetchRow(Src + row + static_cast<ptrdiff_t>(Ahead) * Stride, count);
+#endif
+        BlurColumns(Form, Src + row, Dest + row, State + X0, count, Weight);
+    }
+    for (int32_t y = Height - 1; y >= 0; --y) {
+        uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride + X0;
+#if TESSARY_HAVE_SSE2
+        if (Ahead > 0 && y >= Ahead) PrefetchRow(row - static_cast<ptrdiff_t>(Ahead) * Stride, count);
+#endif
+        BlurColumns(Form, row, row, State + X0, count, Weight);
+    }
+}
+
+}  // namespace
+
 VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                            int32_t Stride, int32_t Radius) {
+                            int32_t Stride, int32_t Radius, const Parallel& Par) {
     int32_t ch = 0;
     if (VX_Status s = CheckBlurArguments(Src, Dest, Width, Height, Stride, Radius, &ch)) return s;
     const int32_t a = BlurWeight(Radius);
     const int32_t columns = ch * Width;
     Scratch<int16_t> state = AllocScratch<int16_t>(columns);
     if (!state) return VX_STATUS_OUT_OF_MEMORY;
-
-    for (int32_t j = 0; j < columns; ++j) state[j] = static_cast<int16_t>(Src[j] * 128);
-    for (int32_t y = 0; y < Height; ++y) {
-        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * Stride;
-        BlurColumns(Form, Src + row, Dest + row, state.get(), columns, a);
+    if (Par.Threads() == 1 || columns < 2 * kBlurColumnSplit) {
+        BlurColumnRange(Form, Src, Dest, Height, Stride, a, 0, columns, state.get());
+        return VX_STATUS_OK;
     }
-    for (int32_t y = Height - 1; y >= 0; --y) {
-        uint8_t* row = Dest + static_cast<ptrdiff_t>(y) * Stride;
-        BlurColumns(Form, row, row, state.get(), columns, a);
-    }
+    // Columns are independent: ranges of whole groups (a wide group's worth
+    // of cache lines), each down and up on its own slice of the states.
+    const int64_t share = (int64_t{columns} + Par.Threads() - 1) / Par.Threads();
+    const int64_t grain = (share + kBlurColumnSplit - 1) / kBlurColumnSplit * kBlurColumnSplit;
+    Par.ForRanges(columns, grain, [&](int64_t Begin, int64_t End, int32_t) {
+        BlurColumnRange(Form, Src, Dest, Height, Stride, a, static_cast<int32_t>(Begin), static_cast<int32_t>(End),
+                        state.get(), kBlurColumnAhead);
+    });
     return VX_STATUS_OK;
 }
 

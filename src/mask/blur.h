@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "parallel.h"
 #include "sse2.h"
 #include "tessary.h"
 
@@ -27,10 +28,32 @@ VX_Status ExpBlurVertical(const uint8_t* Src, uint8_t* Dest, int32_t Width, int3
 // The same in a given form (one the processor runs); the ones above take
 // RunGroupForm's. The AVX2 form runs single-channel rows 32 at a time (two
 // 16-row groups); pixel rows stay on SSE2.
+//
+// Par spreads the rows (bands of kBlurRowSplit rows, so every group keeps
+// its rows) or the byte columns (ranges of kBlurColumnSplit, each with its
+// own states) over threads; the bytes are the same for every split. Src may
+// equal Dest, other overlaps are not allowed. Scratch: the row pass one row
+// block per thread, the column pass one state per byte column.
 VX_Status ExpBlurHorizontalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                              int32_t Stride, int32_t Radius);
+                              int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
 VX_Status ExpBlurVerticalIn(GroupForm Form, const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height,
-                            int32_t Stride, int32_t Radius);
+                            int32_t Stride, int32_t Radius, const Parallel& Par = Serial());
+// Rows a band of the threaded row pass starts on a multiple of (two 16-row
+// groups, the wide form's pair), and the fewest rows worth splitting.
+inline constexpr int32_t kBlurRowSplit = 32;
+inline constexpr int32_t kBlurSplitRows = 2 * kBlurRowSplit;
+// Byte columns a range of the threaded column pass starts on a multiple of:
+// whole wide groups, and the states of two ranges never share a cache line.
+inline constexpr int32_t kBlurColumnSplit = 64;
+
+// The row pass of a single-channel plane in place on rows First .. End - 1
+// alone (First a multiple of kBlurRowSplit, End one too or Height), so a
+// step that makes rows can blur each band as soon as it is made: the bytes
+// of those rows are ExpBlurHorizontalIn's. Scratch holds
+// BlurRowScratch(Form, Width, Height) values.
+int64_t BlurRowScratch(GroupForm Form, int32_t Width, int32_t Height);
+void BlurPlaneRows(GroupForm Form, uint8_t* Plane, int32_t Width, int32_t Height, int32_t Stride, int32_t Radius,
+                   int32_t First, int32_t End, int16_t* Scratch);
 
 // ---- a single-channel plane in place, on the caller's scratch ----
 

@@ -26,6 +26,15 @@ Walk ChooseWalk(const uint8_t* Src, uint8_t* Dest, int32_t Width, int32_t Height
 }
 
 void LoadRow(const Walk& W, int32_t Row, uint8_t* Out) {
+    if (W.Make) {
+        W.Make(W.MakeContext, Row, Out);
+        return;
+    }
+    if (W.SavedAt && (Row < W.OwnFirst || Row >= W.OwnEnd)) {
+        std::memcpy(Out, W.Saved + static_cast<ptrdiff_t>(W.SavedAt[Row]) * W.Columns,
+                    static_cast<std::size_t>(W.Columns));
+        return;
+    }
     if (!W.Transposed) {
         std::memcpy(Out, W.Src + Row * W.Stride, static_cast<std::size_t>(W.Columns));
         return;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "mask/disc_filter.h"
+#include "mask/morphology.h"
 
 namespace tessary::disc {
 
@@ -26,6 +27,15 @@ struct Walk {
     // across, or a window row past Rows - 1, only ever sees the neutral
     // outside or repeats the row above.
     int32_t Across, Down;
+    // A walk split into bands over a source that is also the destination
+    // reads the rows outside its own band, OwnFirst .. OwnEnd - 1, from
+    // Saved (row r at SavedAt[r] x Columns), copied before any band wrote.
+    const uint8_t* Saved = nullptr;
+    const int32_t* SavedAt = nullptr;
+    int32_t OwnFirst = 0, OwnEnd = 0;
+    // An untransposed walk may take its rows from Make instead of Src.
+    MakeRowFn Make = nullptr;
+    const void* MakeContext = nullptr;
 };
 
 // The walk of a Width x Height image for a disc of Radius: transposed where
@@ -39,8 +49,9 @@ void LoadRow(const Walk& W, int32_t Row, uint8_t* Out);
 void StoreColumn(const Walk& W, int32_t Row, int32_t From, const uint8_t* In, int32_t Count);
 
 // A band of the padded rows (the walked image at columns Across on, neutral
-// around it, neutral rows past the last): padded rows First .. Filled - 1,
-// at most Capacity of them, Pitch bytes apart.
+// around it, neutral rows before the first and past the last): padded rows
+// First .. Filled - 1, at most Capacity of them, Pitch bytes apart; a walk
+// that starts at row Y begins the band at Y - Down.
 template <typename Op>
 struct PaddedBand {
     const Walk& W;
@@ -60,7 +71,7 @@ struct PaddedBand {
         }
         for (; Filled < Hi; ++Filled) {
             uint8_t* row = Rows + (Filled - First) * Pitch;
-            if (Filled >= W.Rows) {
+            if (Filled < 0 || Filled >= W.Rows) {
                 std::memset(row, Op::kNeutral, static_cast<std::size_t>(Pitch));
                 continue;
             }
@@ -80,12 +91,13 @@ constexpr int64_t kBandSlack = 32;
 // filters combines them while they are still in cache.
 constexpr int32_t kColumnChunk = 4096;
 
-// Walks every row: Emit(y, From, Count, Out) produces columns From ..
-// From + Count - 1 of walked row y into Out, which is the destination itself
-// for an untransposed walk and Chunk otherwise; Advance(y) moves to row y + 1.
+// Walks rows First .. End - 1: Emit(y, From, Count, Out) produces columns
+// From .. From + Count - 1 of walked row y into Out, which is the destination
+// itself for an untransposed walk and Chunk otherwise; Advance(y) moves to
+// row y + 1.
 template <typename EmitRow, typename AdvanceRow>
-void WalkRows(const Walk& W, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advance) {
-    for (int32_t y = 0; y < W.Rows; ++y) {
+void WalkRows(const Walk& W, int32_t First, int32_t End, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advance) {
+    for (int32_t y = First; y < End; ++y) {
         for (int32_t x = 0; x < W.Columns; x += kColumnChunk) {
             const int32_t n = W.Columns - x < kColumnChunk ? W.Columns - x : kColumnChunk;
             if (!W.Transposed) {
@@ -95,7 +107,7 @@ void WalkRows(const Walk& W, uint8_t* Chunk, EmitRow&& Emit, AdvanceRow&& Advanc
                 StoreColumn(W, y, x, Chunk, n);
             }
         }
-        if (y == W.Rows - 1) break;
+        if (y == End - 1) break;
         Advance(y);
     }
 }
