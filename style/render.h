@@ -23,6 +23,14 @@ std::vector<int> DrawOrder(const StyleData& Style);
 // sized.
 VX_Status ComputePads(const StyleData& Style, int32_t Width, int32_t Height, int32_t Pad, Pads& Out);
 
+// The probe's pieces, for the tests of the measure: the effects drawn on it
+// (in drawing order, with the sum of their bounds of reach) and one probe, a
+// layer of Lw x Lh opaque pixels whose shape fills it padded by P, drawn
+// into Out (Width x Height pixels).
+std::vector<int> ProbeOrder(const StyleData& Style, int64_t& Bound);
+VX_Status ProbeRender(const StyleData& Style, const std::vector<int>& Order, int64_t Lw, int64_t Lh, const Pads& P,
+                      std::vector<uint8_t>& Out, int64_t& Width, int64_t& Height);
+
 // The padded size, refused (1) beyond the limits of the header.
 VX_Status PaddedSize(int32_t Width, int32_t Height, const Pads& P, int32_t& OutWidth, int32_t& OutHeight);
 
