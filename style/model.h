@@ -1,7 +1,9 @@
 // The style model: what a document holds, parsed and checked.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,33 @@ struct StyleData {
     bool operator==(const StyleData&) const = default;
 };
 
+// The pads of step 1, per side.
+struct Pads {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A style's automatic pads already measured, by the probe they were measured
+// on: a picture of Width x Height is measured as one of min(Width, Cap) x
+// min(Height, Cap) (Cap as the measure reports it). Every change of the
+// style's effects, settings or patterns clears it. Safe for many threads at
+// once; it keeps the last few.
+class PadCache {
+public:
+    bool Find(int32_t Width, int32_t Height, Pads& Out) const;
+    void Store(int32_t Width, int32_t Height, int64_t Cap, const Pads& P);
+    void Clear();
+
+private:
+    struct Entry {
+        int64_t cap = 0, width = 0, height = 0;  // the probe's sides: min(Width, cap), min(Height, cap)
+        Pads pads;
+    };
+    static constexpr std::size_t kEntries = 8;
+    mutable std::mutex lock_;
+    std::array<Entry, kEntries> entries_{};
+    std::size_t count_ = 0, next_ = 0;
+};
+
 // An effect of Def with every option at its default.
 Effect DefaultEffect(const EffectDef& Def);
 
@@ -55,4 +84,7 @@ bool GetOptionText(const StyleData& Style, int32_t Index, std::string_view Name,
 
 struct VXS_Style {
     tessary::style::StyleData data;
+    // The automatic pads of data, for VXS_GetPaddedSize and VXS_Render (which
+    // take the style as const, from any number of threads).
+    mutable tessary::style::PadCache pads;
 };

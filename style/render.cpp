@@ -319,7 +319,8 @@ unsigned SidesOfDifferences(const Probe& Trial, const Probe& Ref, unsigned Candi
 //    with them at these sides too); otherwise they grow and come back down.
 // No probe is drawn twice, and the probe at twice a margin is the next
 // margin's reference when the probe's layer keeps its size.
-VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t Pad, Pads& Out) {
+VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t Pad, Pads& Out, int64_t* ProbeCap) {
+    if (ProbeCap) *ProbeCap = 0;
     if (Pad >= 0) {
         Out = {Pad, Pad, Pad, Pad};
         return VX_STATUS_OK;
@@ -356,6 +357,7 @@ VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t
         twiceLw = lw;
         twiceLh = lh;
         if (!SameAfterCrop(ref, twice)) continue;
+        if (ProbeCap) *ProbeCap = cap;
 
         const Pads box = NonZeroBox(ref, lw, lh);
 
@@ -515,7 +517,16 @@ VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t
     }
 }
 
-VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message) {
+VX_Status CachedPads(const StyleData& S, PadCache* Cache, int32_t Width, int32_t Height, int32_t Pad, Pads& Out) {
+    if (!Cache || Pad >= 0) return ComputePads(S, Width, Height, Pad, Out);
+    if (Cache->Find(Width, Height, Out)) return VX_STATUS_OK;
+    int64_t cap = 0;
+    if (VX_Status s = ComputePads(S, Width, Height, Pad, Out, &cap)) return s;
+    Cache->Store(Width, Height, cap, Out);
+    return VX_STATUS_OK;
+}
+
+VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message, PadCache* Cache) {
     auto refuse = [&](VX_Status Status, const std::string& Why) {
         Message = Why;
         return Status;
@@ -524,7 +535,7 @@ VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message) 
     if (A.stride / A.width != 4) return refuse(1, "Stride must be 4 x Width (Stride / Width == 4)");
     if (A.pad < VXS_PAD_AUTO) return refuse(1, "Pad must be VXS_PAD_AUTO (-1) or at least 0");
     Pads pads;
-    if (VX_Status s = ComputePads(S, A.width, A.height, A.pad, pads))
+    if (VX_Status s = CachedPads(S, Cache, A.width, A.height, A.pad, pads))
         return refuse(s, s == 2 ? "out of memory while measuring the automatic pad" : "the automatic pad is too large");
     return RenderPadded(S, A, pads, Message);
 }

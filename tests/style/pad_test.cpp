@@ -1,6 +1,7 @@
 // pad auto never cuts: a larger pad only adds zero pixels, and for a shape
 // filling the layer each padded side has effect pixels on its border, so a
 // smaller pad would cut.
+#include <functional>
 #include <random>
 
 #include "model.h"
@@ -415,6 +416,88 @@ TEST(StylePad, MeasureMatchesTheSearchByHalvesOnRandomStyles) {
     EXPECT_GT(atBox, 10);
     EXPECT_GT(beyondBox, 50);
     EXPECT_GT(grew, 0);
+}
+
+// The pads a style keeps are those a fresh measure gives: for sizes below
+// and beyond the probe's cap, repeated, and more of them than it keeps.
+TEST(StylePad, KeptPadsAreThoseOfAFreshMeasure) {
+    StylePtr style = Build({{"drop-shadow", {{"distance", "9"}, {"size", "7"}, {"angle", "60"}}},
+                            {"outer-glow", {{"size", "6"}}},
+                            {"stroke", {{"size", "3"}, {"position", "center"}}}});
+    std::mt19937 rng(5);
+    for (int i = 0; i < 40; ++i) {
+        const int32_t w = i % 5 == 0 ? 1000 + static_cast<int32_t>(rng() % 3000) : 1 + static_cast<int32_t>(rng() % 120);
+        const int32_t h = i % 7 == 0 ? 1000 + static_cast<int32_t>(rng() % 3000) : 1 + static_cast<int32_t>(rng() % 120);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Pads want;
+        ASSERT_EQ(ComputePads(StyleOf(style.get()), w, h, VXS_PAD_AUTO, want), 0);
+        for (int again = 0; again < 2; ++again) {
+            int32_t pw, ph, x, y;
+            ASSERT_EQ(VXS_GetPaddedSize(style.get(), w, h, VXS_PAD_AUTO, &pw, &ph, &x, &y), 0);
+            EXPECT_EQ(x, want.left);
+            EXPECT_EQ(y, want.top);
+            EXPECT_EQ(pw, w + want.left + want.right);
+            EXPECT_EQ(ph, h + want.top + want.bottom);
+        }
+    }
+    // Sizes beyond the probe's cap share what was measured; a render
+    // through kept pads gives the bytes of a style that kept none.
+    Pads kept;
+    EXPECT_TRUE(style->pads.Find(3000, 1700, kept));
+    EXPECT_TRUE(style->pads.Find(4000, 2100, kept));
+    const Layer l = MakeLayer(90, 70, 41);
+    const Result first = Render(style.get(), l, false, VXS_PAD_AUTO);
+    ASSERT_EQ(first.status, 0) << first.message;
+    EXPECT_TRUE(style->pads.Find(90, 70, kept));
+    const Result again = Render(style.get(), l, true, VXS_PAD_AUTO);
+    style->pads.Clear();
+    const Result fresh = Render(style.get(), l, true, VXS_PAD_AUTO);
+    EXPECT_EQ(again.pixels, fresh.pixels);
+    EXPECT_EQ(again.width, fresh.width);
+}
+
+// Every change of what the pads depend on forgets them: an effect added, an
+// effect's setting, a style-wide setting, a pattern's pixels.
+TEST(StylePad, EveryChangeOfTheStyleForgetsItsPads) {
+    StylePtr style = Build({{"stroke", {{"size", "4"}, {"fill-type", "pattern"}}}});
+    const int32_t w = 60, h = 44;
+    auto measured = [&]() {
+        int32_t pw, ph, x, y;
+        EXPECT_EQ(VXS_GetPaddedSize(style.get(), w, h, VXS_PAD_AUTO, &pw, &ph, &x, &y), 0);
+        Pads p;
+        EXPECT_TRUE(style->pads.Find(w, h, p));
+        return std::vector<int32_t>{pw, ph, x, y};
+    };
+    auto fresh = [&]() {
+        Pads p;
+        EXPECT_EQ(ComputePads(StyleOf(style.get()), w, h, VXS_PAD_AUTO, p), 0);
+        return std::vector<int32_t>{w + p.left + p.right, h + p.top + p.bottom, p.left, p.top};
+    };
+    char msg[256];
+    Pads p;
+    const std::vector<int32_t> before = measured();
+    struct Change {
+        const char* what;
+        std::function<VXS_Status()> apply;
+    };
+    const std::vector<uint8_t> tile(8 * 8 * 4, 0x80);
+    const Change changes[] = {
+        {"an effect's setting", [&] { return VXS_SetOption(style.get(), 0, "size", "9", msg, 256); }},
+        {"an effect added", [&] { int32_t i; return VXS_AddEffect(style.get(), "drop-shadow", &i, msg, 256); }},
+        {"the added effect's setting", [&] { return VXS_SetOption(style.get(), 1, "distance", "30", msg, 256); }},
+        {"a style-wide setting", [&] { return VXS_SetOption(style.get(), -1, "order", "listed", msg, 256); }},
+        {"a pattern's pixels", [&] { return VXS_SetPattern(style.get(), 0, tile.data(), 8, 8, 32); }},
+    };
+    std::vector<int32_t> last = before;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.apply(), 0) << msg;
+        EXPECT_FALSE(style->pads.Find(w, h, p));
+        const std::vector<int32_t> now = measured();
+        EXPECT_EQ(now, fresh());
+        last = now;
+    }
+    EXPECT_NE(last, before);
 }
 
 }  // namespace
