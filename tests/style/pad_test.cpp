@@ -6,6 +6,7 @@
 
 #include "model.h"
 #include "render.h"
+#include "scratch.h"
 #include "style_test_util.h"
 
 namespace tessary::style::test {
@@ -498,6 +499,26 @@ TEST(StylePad, EveryChangeOfTheStyleForgetsItsPads) {
         last = now;
     }
     EXPECT_NE(last, before);
+}
+
+// A measure that runs out of memory keeps nothing: the next one measures.
+TEST(StylePad, AFailedMeasureKeepsNothing) {
+    StylePtr style = Build({{"drop-shadow", {{"size", "8"}}}, {"stroke", {{"size", "2"}}}});
+    Pads want, kept;
+    ASSERT_EQ(ComputePads(StyleOf(style.get()), 70, 50, VXS_PAD_AUTO, want), 0);
+    for (int fail : {1, 2, 5, 9}) {
+        SCOPED_TRACE("allocation " + std::to_string(fail));
+        testing::ResetAllocationCounters();
+        testing::FailAllocationAt(fail);
+        int32_t w, h, x, y;
+        EXPECT_EQ(VXS_GetPaddedSize(style.get(), 70, 50, VXS_PAD_AUTO, &w, &h, &x, &y), VXS_STATUS_OUT_OF_MEMORY);
+        testing::FailAllocationAt(0);
+        EXPECT_FALSE(style->pads.Find(70, 50, kept));
+        ASSERT_EQ(VXS_GetPaddedSize(style.get(), 70, 50, VXS_PAD_AUTO, &w, &h, &x, &y), 0);
+        EXPECT_EQ(w, 70 + want.left + want.right);
+        EXPECT_EQ(x, want.left);
+        style->pads.Clear();
+    }
 }
 
 }  // namespace
