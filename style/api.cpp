@@ -1,7 +1,7 @@
 // The C interface of include/tessary_style.h.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,8 +44,28 @@ std::string PresetNames() {
 
 namespace tessary::style {
 
+namespace {
+
+// Holds Flag while it lives (waits while another thread holds it).
+class Hold {
+public:
+    explicit Hold(std::atomic_flag& Flag) : flag_(Flag) {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            while (flag_.test(std::memory_order_relaxed)) {
+            }
+    }
+    ~Hold() { flag_.clear(std::memory_order_release); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+}  // namespace
+
 bool PadCache::Find(int32_t Width, int32_t Height, Pads& Out) const {
-    const std::lock_guard<std::mutex> hold(lock_);
+    const Hold hold(busy_);
     for (std::size_t k = 0; k < count_; ++k) {
         const Entry& e = entries_[k];
         if (std::min<int64_t>(Width, e.cap) == e.width && std::min<int64_t>(Height, e.cap) == e.height) {
@@ -57,7 +77,7 @@ bool PadCache::Find(int32_t Width, int32_t Height, Pads& Out) const {
 }
 
 void PadCache::Store(int32_t Width, int32_t Height, int64_t Cap, const Pads& P) {
-    const std::lock_guard<std::mutex> hold(lock_);
+    const Hold hold(busy_);
     const Entry e{Cap, std::min<int64_t>(Width, Cap), std::min<int64_t>(Height, Cap), P};
     for (std::size_t k = 0; k < count_; ++k)
         if (entries_[k].cap == e.cap && entries_[k].width == e.width && entries_[k].height == e.height) return;
@@ -68,7 +88,7 @@ void PadCache::Store(int32_t Width, int32_t Height, int64_t Cap, const Pads& P) 
 }
 
 void PadCache::Clear() {
-    const std::lock_guard<std::mutex> hold(lock_);
+    const Hold hold(busy_);
     count_ = 0;
     next_ = 0;
 }

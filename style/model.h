@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +47,9 @@ struct Pads {
 // on: a picture of Width x Height is measured as one of min(Width, Cap) x
 // min(Height, Cap) (Cap as the measure reports it). Every change of the
 // style's effects, settings or patterns clears it. Safe for many threads at
-// once; it keeps the last few.
+// once: the entries are read and written under a lock held for a few
+// instructions, never across a measure (a flag, as std::mutex is not in
+// every toolchain the library is built with); it keeps the last few.
 class PadCache {
 public:
     bool Find(int32_t Width, int32_t Height, Pads& Out) const;
@@ -60,7 +62,7 @@ private:
         Pads pads;
     };
     static constexpr std::size_t kEntries = 8;
-    mutable std::mutex lock_;
+    mutable std::atomic_flag busy_;  // clear: no thread is at the entries
     std::array<Entry, kEntries> entries_{};
     std::size_t count_ = 0, next_ = 0;
 };
