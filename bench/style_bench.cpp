@@ -168,3 +168,52 @@ void BM_StylePainted(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_StylePainted)->DenseRange(0, static_cast<int>(std::size(kPainted)) - 1)->Unit(benchmark::kMillisecond);
+
+// The automatic pad of a 1024 x 1024 picture: the measure on a style read
+// anew (as the page reads every change), and the pads the style kept from
+// its last measure (a batch's every picture after its first, VXS_Render
+// after VXS_GetPaddedSize). Read with BM_StyleMemcpyPicture.
+namespace {
+
+const char* const kPadded[][2] = {
+    {"shadow, gradient fill, stroke 3",
+     R"({"effect": "drop-shadow"}, {"effect": "gradient-fill"}, {"effect": "stroke"})"},
+    {"shadow, gradient fill, stroke 40",
+     R"({"effect": "drop-shadow"}, {"effect": "gradient-fill"}, {"effect": "stroke", "size": 40})"},
+    {"outer glow 20, inner glow 10", R"({"effect": "outer-glow", "size": 20}, {"effect": "inner-glow", "size": 10})"},
+    {"stroke 8 outside", R"({"effect": "stroke", "size": 8})"},
+};
+
+void BM_StyleAutoPad(benchmark::State& State) {
+    const auto& c = kPadded[State.range(0)];
+    const bool kept = State.range(1) != 0;
+    const std::string text = std::string(R"({"tessary-style": 1, "effects": [)") + c[1] + "]}";
+    State.SetLabel(std::string(c[0]) + (kept ? ", kept" : ", measured"));
+    char msg[256];
+    VXS_Style* style = nullptr;
+    int32_t w = 0, h = 0, x = 0, y = 0;
+    if (VXS_ParseStyle(text.c_str(), -1, &style, msg, sizeof msg) != 0) {
+        State.SkipWithError(msg);
+        return;
+    }
+    VXS_GetPaddedSize(style, 1024, 1024, VXS_PAD_AUTO, &w, &h, &x, &y);
+    for (auto _ : State) {
+        if (!kept) {
+            State.PauseTiming();
+            VXS_FreeStyle(style);
+            VXS_ParseStyle(text.c_str(), -1, &style, msg, sizeof msg);
+            State.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(VXS_GetPaddedSize(style, 1024, 1024, VXS_PAD_AUTO, &w, &h, &x, &y));
+    }
+    VXS_FreeStyle(style);
+}
+
+void BM_StyleMemcpyPicture(benchmark::State& State) { tessary::bench::MemcpyBaseline(State, std::size_t(1024) * 1024 * 4); }
+
+}  // namespace
+
+BENCHMARK(BM_StyleMemcpyPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StyleAutoPad)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kPadded)) - 1, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond);

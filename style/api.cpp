@@ -1,4 +1,6 @@
 // The C interface of include/tessary_style.h.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -42,6 +44,59 @@ std::string PresetNames() {
 
 }  // namespace
 
+namespace tessary::style {
+
+namespace {
+
+// Holds Flag while it lives (waits while another thread holds it).
+class Hold {
+public:
+    explicit Hold(std::atomic_flag& Flag) : flag_(Flag) {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            while (flag_.test(std::memory_order_relaxed)) {
+            }
+    }
+    ~Hold() { flag_.clear(std::memory_order_release); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+}  // namespace
+
+bool PadCache::Find(int32_t Width, int32_t Height, Pads& Out) const {
+    const Hold hold(busy_);
+    for (std::size_t k = 0; k < count_; ++k) {
+        const Entry& e = entries_[k];
+        if (std::min<int64_t>(Width, e.cap) == e.width && std::min<int64_t>(Height, e.cap) == e.height) {
+            Out = e.pads;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PadCache::Store(int32_t Width, int32_t Height, int64_t Cap, const Pads& P) {
+    const Hold hold(busy_);
+    const Entry e{Cap, std::min<int64_t>(Width, Cap), std::min<int64_t>(Height, Cap), P};
+    for (std::size_t k = 0; k < count_; ++k)
+        if (entries_[k].cap == e.cap && entries_[k].width == e.width && entries_[k].height == e.height) return;
+    // The oldest gives way once every entry is taken.
+    entries_[next_] = e;
+    next_ = (next_ + 1) % kEntries;
+    count_ = std::max(count_, next_ == 0 ? kEntries : next_);
+}
+
+void PadCache::Clear() {
+    const Hold hold(busy_);
+    count_ = 0;
+    next_ = 0;
+}
+
+}  // namespace tessary::style
+
 extern "C" {
 
 VXS_API VXS_Status VXS_CALL VXS_ParseStyle(const char* Text, int32_t Length, VXS_Style** Style, char* Message,
@@ -63,7 +118,9 @@ VXS_API VXS_Status VXS_CALL VXS_ParseStyle(const char* Text, int32_t Length, VXS
             Say(Message, MessageSize, message);
             return VXS_STATUS_BAD_DOCUMENT;
         }
-        *Style = new VXS_Style{std::move(data)};
+        VXS_Style* made = new VXS_Style;
+        made->data = std::move(data);
+        *Style = made;
         return VXS_STATUS_OK;
     } catch (const std::bad_alloc&) {
         Say(Message, MessageSize, "out of memory");
@@ -125,6 +182,7 @@ VXS_API VXS_Status VXS_CALL VXS_AddEffect(VXS_Style* Style, const char* Effect, 
         }
         if (Style->data.effects.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::bad_alloc();
         Style->data.effects.push_back(DefaultEffect(*def));
+        Style->pads.Clear();
         if (Index) *Index = static_cast<int32_t>(Style->data.effects.size() - 1);
         return VXS_STATUS_OK;
     } catch (const std::bad_alloc&) {
@@ -152,6 +210,7 @@ VXS_API VXS_Status VXS_CALL VXS_SetOption(VXS_Style* Style, int32_t Index, const
             return VXS_STATUS_BAD_DOCUMENT;
         }
         Style->data = std::move(copy);
+        Style->pads.Clear();
         return VXS_STATUS_OK;
     } catch (const std::bad_alloc&) {
         Say(Message, MessageSize, "out of memory");
@@ -195,6 +254,7 @@ VXS_API VXS_Status VXS_CALL VXS_SetPattern(VXS_Style* Style, int32_t Index, cons
         e.patternPixels = std::move(pixels);
         e.patternWidth = Width;
         e.patternHeight = Height;
+        Style->pads.Clear();
         return VXS_STATUS_OK;
     } catch (const std::bad_alloc&) {
         return VXS_STATUS_OUT_OF_MEMORY;
@@ -220,7 +280,7 @@ VXS_API VXS_Status VXS_CALL VXS_GetPaddedSize(const VXS_Style* Style, int32_t Wi
     if (Width < 1 || Height < 1 || Pad < VXS_PAD_AUTO) return VXS_STATUS_INVALID_PARAMETER;
     try {
         Pads pads;
-        if (VX_Status s = ComputePads(Style->data, Width, Height, Pad, pads)) return s;
+        if (VX_Status s = CachedPads(Style->data, &Style->pads, Width, Height, Pad, pads)) return s;
         int32_t w = 0, h = 0;
         if (VX_Status s = PaddedSize(Width, Height, pads, w, h)) return s;
         *OutWidth = w;
@@ -253,7 +313,7 @@ VXS_API VXS_Status VXS_CALL VXS_Render(const VXS_Style* Style, const uint8_t* Sr
         const RenderArgs args{Src,      Width,          Height,    Stride,     Alpha,
                               Pad,      Dest,           DestWidth, DestHeight, DestStride,
                               Backdrop, BackdropStride, BackdropX, BackdropY,  pool ? &*pool : &tessary::Serial()};
-        const VX_Status s = Render(Style->data, args, message);
+        const VX_Status s = Render(Style->data, args, message, &Style->pads);
         if (s != VX_STATUS_OK) Say(Message, MessageSize, message);
         return s;
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 // The style model: what a document holds, parsed and checked.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +38,35 @@ struct StyleData {
     bool operator==(const StyleData&) const = default;
 };
 
+// The pads of step 1, per side.
+struct Pads {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A style's automatic pads already measured, by the probe they were measured
+// on: a picture of Width x Height is measured as one of min(Width, Cap) x
+// min(Height, Cap) (Cap as the measure reports it). Every change of the
+// style's effects, settings or patterns clears it. Safe for many threads at
+// once: the entries are read and written under a lock held for a few
+// instructions, never across a measure (a flag, as std::mutex is not in
+// every toolchain the library is built with); it keeps the last few.
+class PadCache {
+public:
+    bool Find(int32_t Width, int32_t Height, Pads& Out) const;
+    void Store(int32_t Width, int32_t Height, int64_t Cap, const Pads& P);
+    void Clear();
+
+private:
+    struct Entry {
+        int64_t cap = 0, width = 0, height = 0;  // the probe's sides: min(Width, cap), min(Height, cap)
+        Pads pads;
+    };
+    static constexpr std::size_t kEntries = 8;
+    mutable std::atomic_flag busy_;  // clear: no thread is at the entries
+    std::array<Entry, kEntries> entries_{};
+    std::size_t count_ = 0, next_ = 0;
+};
+
 // An effect of Def with every option at its default.
 Effect DefaultEffect(const EffectDef& Def);
 
@@ -58,4 +89,7 @@ struct VXS_Style {
     // How to render, not what: VXS_SetThreads (0 the available cores). Not
     // part of the document.
     int32_t threads = 0;
+    // The automatic pads of data, for VXS_GetPaddedSize and VXS_Render (which
+    // take the style as const, from any number of threads).
+    mutable tessary::style::PadCache pads;
 };

@@ -161,10 +161,18 @@ VX_Status PaddedSize(int32_t Width, int32_t Height, const Pads& P, int32_t& OutW
     return VX_STATUS_OK;
 }
 
-namespace {
+std::vector<int> ProbeOrder(const StyleData& S, int64_t& Bound) {
+    std::vector<int> order;
+    Bound = 0;
+    for (int idx : DrawOrder(S)) {
+        const Effect& e = S.effects[static_cast<std::size_t>(idx)];
+        if (!e.def->reachesOutside(*e.def, e.values)) continue;
+        order.push_back(idx);
+        Bound += e.def->reachBound(*e.def, e.values);
+    }
+    return order;
+}
 
-// The probe of step 1: the effects of Order on a layer of Lw x Lh opaque
-// pixels whose shape fills it, padded by P. The canvas goes to Out.
 VX_Status ProbeRender(const StyleData& S, const std::vector<int>& Order, int64_t Lw, int64_t Lh, const Pads& P,
                       std::vector<uint8_t>& Out, int64_t& Width, int64_t& Height) {
     const int64_t pw = Lw + P.left + P.right, ph = Lh + P.top + P.bottom;
@@ -193,86 +201,310 @@ VX_Status ProbeRender(const StyleData& S, const std::vector<int>& Order, int64_t
     return VX_STATUS_OK;
 }
 
+namespace {
+
+// A probe: its canvas and the pads it was drawn with.
+struct Probe {
+    std::vector<uint8_t> pixels;
+    int64_t width = 0, height = 0;
+    Pads pads;
+};
+
 // Whether Small (padded by P) is Big (padded by Q, each side at least P's)
 // with the extra pixels cut off, and those pixels all 0.
-bool SameAfterCrop(const std::vector<uint8_t>& Small, int64_t Sw, int64_t Sh, const Pads& P,
-                   const std::vector<uint8_t>& Big, int64_t Bw, int64_t Bh, const Pads& Q) {
-    const int64_t dx = Q.left - P.left, dy = Q.top - P.top;
-    for (int64_t y = 0; y < Bh; ++y) {
-        const uint8_t* b = &Big[static_cast<std::size_t>(4 * y * Bw)];
+bool SameAfterCrop(const Probe& Small, const Probe& Big) {
+    const int64_t dx = Big.pads.left - Small.pads.left, dy = Big.pads.top - Small.pads.top;
+    for (int64_t y = 0; y < Big.height; ++y) {
+        const uint8_t* b = &Big.pixels[static_cast<std::size_t>(4 * y * Big.width)];
         const int64_t sy = y - dy;
-        for (int64_t x = 0; x < Bw; ++x) {
-            const int64_t sx = x - dx;
-            if (sy < 0 || sy >= Sh || sx < 0 || sx >= Sw) {
-                if (b[4 * x] | b[4 * x + 1] | b[4 * x + 2] | b[4 * x + 3]) return false;
-            } else if (std::memcmp(b + 4 * x, &Small[static_cast<std::size_t>(4 * (sy * Sw + sx))], 4) != 0) {
-                return false;
-            }
+        if (sy < 0 || sy >= Small.height) {
+            for (int64_t x = 0; x < 4 * Big.width; ++x)
+                if (b[x]) return false;
+            continue;
         }
+        const int64_t inside = std::clamp<int64_t>(Small.width, 0, Big.width - dx);
+        for (int64_t x = 0; x < 4 * dx; ++x)
+            if (b[x]) return false;
+        if (std::memcmp(b + 4 * dx, &Small.pixels[static_cast<std::size_t>(4 * sy * Small.width)],
+                        static_cast<std::size_t>(4 * inside)) != 0)
+            return false;
+        for (int64_t x = 4 * (dx + inside); x < 4 * Big.width; ++x)
+            if (b[x]) return false;
     }
     return true;
 }
 
+// The pads of the smallest box holding every pixel of R that is not all 0,
+// measured from the layer's rectangle (0 where the box lies inside it).
+Pads NonZeroBox(const Probe& R, int64_t Lw, int64_t Lh) {
+    int64_t x0 = R.width, y0 = R.height, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+    for (int64_t y = 0; y < R.height; ++y) {
+        const uint8_t* row = &R.pixels[static_cast<std::size_t>(4 * y * R.width)];
+        int64_t first = -1, last = -1;
+        for (int64_t x = 0; x < R.width; ++x)
+            if (row[4 * x] | row[4 * x + 1] | row[4 * x + 2] | row[4 * x + 3]) {
+                first = x;
+                break;
+            }
+        if (first < 0) continue;
+        for (int64_t x = R.width - 1; x >= first; --x)
+            if (row[4 * x] | row[4 * x + 1] | row[4 * x + 2] | row[4 * x + 3]) {
+                last = x;
+                break;
+            }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    Pads box;
+    if (x1 == 0) return box;  // nothing drawn
+    box.left = static_cast<int32_t>(std::max<int64_t>(0, R.pads.left - x0));
+    box.top = static_cast<int32_t>(std::max<int64_t>(0, R.pads.top - y0));
+    box.right = static_cast<int32_t>(std::max<int64_t>(0, x1 - (R.pads.left + Lw)));
+    box.bottom = static_cast<int32_t>(std::max<int64_t>(0, y1 - (R.pads.top + Lh)));
+    return box;
+}
+
+// The sides (bit k: left, top, right, bottom) among Candidates that the
+// pixels where Trial and the reference differ lie nearest to, measured in
+// parts of the probe's width and height: each such pixel is counted for its
+// nearest side, and the sides counted for at least a quarter as many pixels
+// as the side counted most are returned. (Where a cut on a side changes the
+// probe, it changes it near that side.)
+unsigned SidesOfDifferences(const Probe& Trial, const Probe& Ref, unsigned Candidates) {
+    const int64_t dx = Ref.pads.left - Trial.pads.left, dy = Ref.pads.top - Trial.pads.top;
+    int64_t votes[4] = {0, 0, 0, 0};
+    static constexpr uint8_t kZero[4] = {0, 0, 0, 0};
+    for (int64_t y = 0; y < Ref.height; ++y) {
+        const int64_t ty = y - dy;
+        for (int64_t x = 0; x < Ref.width; ++x) {
+            const uint8_t* r = &Ref.pixels[static_cast<std::size_t>(4 * (y * Ref.width + x))];
+            const int64_t tx = x - dx;
+            const bool inside = ty >= 0 && ty < Trial.height && tx >= 0 && tx < Trial.width;
+            const uint8_t* t = inside ? &Trial.pixels[static_cast<std::size_t>(4 * (ty * Trial.width + tx))] : kZero;
+            if (std::memcmp(r, t, 4) == 0) continue;
+            // Distances to Trial's borders in parts of its sides (cross
+            // multiplied): left, top, right, bottom.
+            const int64_t d[4] = {tx * Trial.height, ty * Trial.width, (Trial.width - 1 - tx) * Trial.height,
+                                  (Trial.height - 1 - ty) * Trial.width};
+            int64_t nearest = INT64_MAX;
+            for (unsigned k = 0; k < 4; ++k)
+                if (Candidates >> k & 1) nearest = std::min(nearest, d[k]);
+            for (unsigned k = 0; k < 4; ++k)
+                if ((Candidates >> k & 1) && d[k] == nearest) ++votes[k];
+        }
+    }
+    const int64_t most = *std::max_element(votes, votes + 4);
+    unsigned sides = 0;
+    for (unsigned k = 0; k < 4; ++k)
+        if (votes[k] > 0 && 4 * votes[k] >= 3 * most) sides |= 1u << k;
+    return sides;
+}
+
 }  // namespace
 
-VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t Pad, Pads& Out) {
+// The measure of step 1. The margin doubles until the probe at the margin
+// (the reference) equals the probe at twice it; each side is then the
+// smallest pad whose probe equals the reference with the other sides at the
+// margin, and when the four together do not give it, they grow until they do
+// and each comes back down while they still do.
+//
+// It rests on what the pads mean: pads that give the reference give it with
+// any side larger (up to the margin). And on one fact that needs no
+// assumption: a probe with a side smaller than the reference's box of pixels
+// that are not all 0 (NonZeroBox) cuts one of them, so it differs, and needs
+// no drawing to know it. So the probes drawn are few:
+//  - The box's pads: when they give the reference they are the answer (no
+//    side can be less, and every side's search would end there).
+//  - Otherwise the four sides are searched by halves at once. A probe that
+//    gives the reference bounds every side from above (a larger side gives
+//    it too); one that differs raises the lower end of the sides its
+//    differences lie nearest to. That is only a guess of which side cut, so
+//    it only chooses the probes: each side's answer is then found on its own
+//    with the others at the margin, by the probe one pixel below the bound
+//    (differs: the bound is the side), else the box's side, else by halves
+//    between, every answer below the box known without drawing.
+//  - The four together: when they give the reference the answer is found
+//    (each side one pixel less differs with the others at the margin, so
+//    with them at these sides too); otherwise they grow and come back down.
+// No probe is drawn twice, and the probe at twice a margin is the next
+// margin's reference when the probe's layer keeps its size.
+VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t Pad, Pads& Out, int64_t* ProbeCap) {
+    if (ProbeCap) *ProbeCap = 0;
     if (Pad >= 0) {
         Out = {Pad, Pad, Pad, Pad};
         return VX_STATUS_OK;
     }
     Out = {};
     // Only the effects that leave the shape are drawn on the probe.
-    std::vector<int> order;
     int64_t bound = 0;
-    for (int idx : DrawOrder(S)) {
-        const Effect& e = S.effects[static_cast<std::size_t>(idx)];
-        if (!e.def->reachesOutside(*e.def, e.values)) continue;
-        order.push_back(idx);
-        bound += e.def->reachBound(*e.def, e.values);
-    }
+    const std::vector<int> order = ProbeOrder(S, bound);
     if (order.empty()) return VX_STATUS_OK;
     auto uniform = [](int64_t N) {
         const int32_t n = static_cast<int32_t>(N);
         return Pads{n, n, n, n};
     };
+    Probe twice;  // the last margin's probe at twice it, kept for the next margin
+    int64_t twiceLw = -1, twiceLh = -1;
     for (int64_t margin = std::max<int64_t>(bound, 1);; margin *= 2) {
         if (margin > (INT32_MAX / 16)) return VX_STATUS_INVALID_PARAMETER;
         const int64_t cap = 2 * margin + 64;
         const int64_t lw = std::min<int64_t>(Width, cap), lh = std::min<int64_t>(Height, cap);
+        auto draw = [&](const Pads& P, Probe& To) {
+            To.pads = P;
+            return ProbeRender(S, order, lw, lh, P, To.pixels, To.width, To.height);
+        };
         // The reference: the probe at this margin must equal the probe at
         // twice it (nothing cut, not even the blur's invisible tail).
-        std::vector<uint8_t> ref, twice;
-        int64_t rw = 0, rh = 0, tw = 0, th = 0;
+        Probe ref;
         const Pads m = uniform(margin), m2 = uniform(2 * margin);
-        if (VX_Status s = ProbeRender(S, order, lw, lh, m, ref, rw, rh)) return s;
-        if (VX_Status s = ProbeRender(S, order, lw, lh, m2, twice, tw, th)) return s;
-        if (!SameAfterCrop(ref, rw, rh, m, twice, tw, th, m2)) continue;
-        // Each side: the smallest pad that still gives the reference's bytes
-        // (the others at the margin), searched by halves.
+        if (twiceLw == lw && twiceLh == lh) {
+            ref = std::move(twice);  // the same layer at the same pads
+        } else if (VX_Status s = draw(m, ref)) {
+            return s;
+        }
+        if (VX_Status s = draw(m2, twice)) return s;
+        twiceLw = lw;
+        twiceLh = lh;
+        if (!SameAfterCrop(ref, twice)) continue;
+        if (ProbeCap) *ProbeCap = cap;
+
+        const Pads box = NonZeroBox(ref, lw, lh);
+
         int32_t Pads::*sides[4] = {&Pads::left, &Pads::top, &Pads::right, &Pads::bottom};
+        // Whether the probe at P equals the reference (each side at most the margin).
+        std::vector<std::pair<Pads, bool>> known;
+        auto equal = [&](const Pads& P, bool& Same) -> VX_Status {
+            for (int32_t Pads::*side : sides)
+                if (P.*side < box.*side) {
+                    Same = false;
+                    return VX_STATUS_OK;
+                }
+            for (const auto& [p, same] : known)
+                if (p.left == P.left && p.top == P.top && p.right == P.right && p.bottom == P.bottom) {
+                    Same = same;
+                    return VX_STATUS_OK;
+                }
+            Probe trial;
+            if (VX_Status s = draw(P, trial)) return s;
+            Same = SameAfterCrop(trial, ref);
+            known.emplace_back(P, Same);
+            return VX_STATUS_OK;
+        };
+        bool same = false;
+        // Whether the probe with side Side at N and the others at the margin
+        // gives the reference.
+        auto alone = [&](int32_t Pads::*Side, int64_t N, bool& Same) {
+            Pads p = m;
+            p.*Side = static_cast<int32_t>(N);
+            return equal(p, Same);
+        };
+        // Pad 0 can give the reference where pad 1 does not (an effect that
+        // needs canvas beyond the layer's edge draws nothing there without
+        // it): a side is 0 only when 1 gives the reference too.
+        auto zeroHolds = [&](int32_t Pads::*Side, bool& Holds) -> VX_Status {
+            if (margin < 1) return VX_STATUS_OK;
+            return alone(Side, 1, Holds);
+        };
+        // The box's pads, when each side alone and the four together give
+        // the reference.
+        if (VX_Status s = equal(box, same)) return s;
+        bool boxHolds = same;
+        for (int32_t Pads::*side : sides) {
+            if (!boxHolds) break;
+            if (VX_Status s = alone(side, box.*side, boxHolds)) return s;
+            if (boxHolds && box.*side == 0)
+                if (VX_Status s = zeroHolds(side, boxHolds)) return s;
+        }
+        if (boxHolds) {
+            Out = box;
+            return VX_STATUS_OK;
+        }
+        // A guess of every side at once, searched by halves: a probe that
+        // gives the reference lowers the upper end of every side; one that
+        // differs raises the lower end of the sides its differences lie
+        // nearest to (a cut changes the probe near its side).
+        Pads lo = box, hi = m;
+        for (;;) {
+            unsigned open = 0;
+            Pads p = hi;
+            for (unsigned k = 0; k < 4; ++k)
+                if (lo.*sides[k] < hi.*sides[k]) {
+                    open |= 1u << k;
+                    p.*sides[k] = (lo.*sides[k] + hi.*sides[k]) / 2;
+                }
+            if (!open) break;
+            Probe trial;
+            if (VX_Status s = draw(p, trial)) return s;
+            same = SameAfterCrop(trial, ref);
+            known.emplace_back(p, same);
+            unsigned raise = same ? 0 : SidesOfDifferences(trial, ref, open);
+            if (!same && !raise) raise = open;
+            for (unsigned k = 0; k < 4; ++k) {
+                if (!(open >> k & 1)) continue;
+                if (same)
+                    hi.*sides[k] = p.*sides[k];
+                else if (raise >> k & 1)
+                    lo.*sides[k] = p.*sides[k] + 1;
+            }
+        }
+        // Each side: the smallest pad that gives the reference with the
+        // others at the margin. The guess G is it when G gives it and G - 1
+        // does not; otherwise it is searched by halves on the side of G where
+        // it lies (the box's side tried first below G).
         Pads found = m;
         for (int32_t Pads::*side : sides) {
-            int64_t lo = 0, hi = margin;
-            while (lo < hi) {
-                const int64_t mid = (lo + hi) / 2;
-                Pads p = m;
-                p.*side = static_cast<int32_t>(mid);
-                std::vector<uint8_t> trial;
-                int64_t w = 0, h = 0;
-                if (VX_Status s = ProbeRender(S, order, lw, lh, p, trial, w, h)) return s;
-                if (SameAfterCrop(trial, w, h, p, ref, rw, rh, m))
-                    hi = mid;
+            const int64_t g = hi.*side;
+            int64_t low = box.*side, high = margin;
+            if (g < margin) {
+                if (VX_Status s = alone(side, g, same)) return s;
+                if (same)
+                    high = g;
                 else
-                    lo = mid + 1;
+                    low = g + 1;
             }
-            found.*side = static_cast<int32_t>(lo);
+            if (high == g && g > low) {
+                if (VX_Status s = alone(side, g - 1, same)) return s;
+                if (same)
+                    high = g - 1;
+                else
+                    low = g;
+                if (high > low) {
+                    if (VX_Status s = alone(side, low, same)) return s;
+                    if (same)
+                        high = low;
+                    else
+                        ++low;
+                }
+            }
+            auto halves = [&]() -> VX_Status {
+                while (low < high) {
+                    const int64_t mid = (low + high) / 2;
+                    if (VX_Status s = alone(side, mid, same)) return s;
+                    if (same)
+                        high = mid;
+                    else
+                        low = mid + 1;
+                }
+                return VX_STATUS_OK;
+            };
+            if (VX_Status s = halves()) return s;
+            if (low == 0) {
+                bool holds = true;
+                if (VX_Status s = zeroHolds(side, holds)) return s;
+                if (!holds) {
+                    low = 2;
+                    high = margin;
+                    if (VX_Status s = halves()) return s;
+                }
+            }
+            found.*side = static_cast<int32_t>(low);
         }
         // The four together; where the sides interact, grow them until equal.
         for (;;) {
-            std::vector<uint8_t> trial;
-            int64_t w = 0, h = 0;
-            if (VX_Status s = ProbeRender(S, order, lw, lh, found, trial, w, h)) return s;
-            if (SameAfterCrop(trial, w, h, found, ref, rw, rh, m)) break;
+            if (VX_Status s = equal(found, same)) return s;
+            if (same) break;
             bool grown = false;
             for (int32_t Pads::*side : sides)
                 if (found.*side < margin) {
@@ -286,10 +518,8 @@ VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t
             while (found.*side > 0) {
                 Pads p = found;
                 --(p.*side);
-                std::vector<uint8_t> trial;
-                int64_t w = 0, h = 0;
-                if (VX_Status s = ProbeRender(S, order, lw, lh, p, trial, w, h)) return s;
-                if (!SameAfterCrop(trial, w, h, p, ref, rw, rh, m)) break;
+                if (VX_Status s = equal(p, same)) return s;
+                if (!same) break;
                 found = p;
             }
         }
@@ -298,7 +528,16 @@ VX_Status ComputePads(const StyleData& S, int32_t Width, int32_t Height, int32_t
     }
 }
 
-VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message) {
+VX_Status CachedPads(const StyleData& S, PadCache* Cache, int32_t Width, int32_t Height, int32_t Pad, Pads& Out) {
+    if (!Cache || Pad >= 0) return ComputePads(S, Width, Height, Pad, Out);
+    if (Cache->Find(Width, Height, Out)) return VX_STATUS_OK;
+    int64_t cap = 0;
+    if (VX_Status s = ComputePads(S, Width, Height, Pad, Out, &cap)) return s;
+    Cache->Store(Width, Height, cap, Out);
+    return VX_STATUS_OK;
+}
+
+VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message, PadCache* Cache) {
     auto refuse = [&](VX_Status Status, const std::string& Why) {
         Message = Why;
         return Status;
@@ -307,7 +546,7 @@ VX_Status Render(const StyleData& S, const RenderArgs& A, std::string& Message) 
     if (A.stride / A.width != 4) return refuse(1, "Stride must be 4 x Width (Stride / Width == 4)");
     if (A.pad < VXS_PAD_AUTO) return refuse(1, "Pad must be VXS_PAD_AUTO (-1) or at least 0");
     Pads pads;
-    if (VX_Status s = ComputePads(S, A.width, A.height, A.pad, pads))
+    if (VX_Status s = CachedPads(S, Cache, A.width, A.height, A.pad, pads))
         return refuse(s, s == 2 ? "out of memory while measuring the automatic pad" : "the automatic pad is too large");
     return RenderPadded(S, A, pads, Message);
 }

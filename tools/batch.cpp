@@ -13,6 +13,9 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -346,6 +349,17 @@ void RunBatch(const std::vector<std::string>& Args) {
     if (total == 0) throw UsageError("batch: no pictures among " + JoinOr(inputArgs));
     if (jobs == 0) jobs = AvailableCores();
     jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), total));
+
+    // Every picture takes and gives back the same few megabytes on each
+    // thread (the picture read, the result, the style's planes). The C
+    // library would hand blocks of that size back to the kernel when they
+    // are freed and fault fresh pages in for the next picture (about 800
+    // faults a picture of 512 x 512, all threads queueing on the process's
+    // memory map); kept, they are reused.
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 
     // The work, side by side.
     NoteBook notes;

@@ -11,6 +11,7 @@
 #endif
 
 #include "alloc.h"
+#include "model.h"
 #include "scratch.h"
 #include "style_test_util.h"
 
@@ -148,6 +149,8 @@ TEST(StyleRender, EveryAllocationFailureGivesStatusTwoAndLeaksNothing) {
             const bool shape = variant == 2;
             const bool backdrop = variant == 1;
             auto run = [&](std::vector<uint8_t>& dest, int32_t& w, int32_t& h) {
+                // Each run measures the pad again (the style keeps what it measured).
+                styles[k]->pads.Clear();
                 char msg[256];
                 if (backdrop) {
                     w = 40;
@@ -265,6 +268,37 @@ TEST(StyleThreads, SixteenThreadsRenderWithOneStyle) {
         }
     });
     for (int t = 0; t < 16; ++t) EXPECT_EQ(same[static_cast<std::size_t>(t)], 4) << "thread " << t;
+}
+
+// Many threads measuring one style at once, each size new to it and more
+// sizes than it keeps: every pad is the one measured alone.
+TEST(StyleThreads, SixteenThreadsMeasureWithOneStyle) {
+    StylePtr style = Build({{"drop-shadow", {{"distance", "7"}, {"size", "6"}}}, {"stroke", {{"size", "2"}}}});
+    auto sizeOf = [](int t, int k) { return std::pair<int32_t, int32_t>{20 + 3 * t + k, 15 + 2 * k + t % 3}; };
+    std::vector<std::vector<int32_t>> want(64);
+    {
+        StylePtr other = Build({{"drop-shadow", {{"distance", "7"}, {"size", "6"}}}, {"stroke", {{"size", "2"}}}});
+        for (int t = 0; t < 16; ++t)
+            for (int k = 0; k < 4; ++k) {
+                const auto [w, h] = sizeOf(t, k);
+                std::vector<int32_t>& v = want[static_cast<std::size_t>(4 * t + k)];
+                v.assign(4, 0);
+                ASSERT_EQ(VXS_GetPaddedSize(other.get(), w, h, VXS_PAD_AUTO, &v[0], &v[1], &v[2], &v[3]), 0);
+                other->pads.Clear();
+            }
+    }
+    std::vector<int> same(16, 0);
+    RunThreads(16, [&](int t) {
+        for (int round = 0; round < 2; ++round)
+            for (int k = 0; k < 4; ++k) {
+                const auto [w, h] = sizeOf(t, k);
+                std::vector<int32_t> v(4);
+                if (VXS_GetPaddedSize(style.get(), w, h, VXS_PAD_AUTO, &v[0], &v[1], &v[2], &v[3]) == 0 &&
+                    v == want[static_cast<std::size_t>(4 * t + k)])
+                    ++same[static_cast<std::size_t>(t)];
+            }
+    });
+    for (int t = 0; t < 16; ++t) EXPECT_EQ(same[static_cast<std::size_t>(t)], 8) << "thread " << t;
 }
 
 TEST(StyleRender, NullArgumentsOfTheOtherFunctions) {

@@ -4,7 +4,7 @@
 //   style_bench RUNS [--form sse2|avx2] [--pad N|auto] DOC ...
 // Each DOC is a style document's text. For each, the median milliseconds
 // over RUNS (after one run to warm up) of VXS_GetPaddedSize alone and of
-// VXS_GetPaddedSize + VXS_Render, as JSON. --form and --pad hold for the
+// VXS_GetPaddedSize + VXS_Render on a style read anew, as JSON. --form and --pad hold for the
 // documents after them; --form caps the kernels' form (native builds: the
 // default is what the processor supports; WebAssembly runs SSE2 on SIMD128).
 // The picture: 1024 x 1024, a disc and a rounded square, anti-aliased, on
@@ -78,30 +78,34 @@ int main(int argc, char** argv) {
             pad = std::strcmp(argv[k], "auto") == 0 ? VXS_PAD_AUTO : std::atoi(argv[k]);
             continue;
         }
-        VXS_Style* style = nullptr;
-        char message[1024];
-        if (VXS_ParseStyle(argv[k], -1, &style, message, sizeof message) != 0) {
-            std::fprintf(stderr, "style_bench: %s\n", message);
-            return 1;
-        }
         std::vector<double> sizing, whole;
         int32_t w = 0, h = 0, left = 0, top = 0;
+        char message[1024];
         for (int r = 0; r <= runs; ++r) {
+            // A style read anew for every run, as the page reads the document
+            // of every change: each run measures the pad (a style keeps the
+            // pads it measured).
+            VXS_Style* style = nullptr;
+            if (VXS_ParseStyle(argv[k], -1, &style, message, sizeof message) != 0) {
+                std::fprintf(stderr, "style_bench: %s\n", message);
+                return 1;
+            }
             const double start = Now();
             VXS_GetPaddedSize(style, kSide, kSide, pad, &w, &h, &left, &top);
             const double sized = Now();
             dest.resize(static_cast<std::size_t>(w) * h * 4);
-            if (VXS_Render(style, src.data(), kSide, kSide, kSide * 4, shape.data(), pad, dest.data(), w, h, w * 4,
-                           nullptr, 0, 0, 0, message, sizeof message) != 0) {
+            const VXS_Status s = VXS_Render(style, src.data(), kSide, kSide, kSide * 4, shape.data(), pad, dest.data(), w,
+                                            h, w * 4, nullptr, 0, 0, 0, message, sizeof message);
+            const double end = Now();
+            VXS_FreeStyle(style);
+            if (s != 0) {
                 std::fprintf(stderr, "style_bench: %s\n", message);
                 return 1;
             }
-            const double end = Now();
             if (r == 0) continue;
             sizing.push_back(sized - start);
             whole.push_back(end - start);
         }
-        VXS_FreeStyle(style);
         std::printf("%s{\"form\": \"%s\", \"pad\": %d, \"size\": [%d, %d], \"sizing_ms\": %.3f, \"ms\": %.3f}",
                     first ? "" : ", ", form, pad, w, h, Median(sizing), Median(whole));
         first = false;
