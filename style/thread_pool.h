@@ -55,7 +55,7 @@ private:
 template <typename F>
 void ForRows(const Parallel& Par, int64_t Rows, int64_t Width, F&& Fn) {
     constexpr int64_t kMinPixels = 1 << 15;
-    const int64_t grain = Width > 0 ? (kMinPixels + Width - 1) / Width : Rows;
+    const int64_t grain = Par.SplitsAnySize() ? 1 : Width > 0 ? (kMinPixels + Width - 1) / Width : Rows;
     Par.ForRanges(Rows, grain < 1 ? 1 : grain, [&](int64_t Begin, int64_t End, int32_t) { Fn(Begin, End); });
 }
 

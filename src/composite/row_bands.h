@@ -23,7 +23,7 @@ inline constexpr int64_t kSplitPixels = int64_t{1} << 16;
 // thread, more than one row and at least kSplitPixels pixels. A pass that
 // does not split runs its one-thread code path, allocations included.
 inline bool SplitsRows(const Parallel& Par, int32_t Width, int32_t Height) {
-    return Par.Threads() > 1 && Height > 1 && static_cast<int64_t>(Width) * Height >= kSplitPixels;
+    return Height > 1 && SplitsPass(Par, static_cast<int64_t>(Width) * Height, kSplitPixels);
 }
 
 // Band(First, End, Slot) over bands of rows covering [0, Height): one band

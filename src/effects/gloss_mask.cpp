@@ -37,7 +37,7 @@ VX_Status BuildGlossMask(GroupForm Form, const uint8_t* Alpha, uint8_t* EffectMa
     // The two shifted copies are made a row at a time: two rows of scratch
     // (for each thread) instead of two planes.
     const int64_t rowBytes = 2 * static_cast<int64_t>(Width);
-    if (Par.Threads() == 1 || bytes < kPlaneSplitBytes) {
+    if (!SplitsPass(Par, static_cast<int64_t>(bytes), kPlaneSplitBytes)) {
         Scratch<uint8_t> rows = AllocScratch<uint8_t>(rowBytes);
         if (!rows) return VX_STATUS_OUT_OF_MEMORY;
         GlossRows(Form, Alpha, EffectMask, Width, Height, offset, 0, Height, rows.get());

@@ -32,7 +32,7 @@ inline int32_t GrowthRadius(int32_t Percent, int32_t Size) { return (Percent * S
 // Whether the noise of a Width x Height mask spreads its rows over Par: on
 // threads, beyond the caches (the byte-wise passes' limit).
 inline bool NoiseSplits(int32_t Width, int32_t Height, const Parallel& Par) {
-    return Par.Threads() > 1 && PlaneBytes(Width, Height) >= kPlaneSplitBytes;
+    return SplitsPass(Par, static_cast<int64_t>(PlaneBytes(Width, Height)), kPlaneSplitBytes);
 }
 
 // The noise table: 2 x Width signed 16-bit values; where the noise splits,

@@ -60,7 +60,7 @@ void OffsetMask(const uint8_t* Alpha, uint8_t* EffectMask, int32_t Width, int32_
                           Height, dx, dy, static_cast<int32_t>(y));
     };
     // A small plane is copied on the calling thread.
-    if (Par.Threads() == 1 || PlaneBytes(Width, Height) < kPlaneSplitBytes)
+    if (!SplitsPass(Par, static_cast<int64_t>(PlaneBytes(Width, Height)), kPlaneSplitBytes))
         rows(0, Height, 0);
     else
         Par.ForRanges(Height, 1, rows);

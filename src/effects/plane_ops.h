@@ -40,7 +40,7 @@ inline constexpr int64_t kPlaneSplitGrain = 4096;
 // thread, else over Par in ranges starting on multiples of kPlaneSplitGrain.
 template <typename F>
 void ForPlaneBytes(const Parallel& Par, std::size_t Count, F&& Fn) {
-    if (Par.Threads() == 1 || Count < kPlaneSplitBytes) {
+    if (!SplitsPass(Par, static_cast<int64_t>(Count), kPlaneSplitBytes)) {
         Fn(std::size_t{0}, Count);
         return;
     }

@@ -22,6 +22,10 @@ public:
     // may run in any order and at the same time; with one thread, Body(0,
     // Count, 0) once.
     virtual void For(int64_t Count, int64_t Grain, Body Fn, void* Context) const = 0;
+    // Whether passes split work of any size, even below the sizes where
+    // threads start to pay: the tests' Parallel does, so that every split is
+    // compared with the one-thread bytes on small inputs too.
+    virtual bool SplitsAnySize() const { return false; }
 
     // For() over a callable F(Begin, End, Slot).
     template <typename F>
@@ -38,5 +42,11 @@ protected:
 
 // One thread: For() calls Body(0, Count, 0).
 const Parallel& Serial();
+
+// Whether a pass of Size units whose split pays from MinSize units on goes
+// to Par's threads.
+inline bool SplitsPass(const Parallel& Par, int64_t Size, int64_t MinSize) {
+    return Par.Threads() > 1 && (Size >= MinSize || Par.SplitsAnySize());
+}
 
 }  // namespace tessary

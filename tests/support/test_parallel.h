@@ -25,6 +25,7 @@ public:
     explicit TestParallel(int32_t Threads, int32_t Pieces = 0)
         : threads_(std::max(1, Threads)), pieces_(Pieces > 0 ? Pieces : std::max(1, Threads)) {}
     int32_t Threads() const override { return threads_; }
+    bool SplitsAnySize() const override { return true; }
 
     void For(int64_t Count, int64_t Grain, Body Fn, void* Context) const override {
         if (Count <= 0) return;
