@@ -206,8 +206,7 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     GlowRamp ramp(With);
     if (!fill.ok() || !plane.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
     std::memset(fill.data(), 0, 4 * pixels);
-    std::memcpy(plane.data(), C.Mask, pixels);
-    detail::InvertPlane(plane.data(), pixels);
+    detail::InvertPlane(C.Mask, plane.data(), pixels);
     if (VX_Status s = VX_DropShadow(fill.data(), fill.data(), plane.data(), C.Width, C.Height, 4 * C.Width,
                                     VX_BLEND_NORMAL, 100, 255, 255, 255, 0.0f, 0, S.Choke, S.Size, noise,
                                     table.data()))

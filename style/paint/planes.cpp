@@ -53,14 +53,13 @@ void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels) {
     for (; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
 }
 
-void InvertPlane(uint8_t* Plane, std::size_t Count) {
+void InvertPlane(const uint8_t* In, uint8_t* Out, std::size_t Count) {
     std::size_t i = 0;
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (; i + 16 <= Count; i += 16) {
-        __m128i* p = reinterpret_cast<__m128i*>(Plane + i);
-        _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), ones));
-    }
-    for (; i < Count; ++i) Plane[i] = static_cast<uint8_t>(255 - Plane[i]);
+    for (; i + 16 <= Count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i),
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(In + i)), ones));
+    for (; i < Count; ++i) Out[i] = static_cast<uint8_t>(255 - In[i]);
 }
 
 }  // namespace tessary::paint::detail

@@ -66,7 +66,7 @@ inline uint8_t* DestRow(const Canvas& C, int32_t y) {
 // Byte 3 of every pixel of a packed Width x Height BGRA image into a plane.
 void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels);
 
-// Plane[i] = 255 - Plane[i].
-void InvertPlane(uint8_t* Plane, std::size_t Count);
+// Out[i] = 255 - In[i] (Out may be In).
+void InvertPlane(const uint8_t* In, uint8_t* Out, std::size_t Count);
 
 }  // namespace tessary::paint::detail
