@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "planes.h"
 #include "ramp.h"
+#include "fill/tile_pattern.h"
 
 namespace tessary::paint::detail {
 
@@ -44,6 +45,35 @@ VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const Fill
     RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, Size.Width,
                  Size.Height, Size.Whole ? Skip : nullptr);
     return VX_STATUS_OK;
+}
+
+GradientRows::GradientRows(const Canvas& C, const GradientPaint& P, const Allocator* With)
+    : ramp16_(With, 4 * sizeof(uint16_t) * kLayoutRampSize),
+      ramp8_(With, 4 * kLayoutRampSize),
+      size_(GradientFillSize(C, P)),
+      strip_(With, size_.Whole ? 0 : 4 * static_cast<std::size_t>(size_.Width) * size_.Height),
+      dither_(P.Dither),
+      width_(C.Width) {
+    if (!ok()) return;
+    bool mirror = false;
+    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16_.as<uint16_t>(), ramp8_.data(), &mirror);
+    layout_ = MakeLayout(C, P, mirror);
+    if (!size_.Whole)
+        RenderLayout(layout_, ramp16_.as<uint16_t>(), ramp8_.data(), dither_, strip_.data(), size_.Width,
+                     size_.Height);
+}
+
+const uint8_t* GradientRows::Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer) const {
+    if (size_.Whole) {
+        RenderLayout(layout_, ramp16_.as<uint16_t>(), ramp8_.data(), dither_, Buffer, width_, 1, SkipRow, y);
+        return Buffer;
+    }
+    if (size_.Width == width_)  // rows of the strip, repeated down the canvas
+        return strip_.data() + static_cast<std::size_t>(y % size_.Height) * 4 * static_cast<std::size_t>(width_);
+    // Columns of the strip, repeated across the row.
+    TilePatternRow(strip_.data() + static_cast<std::size_t>(y) * 4 * static_cast<std::size_t>(size_.Width),
+                   size_.Width, Buffer, width_);
+    return Buffer;
 }
 
 }  // namespace tessary::paint::detail

@@ -5,6 +5,8 @@
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
+#include "rows.h"
+#include "float_env.h"
 
 namespace tessary::paint {
 
@@ -28,12 +30,14 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
         return VX_FillWithGradient(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
                                    static_cast<float>(P.Angle), P.Scale, P.Reverse ? 1 : 0, 0, 0, P.Style,
                                    P.Stops.Preset);
-    const detail::FillSize size = detail::GradientFillSize(C, P);
-    detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(size.Width) * size.Height, 4));
-    if (!fill.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    if (VX_Status s = detail::RenderGradientFill(C, P, size, fill.data(), C.Mask, With)) return s;
-    return VX_FillWithPattern(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
-                              fill.data(), size.Width, size.Height, 4 * size.Width, 100);
+    const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
+    detail::GradientRows rows(C, P, With);
+    detail::Block buffer(With, 4 * static_cast<std::size_t>(C.Width));
+    if (!rows.ok() || !buffer.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    return detail::CompositeRows(RunGroupForm(), C, C.Mask, S.BlendMode, S.Opacity, buffer.data(),
+                                 [&](int32_t y, uint8_t* Buffer) {
+                                     return rows.Row(y, C.Mask + static_cast<std::size_t>(y) * C.Width, Buffer);
+                                 });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "distance.h"
 #include "fill.h"
@@ -11,6 +12,10 @@
 #include "planes.h"
 #include "ramp.h"
 #include "stroke.h"
+#include "rows.h"
+#include "effects/effect_masks.h"
+#include "fill/tile_pattern.h"
+#include "float_env.h"
 
 namespace tessary::paint {
 
@@ -18,78 +23,78 @@ namespace detail {
 
 bool StrokeGrowsAlpha(int32_t Position) { return Position != VX_STROKE_INSIDE; }
 
-VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint8_t* Band) {
-    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
-    const bool grows = StrokeGrowsAlpha(S.Position);
-    std::memset(Work, grows ? 0 : 255, 4 * pixels);
-    const int32_t paint = grows ? 255 : 0;
-    if (VX_Status s = VX_Stroke(Work, Work, C.Mask, C.Width, C.Height, 4 * C.Width, VX_BLEND_NORMAL, 100, paint,
-                                paint, paint, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise,
-                                S.Contour.data()))
+VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uint8_t* Band) {
+    const uint8_t* table = S.Contour.data();
+    switch (S.Position) {
+    case VX_STROKE_OUTSIDE:
+        return BuildOutsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.Noise, table);
+    case VX_STROKE_CENTER:
+        return BuildCenterStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.Noise, table);
+    default:
+        break;
+    }
+    if (VX_Status s = BuildInsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.InvertStroke,
+                                            S.Noise, table))
         return s;
-    if (grows)
-        TakeAlpha(Work, Band, pixels);
-    else
-        for (std::size_t i = 0; i < pixels; ++i) Band[i] = static_cast<uint8_t>(255 - Work[4 * i]);
+    // The inside stroke is clipped to the shape: Div255(band x Mask).
+    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
+    const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+    auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+    std::size_t i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(C.Mask + i));
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(m, zero)));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(m, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Band + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < pixels; ++i) Band[i] = static_cast<uint8_t>(Div255(Band[i] * C.Mask[i]));
     return VX_STATUS_OK;
 }
 
-void GrowStrokeAlpha(const Canvas& C, const uint8_t* Band, const uint8_t* Paint, int32_t PaintWidth,
-                     int32_t PaintHeight, int32_t Opacity) {
-    const int32_t op = PercentToLevel(Opacity);
+void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint, int32_t Width, int32_t Op) {
     // One pixel: a pixel without coverage keeps its alpha (Div255(255 a) = a).
-    auto grow = [op](uint8_t* Dest, int32_t PaintAlpha, int32_t BandLevel) {
-        const int32_t cov = Div255(PaintAlpha * BandLevel) * op;
-        const int32_t a = Dest[3];
+    auto grow = [Op](uint8_t* D, int32_t PaintAlpha, int32_t BandLevel) {
+        const int32_t cov = Div255(PaintAlpha * BandLevel) * Op;
+        const int32_t a = D[3];
         const int32_t ac = a * cov;
-        const int32_t D = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
-        Dest[3] = static_cast<uint8_t>(Div255(D));
+        const int32_t sum = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
+        D[3] = static_cast<uint8_t>(Div255(sum));
     };
     // Four pixels at once, the same integer steps in 32-bit lanes (products
     // of two levels fit 16 bits; a x cov is formed from its 16-bit halves).
-    const __m128i opacity = _mm_set1_epi32(op), one = _mm_set1_epi32(1), l255 = _mm_set1_epi32(255);
+    const __m128i opacity = _mm_set1_epi32(Op), one = _mm_set1_epi32(1), l255 = _mm_set1_epi32(255);
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
     auto div255 = [one](__m128i v) {
         return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), one), 8);
     };
-    for (int32_t y = 0; y < C.Height; ++y) {
-        uint8_t* dest = DestRow(C, y);
-        const uint8_t* band = Band + static_cast<std::size_t>(y) * C.Width;
-        const uint8_t* paint = Paint + static_cast<std::size_t>(y % PaintHeight) * 4 * PaintWidth;
-        int32_t x = 0;
-        for (; x + 4 <= C.Width; x += 4) {
-            if (x + 16 <= C.Width &&
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(band + x)),
-                                                 _mm_setzero_si128())) == 0xFFFF) {
-                x += 12;  // sixteen pixels without coverage
-                continue;
-            }
-            uint32_t levels;
-            std::memcpy(&levels, band + x, 4);
-            if (levels == 0) continue;
-            const int32_t px = x % PaintWidth;
-            if (px + 4 > PaintWidth) {  // the paint wraps within the group
-                for (int k = 0; k < 4; ++k)
-                    if (band[x + k]) grow(dest + 4 * (x + k), paint[4 * ((px + k) % PaintWidth) + 3], band[x + k]);
-                continue;
-            }
-            const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)),
-                                                                   _mm_setzero_si128()),
-                                                 _mm_setzero_si128());
-            const __m128i pa = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(paint + 4 * px)), 24);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + 4 * x));
-            const __m128i a = _mm_srli_epi32(d, 24);
-            const __m128i cov = _mm_mullo_epi16(div255(_mm_mullo_epi16(pa, b)), opacity);
-            const __m128i ac = _mm_or_si128(_mm_mullo_epi16(a, cov), _mm_slli_epi32(_mm_mulhi_epu16(a, cov), 16));
-            const __m128i t = div255(ac);
-            const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_mullo_epi16(a, l255), cov), t);
-            const __m128i alpha = div255(D);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 4 * x),
-                             _mm_or_si128(_mm_and_si128(d, colours), _mm_slli_epi32(alpha, 24)));
+    int32_t x = 0;
+    for (; x + 4 <= Width; x += 4) {
+        if (x + 16 <= Width &&
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + x)),
+                                             _mm_setzero_si128())) == 0xFFFF) {
+            x += 12;  // sixteen pixels without coverage
+            continue;
         }
-        for (; x < C.Width; ++x)
-            if (band[x]) grow(dest + 4 * x, paint[4 * (x % PaintWidth) + 3], band[x]);
+        uint32_t levels;
+        std::memcpy(&levels, Band + x, 4);
+        if (levels == 0) continue;
+        const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)),
+                                                               _mm_setzero_si128()),
+                                             _mm_setzero_si128());
+        const __m128i pa = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Paint + 4 * x)), 24);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest + 4 * x));
+        const __m128i a = _mm_srli_epi32(d, 24);
+        const __m128i cov = _mm_mullo_epi16(div255(_mm_mullo_epi16(pa, b)), opacity);
+        const __m128i ac = _mm_or_si128(_mm_mullo_epi16(a, cov), _mm_slli_epi32(_mm_mulhi_epu16(a, cov), 16));
+        const __m128i t = div255(ac);
+        const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_mullo_epi16(a, l255), cov), t);
+        const __m128i alpha = div255(D);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x),
+                         _mm_or_si128(_mm_and_si128(d, colours), _mm_slli_epi32(alpha, 24)));
     }
+    for (; x < Width; ++x)
+        if (Band[x]) grow(Dest + 4 * x, Paint[4 * x + 3], Band[x]);
 }
 
 VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* Band, uint8_t* Fill,
@@ -223,31 +228,46 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         if (p.Width < 1 || p.Height < 1 || p.Stride / p.Width != 4) return VX_STATUS_INVALID_PARAMETER;
         if (!detail::PatternTileSize(p, &tileWidth, &tileHeight)) return VX_STATUS_INVALID_PARAMETER;
     }
+    const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
+    const GroupForm form = RunGroupForm();
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
-    detail::Block work(With, detail::PlaneBytes(static_cast<int64_t>(pixels), 4)), band(With, pixels);
-    if (!work.ok() || !band.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    if (VX_Status s = detail::StrokeBand(C, S, work.data(), band.data())) return s;
-    // The paint: the gradient's fill image in the work plane, or the tile.
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(C.Width);
+    detail::Block band(With, pixels), buffer(With, rowBytes);
+    if (!band.ok() || !buffer.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (VX_Status s = detail::StrokeBand(form, C, S, band.data())) return s;
+    // The paint a row at a time: the tile's rows repeated, the shape-burst's
+    // image, or the layout's rows.
+    const bool burst = S.FillType == kFillGradient && S.Gradient.Style == kStyleShapeBurst;
     detail::Block tile(With, S.FillType == kFillPattern ? 4 * static_cast<std::size_t>(tileWidth) * tileHeight : 0);
-    const uint8_t* paint = work.data();
+    detail::Block burstFill(With, burst ? detail::PlaneBytes(static_cast<int64_t>(pixels), 4) : 0);
+    std::optional<detail::GradientRows> layoutRows;
     if (S.FillType == kFillPattern) {
         if (!tile.ok()) return VX_STATUS_OUT_OF_MEMORY;
         if (VX_Status s = detail::PatternTile(S.Pattern, tileWidth, tileHeight, tile.data(), With)) return s;
-        paint = tile.data();
-    } else if (S.Gradient.Style == kStyleShapeBurst) {
-        if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), work.data(), With)) return s;
+    } else if (burst) {
+        if (!burstFill.ok()) return VX_STATUS_OUT_OF_MEMORY;
+        if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), burstFill.data(), With)) return s;
     } else {
-        const detail::FillSize size = detail::GradientFillSize(C, S.Gradient);
-        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, size, work.data(), band.data(), With)) return s;
-        tileWidth = size.Width;
-        tileHeight = size.Height;
+        layoutRows.emplace(C, S.Gradient, With);
+        if (!layoutRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     }
-    if (VX_Status s = VX_FillWithPattern(C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride, S.BlendMode,
-                                         S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
-        return s;
-    if (detail::StrokeGrowsAlpha(S.Position))
-        detail::GrowStrokeAlpha(C, band.data(), paint, tileWidth, tileHeight, S.Opacity);
-    return VX_STATUS_OK;
+    const auto paintRow = [&](int32_t y, uint8_t* Buffer) -> const uint8_t* {
+        if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
+        if (layoutRows) return layoutRows->Row(y, band.data() + static_cast<std::size_t>(y) * C.Width, Buffer);
+        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
+        if (tileWidth >= C.Width) return row;
+        TilePatternRow(row, tileWidth, Buffer, C.Width);
+        return Buffer;
+    };
+    const int32_t op = detail::PercentToLevel(S.Opacity);
+    const bool grows = detail::StrokeGrowsAlpha(S.Position);
+    return detail::CompositeRows(form, C, band.data(), S.BlendMode, S.Opacity, buffer.data(), paintRow,
+                                 [&](int32_t y, const uint8_t* Fill) {
+                                     if (grows)
+                                         detail::GrowStrokeAlphaRow(detail::DestRow(C, y),
+                                                                    band.data() + static_cast<std::size_t>(y) * C.Width,
+                                                                    Fill, C.Width, op);
+                                 });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "paint.h"
+#include "simd.h"
 
 namespace tessary::paint::detail {
 
@@ -11,15 +12,14 @@ namespace tessary::paint::detail {
 bool StrokeGrowsAlpha(int32_t Position);
 
 // The stroke's band into Band (Width x Height): outside and centre the band
-// itself, inside the band clipped to the shape (header text). Work is a
-// packed Width x Height BGRA plane it may overwrite.
-VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint8_t* Band);
+// itself, inside the band clipped to the shape, Div255(band x Mask) (header
+// text), from the core's stroke mask builders in the call's form.
+VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uint8_t* Band);
 
-// Byte 3 of every Dest pixel the stroke covers, as the colour stroke grows
-// it: cov = Div255(PA x band) x op over the alpha Dest still holds. Paint is
-// tiled from the top-left (PaintWidth x PaintHeight, packed).
-void GrowStrokeAlpha(const Canvas& C, const uint8_t* Band, const uint8_t* Paint, int32_t PaintWidth,
-                     int32_t PaintHeight, int32_t Opacity);
+// Byte 3 of every pixel of a Dest row the stroke covers, as the colour
+// stroke grows it: cov = Div255(PA x band) x Op over the alpha Dest still
+// holds, PA byte 3 of the row's Paint pixel.
+void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint, int32_t Width, int32_t Op);
 
 // The shape-burst fill image where Band is above 0 (0 elsewhere).
 VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* Band, uint8_t* Fill,
