@@ -119,16 +119,20 @@ void BM_FilledStroke(benchmark::State& State) {
     Run(State, [&] { return paint::DrawFilledStroke(c, s); });
 }
 
-// Args: style, 1 for the user's own stops (0: preset 4 by name), 1 to dither.
+// Args: style, stops (0: preset 4 by name; 1: the translucent stops of the
+// user's own; 2: preset 4's own colours as stops of the user's own, the
+// like-for-like of 0), 1 to dither.
 void BM_GradientOverlay(benchmark::State& State) {
     Inputs& in = Shared();
     paint::GradientOverlay o;
     o.BlendMode = VX_BLEND_OVERLAY;
     o.Paint.Style = static_cast<int>(State.range(0));
-    if (State.range(1))
+    if (State.range(1) == 1) {
         o.Paint.Stops = in.stops;
-    else
+    } else {
         paint::PresetGradient(VX_GRADIENT_PRESET_BLUE_RED_YELLOW, false, &o.Paint.Stops);
+        if (State.range(1) == 2) o.Paint.Stops.Preset = -1;
+    }
     o.Paint.Dither = State.range(2) != 0;
     const paint::Canvas c = in.canvas(false);
     Run(State, [&] { return paint::DrawGradientOverlay(c, o); });
@@ -157,8 +161,9 @@ BENCHMARK(BM_FilledStroke)
     ->Args({1, 5, 0})->Args({1, 5, 1})->Args({1, 5, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientOverlay)
-    ->Args({0, 0, 0})->Args({0, 1, 0})->Args({0, 1, 1})
-    ->Args({1, 0, 0})->Args({1, 1, 0})
-    ->Args({2, 0, 0})->Args({2, 1, 0})
+    ->Args({0, 0, 0})->Args({0, 2, 0})->Args({0, 1, 0})->Args({0, 1, 1})
+    ->Args({1, 0, 0})->Args({1, 2, 0})->Args({1, 1, 0})
+    ->Args({2, 0, 0})->Args({2, 2, 0})->Args({2, 1, 0})
+    ->Args({3, 0, 0})->Args({3, 2, 0})
     ->Args({4, 1, 0})
     ->Unit(benchmark::kMillisecond);

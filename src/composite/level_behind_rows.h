@@ -51,7 +51,9 @@ void LevelBehindRow(const uint8_t* Src, uint8_t* Dest, const uint8_t* Levels, in
             any |= four;
         }
         Bytes out = px;
-        if (any != 0) {
+        // Behind opaque pixels every byte comes back (see the one-colour
+        // rows): no level need be looked up.
+        if (any != 0 && !AlphaBytesSet(Equal(px, solidBytes))) {
             alignas(32) uint32_t words[kPixels];
             alignas(32) int32_t covs[kPixels];
             for (int32_t i = 0; i < kPixels; ++i) {

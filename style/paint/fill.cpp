@@ -3,7 +3,8 @@
 #include "layout.h"
 #include "planes.h"
 #include "ramp.h"
-#include "fill/tile_pattern.h"
+#include <algorithm>
+#include <cstring>
 
 namespace tessary::paint::detail {
 
@@ -63,7 +64,18 @@ GradientRows::GradientRows(const Canvas& C, const GradientPaint& P, const Alloca
                      size_.Height);
 }
 
-const uint8_t* GradientRows::Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer) const {
+void TileSpan(const uint8_t* Row, int32_t Period, uint8_t* Out, int32_t First, int32_t End) {
+    int32_t x = First;
+    while (x < End) {
+        const int32_t at = x % Period, run = std::min(Period - at, End - x);
+        std::memcpy(Out + 4 * static_cast<std::size_t>(x), Row + 4 * static_cast<std::size_t>(at),
+                    4 * static_cast<std::size_t>(run));
+        x += run;
+    }
+}
+
+const uint8_t* GradientRows::Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer, int32_t First,
+                                 int32_t End) const {
     if (size_.Whole) {
         RenderLayout(layout_, ramp16_.as<uint16_t>(), ramp8_.data(), dither_, Buffer, width_, 1, SkipRow, y);
         return Buffer;
@@ -71,8 +83,8 @@ const uint8_t* GradientRows::Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buf
     if (size_.Width == width_)  // rows of the strip, repeated down the canvas
         return strip_.data() + static_cast<std::size_t>(y % size_.Height) * 4 * static_cast<std::size_t>(width_);
     // Columns of the strip, repeated across the row.
-    TilePatternRow(strip_.data() + static_cast<std::size_t>(y) * 4 * static_cast<std::size_t>(size_.Width),
-                   size_.Width, Buffer, width_);
+    TileSpan(strip_.data() + static_cast<std::size_t>(y) * 4 * static_cast<std::size_t>(size_.Width), size_.Width,
+             Buffer, First, End < 0 ? width_ : End);
     return Buffer;
 }
 

@@ -43,7 +43,9 @@ public:
     bool ok() const { return ramp16_.ok() && ramp8_.ok() && (size_.Whole || strip_.ok()); }
     // Row y of the fill, drawn into Buffer (4 x Width bytes) or found in the
     // strip; SkipRow is row y of the skip levels.
-    const uint8_t* Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer) const;
+    // Only pixels First .. End - 1 need be drawn (the rest may be left).
+    const uint8_t* Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer, int32_t First = 0,
+                       int32_t End = -1) const;
 
 private:
     Block ramp16_, ramp8_;
@@ -53,6 +55,9 @@ private:
     bool dither_;
     int32_t width_;
 };
+
+// Out(x) = Row(x mod Period) for x = First .. End - 1.
+void TileSpan(const uint8_t* Row, int32_t Period, uint8_t* Out, int32_t First, int32_t End);
 
 // The ramp of a paint's stops (Reverse as the header text says): Ramp16 of 4
 // x N values, Ramp8 of 4 x N bytes; Mirror tells whether positions mirror.

@@ -3,6 +3,7 @@
 // gradient taken per level of the glow.
 #include "sse2_lanes.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -53,12 +54,10 @@ void GlowRowFillAndClip(uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, int
         const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(m, zero)));
         const __m128i clip = _mm_packus_epi16(lo, hi);
         // Where the clipped level is 0 the compositor does not read the fill.
-        const int covered = _mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero)) ^ 0xFFFF;
-        if (covered != 0) {
-            alignas(16) uint8_t levels[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(levels), e);
-            for (int k = 0; k < 16; ++k)
-                if (covered & (1 << k)) colour(x + k, levels[k]);
+        unsigned covered = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero))) ^ 0xFFFFu;
+        for (; covered != 0; covered &= covered - 1) {
+            const int32_t k = std::countr_zero(covered);
+            colour(x + k, Levels[x + k]);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels + x), clip);
     }

@@ -53,6 +53,23 @@ void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels) {
     for (; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
 }
 
+bool LevelSpan(const uint8_t* Row, int32_t Width, int32_t* First, int32_t* End) {
+    auto zero16 = [&](int32_t x) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + x)),
+                                                _mm_setzero_si128())) == 0xFFFF;
+    };
+    int32_t first = 0;
+    while (first + 16 <= Width && zero16(first)) first += 16;
+    while (first < Width && Row[first] == 0) ++first;
+    if (first == Width) return false;
+    int32_t end = Width;
+    while (end - 16 >= first && zero16(end - 16)) end -= 16;
+    while (Row[end - 1] == 0) --end;
+    *First = first;
+    *End = end;
+    return true;
+}
+
 void InvertPlane(const uint8_t* In, uint8_t* Out, std::size_t Count) {
     std::size_t i = 0;
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));

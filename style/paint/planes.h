@@ -63,6 +63,11 @@ inline uint8_t* DestRow(const Canvas& C, int32_t y) {
     return C.Dest + static_cast<std::size_t>(y) * static_cast<std::size_t>(C.Stride);
 }
 
+// The pixels First .. End - 1 of a row of levels that hold every level above
+// 0 (First at the first such, End after the last); false, with nothing set,
+// for a row of zeros.
+bool LevelSpan(const uint8_t* Row, int32_t Width, int32_t* First, int32_t* End);
+
 // Byte 3 of every pixel of a packed Width x Height BGRA image into a plane.
 void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels);
 

@@ -251,22 +251,32 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         layoutRows.emplace(C, S.Gradient, With);
         if (!layoutRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     }
+    // Where the band is 0 the compositor does not read the paint: a row
+    // takes its paint only over the span of its band.
+    int32_t first = 0, end = 0;
     const auto paintRow = [&](int32_t y, uint8_t* Buffer) -> const uint8_t* {
+        const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
+        if (!detail::LevelSpan(levels, C.Width, &first, &end)) {
+            end = 0;
+            return Buffer;
+        }
         if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
-        if (layoutRows) return layoutRows->Row(y, band.data() + static_cast<std::size_t>(y) * C.Width, Buffer);
+        if (layoutRows) return layoutRows->Row(y, levels, Buffer, first, end);
         const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
         if (tileWidth >= C.Width) return row;
-        TilePatternRow(row, tileWidth, Buffer, C.Width);
+        detail::TileSpan(row, tileWidth, Buffer, first, end);
         return Buffer;
     };
     const int32_t op = detail::PercentToLevel(S.Opacity);
     const bool grows = detail::StrokeGrowsAlpha(S.Position);
     return detail::CompositeRows(form, C, band.data(), S.BlendMode, S.Opacity, buffer.data(), paintRow,
                                  [&](int32_t y, const uint8_t* Fill) {
-                                     if (grows)
-                                         detail::GrowStrokeAlphaRow(detail::DestRow(C, y),
-                                                                    band.data() + static_cast<std::size_t>(y) * C.Width,
-                                                                    Fill, C.Width, op);
+                                     if (!grows || end == 0) return;
+                                     const int32_t from = first & ~3;  // the grouped steps keep their groups
+                                     detail::GrowStrokeAlphaRow(
+                                         detail::DestRow(C, y) + 4 * from,
+                                         band.data() + static_cast<std::size_t>(y) * C.Width + from,
+                                         Fill + 4 * from, end - from, op);
                                  });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
