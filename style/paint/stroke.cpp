@@ -33,23 +33,23 @@ VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uin
     default:
         break;
     }
-    if (VX_Status s = BuildInsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.InvertStroke,
-                                            S.Noise, table))
-        return s;
-    // The inside stroke is clipped to the shape: Div255(band x Mask).
-    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
+    return BuildInsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.InvertStroke, S.Noise,
+                                 table);
+}
+
+void ClipLevels(uint8_t* Levels, const uint8_t* Mask, int32_t Count) {
     const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
     auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
-    std::size_t i = 0;
-    for (; i + 16 <= pixels; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(C.Mask + i));
+    int32_t i = 0;
+    for (; i + 16 <= Count; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)) == 0xFFFF) continue;  // 0 stays 0
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
         const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(m, zero)));
         const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(m, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Band + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels + i), _mm_packus_epi16(lo, hi));
     }
-    for (; i < pixels; ++i) Band[i] = static_cast<uint8_t>(Div255(Band[i] * C.Mask[i]));
-    return VX_STATUS_OK;
+    for (; i < Count; ++i) Levels[i] = static_cast<uint8_t>(Div255(Levels[i] * Mask[i]));
 }
 
 void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint, int32_t Width, int32_t Op) {
@@ -251,19 +251,39 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         layoutRows.emplace(C, S.Gradient, With);
         if (!layoutRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     }
+    // A tile of fewer rows than the canvas: its rows repeated across the
+    // canvas once each, when they fit in a few megabytes.
+    const bool tiles = S.FillType == kFillPattern && tileWidth < C.Width;
+    const int32_t tiledRows = tiles && tileHeight <= C.Height / 2 &&
+                                      static_cast<std::size_t>(tileHeight) * rowBytes <= (std::size_t{4} << 20)
+                                  ? tileHeight
+                                  : 0;
+    detail::Block tiled(With, static_cast<std::size_t>(tiledRows) * rowBytes);
+    if (tiledRows > 0 && !tiled.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    for (int32_t j = 0; j < tiledRows; ++j)
+        TilePatternRow(tile.data() + static_cast<std::size_t>(j) * 4 * tileWidth, tileWidth,
+                       tiled.data() + static_cast<std::size_t>(j) * rowBytes, C.Width);
     // Where the band is 0 the compositor does not read the paint: a row
-    // takes its paint only over the span of its band.
-    int32_t first = 0, end = 0;
+    // drawn for the stroke is drawn only over the span of its band.
+    int32_t first = 0, end = C.Width;
+    const bool clip = S.Position == VX_STROKE_INSIDE;
     const auto paintRow = [&](int32_t y, uint8_t* Buffer) -> const uint8_t* {
+        // The inside stroke's band clipped to the shape, row y just before it is composited.
+        if (clip)
+            detail::ClipLevels(band.data() + static_cast<std::size_t>(y) * C.Width,
+                               C.Mask + static_cast<std::size_t>(y) * C.Width, C.Width);
+        if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
+        if (tiledRows > 0) return tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes;
+        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
+        if (!layoutRows && !tiles) return row;
         const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
+        first = 0;
+        end = C.Width;
         if (!detail::LevelSpan(levels, C.Width, &first, &end)) {
             end = 0;
             return Buffer;
         }
-        if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
         if (layoutRows) return layoutRows->Row(y, levels, Buffer, first, end);
-        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
-        if (tileWidth >= C.Width) return row;
         detail::TileSpan(row, tileWidth, Buffer, first, end);
         return Buffer;
     };
