@@ -3,7 +3,6 @@
 // gradient taken per level of the glow.
 #include "sse2_lanes.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -53,12 +52,10 @@ void GlowRowFillAndClip(uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, int
         const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(m, zero)));
         const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(m, zero)));
         const __m128i clip = _mm_packus_epi16(lo, hi);
-        // Where the clipped level is 0 the compositor does not read the fill.
-        unsigned covered = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero))) ^ 0xFFFFu;
-        for (; covered != 0; covered &= covered - 1) {
-            const int32_t k = std::countr_zero(covered);
-            colour(x + k, Levels[x + k]);
-        }
+        // Where the clipped level is 0 the compositor does not read the fill;
+        // sixteen colours at once where any is read (no branch per pixel).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero)) != 0xFFFF)
+            for (int32_t k = 0; k < 16; ++k) colour(x + k, Levels[x + k]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels + x), clip);
     }
     for (; x < Width; ++x) {
