@@ -29,6 +29,8 @@ struct Sse {
     static F And(F a, F b) { return _mm_and_ps(a, b); }
     static F Or(F a, F b) { return _mm_or_ps(a, b); }
     static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }
+    // Lanes of IfTrue where Mask (a compare's all-ones or all-zeros lanes) is set.
+    static F Select(F Mask, F IfTrue, F IfFalse) { return Or(And(Mask, IfTrue), AndNot(Mask, IfFalse)); }
     static F Greater(F a, F b) { return _mm_cmpgt_ps(a, b); }
     static F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static I Truncate(F a) { return _mm_cvttps_epi32(a); }

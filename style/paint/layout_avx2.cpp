@@ -44,6 +44,8 @@ struct Avx {
     static F And(F a, F b) { return _mm256_and_ps(a, b); }
     static F Or(F a, F b) { return _mm256_or_ps(a, b); }
     static F AndNot(F a, F b) { return _mm256_andnot_ps(a, b); }
+    // A compare's lanes are all ones or all zeros: the blend picks as and / or would.
+    static F Select(F Mask, F IfTrue, F IfFalse) { return _mm256_blendv_ps(IfFalse, IfTrue, Mask); }
     static F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }  // SSE2's cmpgt
     static F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }     // SSE2's cmplt
     static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
@@ -61,7 +63,33 @@ void Rows(const Layout& L, const uint8_t* Ramp8, uint8_t* Fill, int32_t Width, i
         uint8_t* row = Fill + static_cast<std::size_t>(y - FirstRow) * 4 * Width;
         const uint8_t* skip = Skip ? Skip + static_cast<std::size_t>(y - FirstRow) * Width : nullptr;
         const __m256 Y = lanes::Row<Avx>(L, y);
-        for (int32_t x = 0; x < end; x += 8) {
+        const auto entries = [&](int32_t x) {
+            return lanes::Entries<Avx>(lanes::Positions<Style, Avx>(L, lanes::Columns<Avx>(L, x), Y), L.Mirror,
+                                       kLayoutRampSize);
+        };
+        int32_t x = 0;
+        // Sixteen pixels at a time, two independent registers (their long
+        // chains of dependent steps overlap), then eight.
+        for (; x + 16 <= end; x += 16) {
+            __m256i uncovered[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+            if (skip) {
+                const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(skip + x));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(levels, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x), _mm256_setzero_si256());
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x + 32), _mm256_setzero_si256());
+                    continue;
+                }
+                uncovered[0] = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(levels), _mm256_setzero_si256());
+                uncovered[1] =
+                    _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(levels, 8)), _mm256_setzero_si256());
+            }
+            const __m256i idx0 = entries(x), idx1 = entries(x + 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x),
+                                _mm256_andnot_si256(uncovered[0], _mm256_i32gather_epi32(ramp, idx0, 4)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x + 32),
+                                _mm256_andnot_si256(uncovered[1], _mm256_i32gather_epi32(ramp, idx1, 4)));
+        }
+        for (; x < end; x += 8) {
             __m256i uncovered = _mm256_setzero_si256();  // lanes whose level is 0, written as 0
             if (skip) {
                 uint64_t levels;
@@ -73,10 +101,8 @@ void Rows(const Layout& L, const uint8_t* Ramp8, uint8_t* Fill, int32_t Width, i
                 uncovered = _mm256_cmpeq_epi32(
                     _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(skip + x))), _mm256_setzero_si256());
             }
-            const __m256i idx =
-                lanes::Entries<Avx>(lanes::Positions<Style, Avx>(L, lanes::Columns<Avx>(L, x), Y), L.Mirror, kLayoutRampSize);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x),
-                                _mm256_andnot_si256(uncovered, _mm256_i32gather_epi32(ramp, idx, 4)));
+                                _mm256_andnot_si256(uncovered, _mm256_i32gather_epi32(ramp, entries(x), 4)));
         }
     }
 }

@@ -20,7 +20,7 @@ inline constexpr float kHalfPi = 1.57079637f, kPi = 3.14159274f, kInvTwoPi = 0.1
 
 template <class V>
 inline typename V::F Select(typename V::F Mask, typename V::F IfTrue, typename V::F IfFalse) {
-    return V::Or(V::And(Mask, IfTrue), V::AndNot(Mask, IfFalse));
+    return V::Select(Mask, IfTrue, IfFalse);
 }
 
 template <class V>
