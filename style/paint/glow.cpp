@@ -39,8 +39,8 @@ void GlowLevelPaint(const uint8_t* Ramp8, bool Mirror, int32_t Opacity, LevelPai
     }
 }
 
-void GlowRowFillAndClip(uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, int32_t Width, const uint8_t* Ramp8,
-                        bool Mirror) {
+void GlowRowFillAndClip(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, uint8_t* Clip, int32_t Width,
+                        const uint8_t* Ramp8, bool Mirror) {
     const uint32_t* ramp = reinterpret_cast<const uint32_t*>(Ramp8);
     auto colour = [&](int32_t x, int32_t e) { std::memcpy(Fill + 4 * x, ramp + (Mirror ? e : 255 - e), 4); };
     const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
@@ -56,12 +56,12 @@ void GlowRowFillAndClip(uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, int
         // sixteen colours at once where any is read (no branch per pixel).
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero)) != 0xFFFF)
             for (int32_t k = 0; k < 16; ++k) colour(x + k, Levels[x + k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels + x), clip);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Clip + x), clip);
     }
     for (; x < Width; ++x) {
         const int32_t e = Levels[x];
-        Levels[x] = static_cast<uint8_t>(Div255(e * Mask[x]));
-        if (Levels[x]) colour(x, e);
+        Clip[x] = static_cast<uint8_t>(Div255(e * Mask[x]));
+        if (Clip[x]) colour(x, e);
     }
 }
 
@@ -131,23 +131,22 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     const DefaultFloatEnv floatEnv;
     const GroupForm form = RunGroupForm();
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
-    detail::Block levels(With, pixels);  // the glow's levels e, each row then its clipped level
-    detail::Block row(With, 4 * static_cast<std::size_t>(C.Width));
+    detail::Block levels(With, pixels);  // the glow's levels e
+    detail::Block row(With, 4 * static_cast<std::size_t>(C.Width)), clip(With, static_cast<std::size_t>(C.Width));
     GlowRamp ramp(With);
-    if (!levels.ok() || !row.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (!levels.ok() || !row.ok() || !clip.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
     // The inner shadow's mask at offset (0, 0): the inverted shape, choked,
     // blurred, contoured and noised, as the drop shadow of the inverted shape.
     if (VX_Status s = BuildInnerShadowMask(form, C.Mask, levels.data(), C.Width, C.Height, 90.0f, 1, S.Choke, S.Size,
                                            noise, table.data()))
         return s;
     ramp.Build(S.Paint);
-    return detail::CompositeRows(form, C, levels.data(), S.BlendMode, S.Opacity, row.data(),
-                                 [&](int32_t y, uint8_t* Fill) {
-                                     const std::size_t at = static_cast<std::size_t>(y) * C.Width;
-                                     detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, C.Width,
-                                                                ramp.Ramp8.data(), ramp.Mirror);
-                                     return Fill;
-                                 });
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, row.data(), With, [&](int32_t y, uint8_t* Fill) {
+        const std::size_t at = static_cast<std::size_t>(y) * C.Width;
+        detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, clip.data(), C.Width, ramp.Ramp8.data(),
+                                   ramp.Mirror);
+        return detail::PaintedRow{Fill, clip.data()};
+    });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

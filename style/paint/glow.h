@@ -21,10 +21,10 @@ ContourTable RangeTable(const ContourTable& T, int32_t Range);
 void GlowLevelPaint(const uint8_t* Ramp8, bool Mirror, int32_t Opacity, LevelPaint* Out);
 
 // The inner glow's fill row and clipped levels from the glow's levels e of
-// one row: Levels becomes K = Div255(e x Mask), and where K is above 0 the
-// pixel of Fill becomes ramp entry 255 - e (e mirrored); where it is 0 the
-// compositor does not read the fill and the pixel is left.
-void GlowRowFillAndClip(uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, int32_t Width, const uint8_t* Ramp8,
-                        bool Mirror);
+// one row: Clip = Div255(e x Mask), and where it is above 0 the pixel of
+// Fill becomes ramp entry 255 - e (e mirrored); where it is 0 the compositor
+// does not read the fill and the pixel may hold anything.
+void GlowRowFillAndClip(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, uint8_t* Clip, int32_t Width,
+                        const uint8_t* Ramp8, bool Mirror);
 
 }  // namespace tessary::paint::detail

@@ -34,9 +34,10 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
     detail::GradientRows rows(C, P, With);
     detail::Block buffer(With, 4 * static_cast<std::size_t>(C.Width));
     if (!rows.ok() || !buffer.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    return detail::CompositeRows(RunGroupForm(), C, C.Mask, S.BlendMode, S.Opacity, buffer.data(),
+    return detail::CompositeRows(RunGroupForm(), C, S.BlendMode, S.Opacity, buffer.data(), With,
                                  [&](int32_t y, uint8_t* Buffer) {
-                                     return rows.Row(y, C.Mask + static_cast<std::size_t>(y) * C.Width, Buffer);
+                                     const uint8_t* mask = C.Mask + static_cast<std::size_t>(y) * C.Width;
+                                     return detail::PaintedRow{rows.Row(y, mask, Buffer), mask};
                                  });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;

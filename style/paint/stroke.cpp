@@ -37,19 +37,18 @@ VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uin
                                  table);
 }
 
-void ClipLevels(uint8_t* Levels, const uint8_t* Mask, int32_t Count) {
+void ClipLevels(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Out, int32_t Count) {
     const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
     auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
     int32_t i = 0;
     for (; i + 16 <= Count; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)) == 0xFFFF) continue;  // 0 stays 0
         const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
         const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(m, zero)));
         const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(m, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Levels + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(lo, hi));
     }
-    for (; i < Count; ++i) Levels[i] = static_cast<uint8_t>(Div255(Levels[i] * Mask[i]));
+    for (; i < Count; ++i) Out[i] = static_cast<uint8_t>(Div255(Levels[i] * Mask[i]));
 }
 
 void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint, int32_t Width, int32_t Op) {
@@ -232,8 +231,9 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     const GroupForm form = RunGroupForm();
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
     const std::size_t rowBytes = 4 * static_cast<std::size_t>(C.Width);
-    detail::Block band(With, pixels), buffer(With, rowBytes);
-    if (!band.ok() || !buffer.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    const bool clip = S.Position == VX_STROKE_INSIDE;
+    detail::Block band(With, pixels), buffer(With, rowBytes), clipped(With, clip ? C.Width : 0);
+    if (!band.ok() || !buffer.ok() || (clip && !clipped.ok())) return VX_STATUS_OUT_OF_MEMORY;
     if (VX_Status s = detail::StrokeBand(form, C, S, band.data())) return s;
     // The paint a row at a time: the tile's rows repeated, the shape-burst's
     // image, or the layout's rows.
@@ -266,30 +266,32 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     // Where the band is 0 the compositor does not read the paint: a row
     // drawn for the stroke is drawn only over the span of its band.
     int32_t first = 0, end = C.Width;
-    const bool clip = S.Position == VX_STROKE_INSIDE;
-    const auto paintRow = [&](int32_t y, uint8_t* Buffer) -> const uint8_t* {
-        // The inside stroke's band clipped to the shape, row y just before it is composited.
-        if (clip)
-            detail::ClipLevels(band.data() + static_cast<std::size_t>(y) * C.Width,
-                               C.Mask + static_cast<std::size_t>(y) * C.Width, C.Width);
+    const auto fillRow = [&](int32_t y, const uint8_t* Levels, uint8_t* Buffer) -> const uint8_t* {
         if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
         if (tiledRows > 0) return tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes;
         const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
         if (!layoutRows && !tiles) return row;
-        const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
         first = 0;
         end = C.Width;
-        if (!detail::LevelSpan(levels, C.Width, &first, &end)) {
+        if (!detail::LevelSpan(Levels, C.Width, &first, &end)) {
             end = 0;
             return Buffer;
         }
-        if (layoutRows) return layoutRows->Row(y, levels, Buffer, first, end);
+        if (layoutRows) return layoutRows->Row(y, Levels, Buffer, first, end);
         detail::TileSpan(row, tileWidth, Buffer, first, end);
         return Buffer;
     };
+    const auto paintRow = [&](int32_t y, uint8_t* Buffer) {
+        const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
+        if (clip) {  // the inside stroke's band clipped to the shape
+            detail::ClipLevels(levels, C.Mask + static_cast<std::size_t>(y) * C.Width, clipped.data(), C.Width);
+            levels = clipped.data();
+        }
+        return detail::PaintedRow{fillRow(y, levels, Buffer), levels};
+    };
     const int32_t op = detail::PercentToLevel(S.Opacity);
     const bool grows = detail::StrokeGrowsAlpha(S.Position);
-    return detail::CompositeRows(form, C, band.data(), S.BlendMode, S.Opacity, buffer.data(), paintRow,
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, buffer.data(), With, paintRow,
                                  [&](int32_t y, const uint8_t* Fill) {
                                      if (!grows || end == 0) return;
                                      const int32_t from = first & ~3;  // the grouped steps keep their groups

@@ -13,12 +13,12 @@ bool StrokeGrowsAlpha(int32_t Position);
 
 // The stroke's band into Band (Width x Height) from the core's stroke mask
 // builders in the call's form; the inside band is then clipped to the shape
-// (ClipLevels) a row at a time.
+// (ClipLevels) a row at a time, into a row of its own.
 VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uint8_t* Band);
 
-// Levels[i] = Div255(Levels[i] x Mask[i]): the inside stroke's band clipped
-// to the shape (header text).
-void ClipLevels(uint8_t* Levels, const uint8_t* Mask, int32_t Count);
+// Out[i] = Div255(Levels[i] x Mask[i]): the inside stroke's band clipped to
+// the shape (header text).
+void ClipLevels(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Out, int32_t Count);
 
 // Byte 3 of every pixel of a Dest row the stroke covers, as the colour
 // stroke grows it: cov = Div255(PA x band) x Op over the alpha Dest still
