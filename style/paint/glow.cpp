@@ -9,6 +9,7 @@
 #include "fill.h"
 #include "glow.h"
 #include "planes.h"
+#include "effects/effect_calls.h"
 #include "ramp.h"
 #include "rows.h"
 #include "composite/level_behind.h"
@@ -93,7 +94,7 @@ VX_Status DrawOuterGlow(const Canvas& C, const OuterGlow& S, const Allocator* Wi
     if (VX_Status s = CheckGlowPaint(S.Paint)) return s;
     const ContourTable table = detail::RangeTable(S.Contour, S.Range);
     if (!S.Paint.UseGradient)
-        return VX_DropShadow(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, VX_BLEND_NORMAL, S.Opacity,
+        return RunDropShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, VX_BLEND_NORMAL, S.Opacity,
                              S.Paint.Blue, S.Paint.Green, S.Paint.Red, 0.0f, 0, S.Spread, S.Size, S.Noise,
                              table.data());
     const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
@@ -125,7 +126,7 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     }
     const int32_t noise = detail::ClampInt(S.Noise, 0, 100);
     if (!S.Paint.UseGradient)
-        return VX_InnerShadow(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
+        return RunInnerShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
                               S.Paint.Blue, S.Paint.Green, S.Paint.Red, 90.0f, 1, S.Choke, S.Size, noise,
                               table.data());
     const DefaultFloatEnv floatEnv;

@@ -55,6 +55,9 @@ std::size_t PlaneBytes(int64_t Count, int64_t Size);
 // bytes or pixels do not fit in 31 bits (1).
 VX_Status CheckCanvas(const Canvas& C);
 
+// The threads a canvas's passes may split over (one without a Parallel).
+inline const Parallel& Threads(const Canvas& C) { return C.Par ? *C.Par : Serial(); }
+
 // Row y of the canvas's source and destination.
 inline const uint8_t* SrcRow(const Canvas& C, int32_t y) {
     return C.Src + static_cast<std::size_t>(y) * static_cast<std::size_t>(C.Stride);

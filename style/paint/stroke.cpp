@@ -10,6 +10,7 @@
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
+#include "effects/effect_calls.h"
 #include "ramp.h"
 #include "stroke.h"
 #include "rows.h"
@@ -217,7 +218,7 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     if (S.Position < VX_STROKE_OUTSIDE || S.Position > VX_STROKE_CENTER) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType < kFillColor || S.FillType > kFillPattern) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType == kFillColor)
-        return VX_Stroke(C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, S.Blue, S.Green,
+        return RunStroke(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, S.Blue, S.Green,
                          S.Red, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise, S.Contour.data());
     int32_t tileWidth = C.Width, tileHeight = C.Height;
     if (S.FillType == kFillGradient) {
