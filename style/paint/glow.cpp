@@ -133,20 +133,19 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     const GroupForm form = RunGroupForm();
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
     detail::Block levels(With, pixels);  // the glow's levels e
-    detail::Block row(With, 4 * static_cast<std::size_t>(C.Width)), clip(With, static_cast<std::size_t>(C.Width));
     GlowRamp ramp(With);
-    if (!levels.ok() || !row.ok() || !clip.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (!levels.ok() || !ramp.ok()) return VX_STATUS_OUT_OF_MEMORY;
     // The inner shadow's mask at offset (0, 0): the inverted shape, choked,
     // blurred, contoured and noised, as the drop shadow of the inverted shape.
     if (VX_Status s = BuildInnerShadowMask(form, C.Mask, levels.data(), C.Width, C.Height, 90.0f, 1, S.Choke, S.Size,
                                            noise, table.data()))
         return s;
     ramp.Build(S.Paint);
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, row.data(), With, [&](int32_t y, uint8_t* Fill) {
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, [&](int32_t y, uint8_t* Fill, uint8_t* Clip) {
         const std::size_t at = static_cast<std::size_t>(y) * C.Width;
-        detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, clip.data(), C.Width, ramp.Ramp8.data(),
+        detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, Clip, C.Width, ramp.Ramp8.data(),
                                    ramp.Mirror);
-        return detail::PaintedRow{Fill, clip.data()};
+        return detail::PaintedRow{Fill, Clip};
     });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;

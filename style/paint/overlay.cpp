@@ -33,10 +33,9 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
                                    P.Stops.Preset);
     const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
     detail::GradientRows rows(C, P, With);
-    detail::Block buffer(With, 4 * static_cast<std::size_t>(C.Width));
-    if (!rows.ok() || !buffer.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    return detail::CompositeRows(RunGroupForm(), C, S.BlendMode, S.Opacity, buffer.data(), With,
-                                 [&](int32_t y, uint8_t* Buffer) {
+    if (!rows.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    return detail::CompositeRows(RunGroupForm(), C, S.BlendMode, S.Opacity, With,
+                                 [&](int32_t y, uint8_t* Buffer, uint8_t*) {
                                      const uint8_t* mask = C.Mask + static_cast<std::size_t>(y) * C.Width;
                                      return detail::PaintedRow{rows.Row(y, mask, Buffer), mask};
                                  });

@@ -37,6 +37,12 @@ VX_Status RowCompositor::Begin(const Canvas& C, int32_t BlendMode, int32_t Opaci
     return VX_STATUS_OK;
 }
 
+void RowCompositor::FinishRows() const {
+#if TESSARY_HAVE_SSE2
+    if (pass_.StreamDest) _mm_sfence();
+#endif
+}
+
 void RowCompositor::PaintRow(int32_t y, const uint8_t* Fill, const uint8_t* Levels) const {
     const uint8_t* src = SrcRow(canvas_, y);
     uint8_t* dest = DestRow(canvas_, y);

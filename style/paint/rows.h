@@ -13,6 +13,9 @@
 
 namespace tessary::paint::detail {
 
+// Rows a thread takes at a time.
+inline constexpr int64_t kRowBand = 16;
+
 // The fill-image compositor's per-call state (its blend table, the grouped
 // results of opaque groups, whether Dest is streamed) with the rows taken
 // one by one, each with its own fill and level rows.
@@ -26,7 +29,11 @@ public:
     // the canvas is checked already. Opacity is clamped to 0..100.
     VX_Status Begin(const Canvas& C, int32_t BlendMode, int32_t Opacity);
     // Row y of the canvas: Fill and Levels hold its Width pixels and levels.
+    // Rows may be painted on several threads at once.
     void PaintRow(int32_t y, const uint8_t* Fill, const uint8_t* Levels) const;
+    // Orders the running thread's streamed stores before it hands its rows
+    // back (each thread ends its band with it).
+    void FinishRows() const;
 
 private:
     GroupForm form_;
@@ -35,32 +42,47 @@ private:
     Canvas canvas_;
 };
 
-// The fill and level rows of one canvas row.
+// The fill and level rows of one canvas row, and the span First .. End - 1
+// of pixels the paint was drawn for (End -1: the whole row; 0: none).
 struct PaintedRow {
     const uint8_t* Fill;
     const uint8_t* Levels;
+    int32_t First = 0, End = -1;
 };
 
-// Begin, then for each row y: Row(y, Buffer) gives the row's fill (drawn
-// into Buffer, 4 x Width bytes, or found elsewhere) and levels, the row is
-// composited, and After(y, Fill) runs. Only the rows write Dest.
+// Begin, then every row y, split over the canvas's threads in bands of rows:
+// Row(y, Buffer, LevelRow) gives the row's fill (drawn into Buffer, 4 x
+// Width bytes, or found elsewhere) and levels (drawn into LevelRow, Width
+// bytes, or found elsewhere), the row is composited, and After(y, Row) runs.
+// Buffer and LevelRow are the running thread's own. Only the rows write
+// Dest; 2 when the rows' scratch could not be had.
 template <typename MakeRow, typename AfterRow>
-VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, uint8_t* Buffer,
-                        const Allocator* With, MakeRow&& Row, AfterRow&& After) {
+VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,
+                        MakeRow&& Row, AfterRow&& After) {
+    const Parallel& par = Threads(C);
+    const std::size_t rowBytes = (5 * static_cast<std::size_t>(C.Width) + 63) & ~std::size_t{63};
+    const int32_t slots = par.Threads() < 1 ? 1 : par.Threads();
+    Block scratch(With, PlaneBytes(slots, static_cast<int64_t>(rowBytes)));
+    if (!scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
     RowCompositor compositor(Form, With);
     if (VX_Status s = compositor.Begin(C, BlendMode, Opacity)) return s;
-    for (int32_t y = 0; y < C.Height; ++y) {
-        const PaintedRow row = Row(y, Buffer);
-        compositor.PaintRow(y, row.Fill, row.Levels);
-        After(y, row.Fill);
-    }
+    par.ForRanges(C.Height, kRowBand, [&](int64_t Begin, int64_t End, int32_t Slot) {
+        uint8_t* buffer = scratch.data() + static_cast<std::size_t>(Slot) * rowBytes;
+        uint8_t* levelRow = buffer + 4 * static_cast<std::size_t>(C.Width);
+        for (int32_t y = static_cast<int32_t>(Begin); y < End; ++y) {
+            const PaintedRow row = Row(y, buffer, levelRow);
+            compositor.PaintRow(y, row.Fill, row.Levels);
+            After(y, row);
+        }
+        compositor.FinishRows();
+    });
     return VX_STATUS_OK;
 }
 
 template <typename MakeRow>
-VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, uint8_t* Buffer,
-                        const Allocator* With, MakeRow&& Row) {
-    return CompositeRows(Form, C, BlendMode, Opacity, Buffer, With, Row, [](int32_t, const uint8_t*) {});
+VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,
+                        MakeRow&& Row) {
+    return CompositeRows(Form, C, BlendMode, Opacity, With, Row, [](int32_t, const PaintedRow&) {});
 }
 
 }  // namespace tessary::paint::detail

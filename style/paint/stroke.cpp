@@ -233,8 +233,8 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
     const std::size_t rowBytes = 4 * static_cast<std::size_t>(C.Width);
     const bool clip = S.Position == VX_STROKE_INSIDE;
-    detail::Block band(With, pixels), buffer(With, rowBytes), clipped(With, clip ? C.Width : 0);
-    if (!band.ok() || !buffer.ok() || (clip && !clipped.ok())) return VX_STATUS_OUT_OF_MEMORY;
+    detail::Block band(With, pixels);
+    if (!band.ok()) return VX_STATUS_OUT_OF_MEMORY;
     if (VX_Status s = detail::StrokeBand(form, C, S, band.data())) return s;
     // The paint a row at a time: the tile's rows repeated, the shape-burst's
     // image, or the layout's rows.
@@ -266,40 +266,40 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
                        tiled.data() + static_cast<std::size_t>(j) * rowBytes, C.Width);
     // Where the band is 0 the compositor does not read the paint: a row
     // drawn for the stroke is drawn only over the span of its band.
-    int32_t first = 0, end = C.Width;
-    const auto fillRow = [&](int32_t y, const uint8_t* Levels, uint8_t* Buffer) -> const uint8_t* {
-        if (burst) return burstFill.data() + static_cast<std::size_t>(y) * rowBytes;
-        if (tiledRows > 0) return tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes;
-        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
-        if (!layoutRows && !tiles) return row;
-        first = 0;
-        end = C.Width;
-        if (!detail::LevelSpan(Levels, C.Width, &first, &end)) {
-            end = 0;
-            return Buffer;
-        }
-        if (layoutRows) return layoutRows->Row(y, Levels, Buffer, first, end);
-        detail::TileSpan(row, tileWidth, Buffer, first, end);
-        return Buffer;
-    };
-    const auto paintRow = [&](int32_t y, uint8_t* Buffer) {
+    const auto paintRow = [&](int32_t y, uint8_t* Buffer, uint8_t* Clipped) {
         const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
         if (clip) {  // the inside stroke's band clipped to the shape
-            detail::ClipLevels(levels, C.Mask + static_cast<std::size_t>(y) * C.Width, clipped.data(), C.Width);
-            levels = clipped.data();
+            detail::ClipLevels(levels, C.Mask + static_cast<std::size_t>(y) * C.Width, Clipped, C.Width);
+            levels = Clipped;
         }
-        return detail::PaintedRow{fillRow(y, levels, Buffer), levels};
+        if (burst) return detail::PaintedRow{burstFill.data() + static_cast<std::size_t>(y) * rowBytes, levels};
+        if (tiledRows > 0)
+            return detail::PaintedRow{tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes, levels};
+        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
+        if (!layoutRows && !tiles) return detail::PaintedRow{row, levels};
+        detail::PaintedRow out{Buffer, levels};
+        if (!detail::LevelSpan(levels, C.Width, &out.First, &out.End)) {
+            out.End = 0;
+            return out;
+        }
+        if (layoutRows)
+            out.Fill = layoutRows->Row(y, levels, Buffer, out.First, out.End);
+        else
+            detail::TileSpan(row, tileWidth, Buffer, out.First, out.End);
+        return out;
     };
     const int32_t op = detail::PercentToLevel(S.Opacity);
-    const bool grows = detail::StrokeGrowsAlpha(S.Position);
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, buffer.data(), With, paintRow,
-                                 [&](int32_t y, const uint8_t* Fill) {
-                                     if (!grows || end == 0) return;
-                                     const int32_t from = first & ~3;  // the grouped steps keep their groups
+    if (!detail::StrokeGrowsAlpha(S.Position))
+        return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, paintRow);
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, paintRow,
+                                 [&](int32_t y, const detail::PaintedRow& Row) {
+                                     const int32_t end = Row.End < 0 ? C.Width : Row.End;
+                                     if (end == 0) return;
+                                     const int32_t from = Row.First & ~3;
                                      detail::GrowStrokeAlphaRow(
                                          detail::DestRow(C, y) + 4 * from,
                                          band.data() + static_cast<std::size_t>(y) * C.Width + from,
-                                         Fill + 4 * from, end - from, op);
+                                         Row.Fill + 4 * from, end - from, op);
                                  });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
