@@ -141,7 +141,7 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
                                            noise, table.data()))
         return s;
     ramp.Build(S.Paint);
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, [&](int32_t y, uint8_t* Fill, uint8_t* Clip) {
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, [&](int32_t y, uint8_t* Fill, uint8_t* Clip, uint8_t*) {
         const std::size_t at = static_cast<std::size_t>(y) * C.Width;
         detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, Clip, C.Width, ramp.Ramp8.data(),
                                    ramp.Mirror);

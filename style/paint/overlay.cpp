@@ -35,7 +35,7 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
     detail::GradientRows rows(C, P, With);
     if (!rows.ok()) return VX_STATUS_OUT_OF_MEMORY;
     return detail::CompositeRows(RunGroupForm(), C, S.BlendMode, S.Opacity, With,
-                                 [&](int32_t y, uint8_t* Buffer, uint8_t*) {
+                                 [&](int32_t y, uint8_t* Buffer, uint8_t*, uint8_t*) {
                                      const uint8_t* mask = C.Mask + static_cast<std::size_t>(y) * C.Width;
                                      return detail::PaintedRow{rows.Row(y, mask, Buffer), mask};
                                  });

@@ -51,16 +51,17 @@ struct PaintedRow {
 };
 
 // Begin, then every row y, split over the canvas's threads in bands of rows:
-// Row(y, Buffer, LevelRow) gives the row's fill (drawn into Buffer, 4 x
-// Width bytes, or found elsewhere) and levels (drawn into LevelRow, Width
-// bytes, or found elsewhere), the row is composited, and After(y, Row) runs.
-// Buffer and LevelRow are the running thread's own. Only the rows write
-// Dest; 2 when the rows' scratch could not be had.
+// Row(y, Buffer, LevelRow, Extra) gives the row's fill (drawn into Buffer, 4
+// x Width bytes, or found elsewhere) and levels (drawn into LevelRow, Width
+// bytes, or found elsewhere), the row is composited, and After(y, Row)
+// runs. Buffer, LevelRow and Extra (ExtraBytes of scratch) are the running
+// thread's own. Only the rows write Dest; 2 when the rows' scratch could not
+// be had.
 template <typename MakeRow, typename AfterRow>
 VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,
-                        MakeRow&& Row, AfterRow&& After) {
+                        std::size_t ExtraBytes, MakeRow&& Row, AfterRow&& After) {
     const Parallel& par = Threads(C);
-    const std::size_t rowBytes = (5 * static_cast<std::size_t>(C.Width) + 63) & ~std::size_t{63};
+    const std::size_t rowBytes = (5 * static_cast<std::size_t>(C.Width) + ExtraBytes + 63) & ~std::size_t{63};
     const int32_t slots = par.Threads() < 1 ? 1 : par.Threads();
     Block scratch(With, PlaneBytes(slots, static_cast<int64_t>(rowBytes)));
     if (!scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
@@ -69,8 +70,9 @@ VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int3
     par.ForRanges(C.Height, kRowBand, [&](int64_t Begin, int64_t End, int32_t Slot) {
         uint8_t* buffer = scratch.data() + static_cast<std::size_t>(Slot) * rowBytes;
         uint8_t* levelRow = buffer + 4 * static_cast<std::size_t>(C.Width);
+        uint8_t* extra = levelRow + static_cast<std::size_t>(C.Width);
         for (int32_t y = static_cast<int32_t>(Begin); y < End; ++y) {
-            const PaintedRow row = Row(y, buffer, levelRow);
+            const PaintedRow row = Row(y, buffer, levelRow, extra);
             compositor.PaintRow(y, row.Fill, row.Levels);
             After(y, row);
         }
@@ -82,7 +84,7 @@ VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int3
 template <typename MakeRow>
 VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,
                         MakeRow&& Row) {
-    return CompositeRows(Form, C, BlendMode, Opacity, With, Row, [](int32_t, const PaintedRow&) {});
+    return CompositeRows(Form, C, BlendMode, Opacity, With, 0, Row, [](int32_t, const PaintedRow&) {});
 }
 
 }  // namespace tessary::paint::detail

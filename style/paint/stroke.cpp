@@ -97,54 +97,67 @@ void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint
         if (Band[x]) grow(Dest + 4 * x, Paint[4 * x + 3], Band[x]);
 }
 
-VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* Band, uint8_t* Fill,
-                         const Allocator* With) {
-    const GradientPaint& P = S.Gradient;
-    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
-    Block scratch(With, DistanceScratchBytes(C.Width, C.Height));
-    if (!ramp16.ok() || !ramp8.ok() || !scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    bool mirror = false;
-    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
-    std::memset(Fill, 0, 4 * static_cast<std::size_t>(C.Width) * C.Height);
+ShapeBurstRows::ShapeBurstRows(const Canvas& C, const FilledStroke& S, const Allocator* With)
+    : ramp16_(With, 4 * sizeof(uint16_t) * kLayoutRampSize),
+      ramp8_(With, 4 * kLayoutRampSize),
+      // One plane of column distances per side the stroke measures: outside, then inside.
+      columns_(With, (S.Position == VX_STROKE_CENTER ? 2 : 1) * static_cast<std::size_t>(C.Width) * C.Height),
+      mask_(C.Mask),
+      width_(C.Width),
+      height_(C.Height),
+      position_(S.Position),
+      dither_(S.Gradient.Dither) {
+    if (!ok()) return;
+    PaintRamp(S.Gradient.Stops, S.Gradient.Reverse, kLayoutRampSize, ramp16_.as<uint16_t>(), ramp8_.data(), &mirror_);
     const int32_t size = ClampInt(S.Size, 1, 250);
-    float k = 1.0f / static_cast<float>(size), c = 0.0f;  // t = s k + c
-    if (S.Position == VX_STROKE_INSIDE) c = 1.0f;
+    k_ = 1.0f / static_cast<float>(size);  // t = s k + c
+    c_ = 0.0f;
+    if (S.Position == VX_STROKE_INSIDE) c_ = 1.0f;
     if (S.Position == VX_STROKE_CENTER) {
-        k = static_cast<float>(0.5 / size);
-        c = 0.5f;
+        k_ = static_cast<float>(0.5 / size);
+        c_ = 0.5f;
     }
     // Beyond Size + 0.5 from the edge every position is limited to 0 or 1.
-    const int32_t cap = size + 1;
-    uint16_t* r16 = ramp16.as<uint16_t>();
+    cap_ = size + 1;
+    for (bool inside : {false, true})
+        if (Measures(inside)) ColumnDistances(C.Mask, C.Width, C.Height, inside, cap_, Columns(inside));
+}
+
+bool ShapeBurstRows::Measures(bool Inside) const {
+    return Inside ? position_ != VX_STROKE_OUTSIDE : position_ != VX_STROKE_INSIDE;
+}
+
+uint8_t* ShapeBurstRows::Columns(bool Inside) const {
+    const bool second = Inside && position_ == VX_STROKE_CENTER;
+    return columns_.data() + (second ? static_cast<std::size_t>(width_) * height_ : 0);
+}
+
+void ShapeBurstRows::Row(int32_t y, const uint8_t* Levels, uint8_t* Fill, void* Scratch) const {
+    const uint16_t* r16 = ramp16_.as<uint16_t>();
+    const uint8_t* mask = mask_ + static_cast<std::size_t>(y) * width_;
     for (bool inside : {false, true}) {
-        if (inside ? S.Position == VX_STROKE_OUTSIDE : S.Position == VX_STROKE_INSIDE) {
+        if (!Measures(inside)) {
             // The shape's side of an outside stroke lies below 0, the other
             // side of an inside stroke above 1, at every distance.
-            const int32_t e = EntryOf(inside ? -1.0f : 2.0f, mirror, kLayoutRampSize);
-            for (int32_t y = 0; y < C.Height; ++y)
-                for (int32_t x = 0; x < C.Width; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * C.Width + x;
-                    if (x + 16 <= C.Width &&
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i)),
-                                                         _mm_setzero_si128())) == 0xFFFF) {
-                        x += 15;  // sixteen pixels off the band
-                        continue;
-                    }
-                    if (Band[i] && (C.Mask[i] >= 128) == inside)
-                        EntryColor(r16, ramp8.data(), P.Dither, e, x, y, Fill + 4 * i);
+            const int32_t e = EntryOf(inside ? -1.0f : 2.0f, mirror_, kLayoutRampSize);
+            for (int32_t x = 0; x < width_; ++x) {
+                if (x + 16 <= width_ &&
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + x)),
+                                                     _mm_setzero_si128())) == 0xFFFF) {
+                    x += 15;  // sixteen pixels off the band
+                    continue;
                 }
+                if (Levels[x] && (mask[x] >= 128) == inside) EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
+            }
             continue;
         }
-        ForEachDistance(C.Mask, Band, C.Width, C.Height, inside, cap, scratch.data(),
-                        [&](int32_t x, int32_t y, int64_t d2) {
-                            const float d = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(d2))));
-                            const float s = inside ? 0.5f - d : d - 0.5f;
-                            const int32_t e = EntryOf(s * k + c, mirror, kLayoutRampSize);
-                            EntryColor(r16, ramp8.data(), P.Dither, e, x, y,
-                                       Fill + 4 * (static_cast<std::size_t>(y) * C.Width + x));
-                        });
+        RowDistances(mask_, Levels, Columns(inside), width_, y, inside, cap_, Scratch, [&](int32_t x, int64_t d2) {
+            const float d = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(d2))));
+            const float s = inside ? 0.5f - d : d - 0.5f;
+            const int32_t e = EntryOf(s * k_ + c_, mirror_, kLayoutRampSize);
+            EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
+        });
     }
-    return VX_STATUS_OK;
 }
 
 VX_Status PatternTile(const PatternPaint& P, int32_t TileWidth, int32_t TileHeight, uint8_t* Tile,
@@ -240,14 +253,14 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     // image, or the layout's rows.
     const bool burst = S.FillType == kFillGradient && S.Gradient.Style == kStyleShapeBurst;
     detail::Block tile(With, S.FillType == kFillPattern ? 4 * static_cast<std::size_t>(tileWidth) * tileHeight : 0);
-    detail::Block burstFill(With, burst ? detail::PlaneBytes(static_cast<int64_t>(pixels), 4) : 0);
+    std::optional<detail::ShapeBurstRows> burstRows;
     std::optional<detail::GradientRows> layoutRows;
     if (S.FillType == kFillPattern) {
         if (!tile.ok()) return VX_STATUS_OUT_OF_MEMORY;
         if (VX_Status s = detail::PatternTile(S.Pattern, tileWidth, tileHeight, tile.data(), With)) return s;
     } else if (burst) {
-        if (!burstFill.ok()) return VX_STATUS_OUT_OF_MEMORY;
-        if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), burstFill.data(), With)) return s;
+        burstRows.emplace(C, S, With);
+        if (!burstRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     } else {
         layoutRows.emplace(C, S.Gradient, With);
         if (!layoutRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
@@ -266,13 +279,16 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
                        tiled.data() + static_cast<std::size_t>(j) * rowBytes, C.Width);
     // Where the band is 0 the compositor does not read the paint: a row
     // drawn for the stroke is drawn only over the span of its band.
-    const auto paintRow = [&](int32_t y, uint8_t* Buffer, uint8_t* Clipped) {
+    const auto paintRow = [&](int32_t y, uint8_t* Buffer, uint8_t* Clipped, uint8_t* Scratch) {
         const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
         if (clip) {  // the inside stroke's band clipped to the shape
             detail::ClipLevels(levels, C.Mask + static_cast<std::size_t>(y) * C.Width, Clipped, C.Width);
             levels = Clipped;
         }
-        if (burst) return detail::PaintedRow{burstFill.data() + static_cast<std::size_t>(y) * rowBytes, levels};
+        if (burst) {
+            burstRows->Row(y, levels, Buffer, Scratch);
+            return detail::PaintedRow{Buffer, levels};
+        }
         if (tiledRows > 0)
             return detail::PaintedRow{tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes, levels};
         const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
@@ -289,9 +305,11 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         return out;
     };
     const int32_t op = detail::PercentToLevel(S.Opacity);
+    const std::size_t scratchBytes = burst ? detail::DistanceRowBytes(C.Width) : 0;
     if (!detail::StrokeGrowsAlpha(S.Position))
-        return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, paintRow);
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, paintRow,
+        return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, scratchBytes, paintRow,
+                                     [](int32_t, const detail::PaintedRow&) {});
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, scratchBytes, paintRow,
                                  [&](int32_t y, const detail::PaintedRow& Row) {
                                      const int32_t end = Row.End < 0 ? C.Width : Row.End;
                                      if (end == 0) return;
