@@ -27,7 +27,8 @@ void ColumnDistances(const uint8_t* Mask, int32_t Width, int32_t Height, bool In
         const uint8_t* up = row - w;
         const uint8_t* mask = Mask + static_cast<std::size_t>(y) * w;
         for (x = 0; x + 16 <= w; x += 16)
-            store(row + x, _mm_andnot_si128(features(mask + x), _mm_min_epu8(_mm_adds_epu8(load(up + x), one), farLanes)));
+            store(row + x,
+                  _mm_andnot_si128(features(mask + x), _mm_min_epu8(_mm_adds_epu8(load(up + x), one), farLanes)));
         for (; x < w; ++x) {
             const uint8_t next = static_cast<uint8_t>(up[x] + 1 < far ? up[x] + 1 : far);
             row[x] = feature(mask[x]) ? 0 : next;

@@ -94,7 +94,8 @@ VX_Status DrawOuterGlow(const Canvas& C, const OuterGlow& S, const Allocator* Wi
     if (VX_Status s = CheckGlowPaint(S.Paint)) return s;
     const ContourTable table = detail::RangeTable(S.Contour, S.Range);
     if (!S.Paint.UseGradient)
-        return RunDropShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, VX_BLEND_NORMAL, S.Opacity,
+        return RunDropShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                             VX_BLEND_NORMAL, S.Opacity,
                              S.Paint.Blue, S.Paint.Green, S.Paint.Red, 0.0f, 0, S.Spread, S.Size, S.Noise,
                              table.data());
     const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
@@ -126,7 +127,8 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
     }
     const int32_t noise = detail::ClampInt(S.Noise, 0, 100);
     if (!S.Paint.UseGradient)
-        return RunInnerShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
+        return RunInnerShadow(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                              S.BlendMode, S.Opacity,
                               S.Paint.Blue, S.Paint.Green, S.Paint.Red, 90.0f, 1, S.Choke, S.Size, noise,
                               table.data());
     const DefaultFloatEnv floatEnv;
@@ -141,12 +143,13 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
                                            noise, table.data()))
         return s;
     ramp.Build(S.Paint);
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, [&](int32_t y, uint8_t* Fill, uint8_t* Clip, uint8_t*) {
+    const auto row = [&](int32_t y, uint8_t* Fill, uint8_t* Clip, uint8_t*) {
         const std::size_t at = static_cast<std::size_t>(y) * C.Width;
         detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, Clip, C.Width, ramp.Ramp8.data(),
                                    ramp.Mirror);
         return detail::PaintedRow{Fill, Clip};
-    });
+    };
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, row);
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -28,7 +28,8 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
     if (VX_Status s = detail::CheckPaint(S.Paint, false)) return s;
     const GradientPaint& P = S.Paint;
     if (LibraryDraws(C, P))
-        return RunFillWithGradient(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity,
+        return RunFillWithGradient(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                                   S.BlendMode, S.Opacity,
                                    static_cast<float>(P.Angle), P.Scale, P.Reverse ? 1 : 0, 0, 0, P.Style,
                                    P.Stops.Preset);
     const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do

@@ -48,7 +48,8 @@ void RowCompositor::PaintRow(int32_t y, const uint8_t* Fill, const uint8_t* Leve
     uint8_t* dest = DestRow(canvas_, y);
     const int32_t width = canvas_.Width, groupEnd = GroupedEnd(width, kPixelGroup);
     FillImageGroups(form_, pass_, src, Fill, dest, Levels, groupEnd);
-    for (int32_t x = groupEnd; x < width; ++x) FillImagePixel(pass_, src + 4 * x, Fill + 4 * x, dest + 4 * x, Levels[x]);
+    for (int32_t x = groupEnd; x < width; ++x)
+        FillImagePixel(pass_, src + 4 * x, Fill + 4 * x, dest + 4 * x, Levels[x]);
 }
 
 }  // namespace tessary::paint::detail

@@ -147,7 +147,8 @@ void ShapeBurstRows::Row(int32_t y, const uint8_t* Levels, uint8_t* Fill, void* 
                     x += 15;  // sixteen pixels off the band
                     continue;
                 }
-                if (Levels[x] && (mask[x] >= 128) == inside) EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
+                if (Levels[x] && (mask[x] >= 128) == inside)
+                    EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
             }
             continue;
         }
@@ -231,7 +232,8 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     if (S.Position < VX_STROKE_OUTSIDE || S.Position > VX_STROKE_CENTER) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType < kFillColor || S.FillType > kFillPattern) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType == kFillColor)
-        return RunStroke(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode, S.Opacity, S.Blue, S.Green,
+        return RunStroke(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                         S.BlendMode, S.Opacity, S.Blue, S.Green,
                          S.Red, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise, S.Contour.data());
     int32_t tileWidth = C.Width, tileHeight = C.Height;
     if (S.FillType == kFillGradient) {
