@@ -16,8 +16,9 @@ namespace tessary::paint::detail {
 // Height bytes.
 void ColumnDistances(const uint8_t* Mask, int32_t Width, int32_t Height, bool Inside, int32_t Cap, uint8_t* G);
 
-// Scratch one row pass needs on a canvas Width pixels wide.
-std::size_t DistanceRowBytes(int32_t Width);
+// Scratch one row pass needs on a canvas Width pixels wide (in 64 bits: it
+// is many times the width).
+int64_t DistanceRowBytes(int32_t Width);
 
 // For every pixel x of row y with WantRow[x] != 0 whose side is Inside,
 // calls Visit(x, d2) with the squared distance to the nearest feature

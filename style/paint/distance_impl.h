@@ -11,9 +11,9 @@
 
 namespace tessary::paint::detail {
 
-inline std::size_t DistanceRowBytes(int32_t Width) {
-    const std::size_t w = static_cast<std::size_t>(Width);
-    return (2 * (w + 1) + w) * sizeof(int64_t) + w * sizeof(int32_t);
+inline int64_t DistanceRowBytes(int32_t Width) {
+    const int64_t w = Width;
+    return (2 * (w + 1) + w) * static_cast<int64_t>(sizeof(int64_t)) + w * static_cast<int64_t>(sizeof(int32_t));
 }
 
 template <typename VisitFn>

@@ -59,16 +59,17 @@ struct PaintedRow {
 // be had.
 template <typename MakeRow, typename AfterRow>
 VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,
-                        std::size_t ExtraBytes, MakeRow&& Row, AfterRow&& After) {
+                        int64_t ExtraBytes, MakeRow&& Row, AfterRow&& After) {
     const Parallel& par = Threads(C);
-    const std::size_t rowBytes = (5 * static_cast<std::size_t>(C.Width) + ExtraBytes + 63) & ~std::size_t{63};
+    // In 64 bits: on a 32-bit build a wide canvas's rows could wrap the sum.
+    const int64_t slotBytes = (5 * static_cast<int64_t>(C.Width) + ExtraBytes + 63) & ~int64_t{63};
     const int32_t slots = par.Threads() < 1 ? 1 : par.Threads();
-    Block scratch(With, PlaneBytes(slots, static_cast<int64_t>(rowBytes)));
+    Block scratch(With, PlaneBytes(slots, slotBytes));  // 0 bytes (so 2) beyond 31 bits
     if (!scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
     RowCompositor compositor(Form, With);
     if (VX_Status s = compositor.Begin(C, BlendMode, Opacity)) return s;
     par.ForRanges(C.Height, kRowBand, [&](int64_t Begin, int64_t End, int32_t Slot) {
-        uint8_t* buffer = scratch.data() + static_cast<std::size_t>(Slot) * rowBytes;
+        uint8_t* buffer = scratch.data() + static_cast<std::size_t>(Slot) * static_cast<std::size_t>(slotBytes);
         uint8_t* levelRow = buffer + 4 * static_cast<std::size_t>(C.Width);
         uint8_t* extra = levelRow + static_cast<std::size_t>(C.Width);
         for (int32_t y = static_cast<int32_t>(Begin); y < End; ++y) {

@@ -271,7 +271,7 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     // canvas once each, when they fit in a few megabytes.
     const bool tiles = S.FillType == kFillPattern && tileWidth < C.Width;
     const int32_t tiledRows = tiles && tileHeight <= C.Height / 2 &&
-                                      static_cast<std::size_t>(tileHeight) * rowBytes <= (std::size_t{4} << 20)
+                                      static_cast<int64_t>(tileHeight) * C.Width <= (int64_t{1} << 20)
                                   ? tileHeight
                                   : 0;
     detail::Block tiled(With, static_cast<std::size_t>(tiledRows) * rowBytes);
@@ -307,7 +307,7 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         return out;
     };
     const int32_t op = detail::PercentToLevel(S.Opacity);
-    const std::size_t scratchBytes = burst ? detail::DistanceRowBytes(C.Width) : 0;
+    const int64_t scratchBytes = burst ? detail::DistanceRowBytes(C.Width) : 0;
     if (!detail::StrokeGrowsAlpha(S.Position))
         return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, scratchBytes, paintRow,
                                      [](int32_t, const detail::PaintedRow&) {});
