@@ -195,6 +195,35 @@ TEST(OuterGlow, BehindArithmeticOnEveryLevel) {
     }
 }
 
+// The level-coloured compositor's refusals, in order, each leaving Dest.
+TEST(OuterGlow, LevelCompositorRefusalsLeaveDest) {
+    const int W = 9, H = 3;
+    const Bytes src(4 * W * H, 40), levels(W * H, 200);
+    LevelPaint paint{};
+    Bytes dest(src.size(), 0x11);
+    const Bytes before = dest;
+    struct Refusal {
+        const uint8_t *S, *L;
+        uint8_t* D;
+        int W, H, Stride;
+        const LevelPaint* P;
+        VX_Status Want;
+    };
+    const Refusal refusals[] = {
+        {nullptr, levels.data(), dest.data(), W, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},
+        {src.data(), nullptr, dest.data(), 0, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},  // null before sizes
+        {src.data(), levels.data(), nullptr, W, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},
+        {src.data(), levels.data(), dest.data(), 0, H, 4 * W, nullptr, VX_STATUS_NULL_REFERENCE},
+        {src.data(), levels.data(), dest.data(), 0, H, 4 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+        {src.data(), levels.data(), dest.data(), W, 0, 4 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+        {src.data(), levels.data(), dest.data(), W, H, 3 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(CompositeBehindLevels(RunGroupForm(), r.S, r.D, r.L, r.W, r.H, r.Stride, r.P), r.Want);
+        EXPECT_EQ(dest, before);
+    }
+}
+
 TEST(InnerGlow, OneColourGradientIsTheColourGlow) {
     for (const Case& k : kCases)
         for (int source : {kSourceEdge, kSourceCenter})
