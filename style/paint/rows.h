@@ -62,7 +62,9 @@ VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int3
                         int64_t ExtraBytes, MakeRow&& Row, AfterRow&& After) {
     const Parallel& par = Threads(C);
     // In 64 bits: on a 32-bit build a wide canvas's rows could wrap the sum.
-    const int64_t slotBytes = (5 * static_cast<int64_t>(C.Width) + ExtraBytes + 63) & ~int64_t{63};
+    // The extra scratch starts on a 64-byte boundary (it holds 64-bit values).
+    const int64_t rowsBytes = (5 * static_cast<int64_t>(C.Width) + 63) & ~int64_t{63};
+    const int64_t slotBytes = (rowsBytes + ExtraBytes + 63) & ~int64_t{63};
     const int32_t slots = par.Threads() < 1 ? 1 : par.Threads();
     Block scratch(With, PlaneBytes(slots, slotBytes));  // 0 bytes (so 2) beyond 31 bits
     if (!scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
@@ -71,7 +73,7 @@ VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int3
     par.ForRanges(C.Height, kRowBand, [&](int64_t Begin, int64_t End, int32_t Slot) {
         uint8_t* buffer = scratch.data() + static_cast<std::size_t>(Slot) * static_cast<std::size_t>(slotBytes);
         uint8_t* levelRow = buffer + 4 * static_cast<std::size_t>(C.Width);
-        uint8_t* extra = levelRow + static_cast<std::size_t>(C.Width);
+        uint8_t* extra = buffer + static_cast<std::size_t>(rowsBytes);
         for (int32_t y = static_cast<int32_t>(Begin); y < End; ++y) {
             const PaintedRow row = Row(y, buffer, levelRow, extra);
             compositor.PaintRow(y, row.Fill, row.Levels);
