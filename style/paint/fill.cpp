@@ -37,17 +37,6 @@ FillSize GradientFillSize(const Canvas& C, const GradientPaint& P) {
     return size;
 }
 
-VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const FillSize& Size, uint8_t* Fill,
-                             const uint8_t* Skip, const Allocator* With) {
-    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
-    if (!ramp16.ok() || !ramp8.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    bool mirror = false;
-    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
-    RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, Size.Width,
-                 Size.Height, Size.Whole ? Skip : nullptr);
-    return VX_STATUS_OK;
-}
-
 GradientRows::GradientRows(const Canvas& C, const GradientPaint& P, const Allocator* With)
     : ramp16_(With, 4 * sizeof(uint16_t) * kLayoutRampSize),
       ramp8_(With, 4 * kLayoutRampSize),

@@ -26,16 +26,11 @@ struct FillSize {
 };
 FillSize GradientFillSize(const Canvas& C, const GradientPaint& P);
 
-// The layout's fill image (not shape-burst) of that size, rows 4 x Width
-// bytes; of the canvas's size, pixels whose Skip level is 0 written as 0
-// (RenderLayout). 2 when the ramp's scratch cannot be had.
-VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const FillSize& Size, uint8_t* Fill,
-                             const uint8_t* Skip, const Allocator* With);
-
 // The layout's fill image (not shape-burst) a row at a time: row y of the
-// image RenderGradientFill draws of GradientFillSize (the strip of an axis
-// layout repeated from the top-left), pixels whose Skip level is 0 left to
-// hold anything (the compositor does not read them).
+// RenderLayout image of the canvas's size, or of the GradientFillSize strip
+// of an axis layout repeated from the top-left (the same bytes), pixels
+// whose Skip level is 0 left to hold anything (the compositor does not read
+// them).
 class GradientRows {
 public:
     GradientRows(const Canvas& C, const GradientPaint& P, const Allocator* With);

@@ -71,10 +71,4 @@ inline uint8_t* DestRow(const Canvas& C, int32_t y) {
 // for a row of zeros.
 bool LevelSpan(const uint8_t* Row, int32_t Width, int32_t* First, int32_t* End);
 
-// Byte 3 of every pixel of a packed Width x Height BGRA image into a plane.
-void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels);
-
-// Out[i] = 255 - In[i] (Out may be In).
-void InvertPlane(const uint8_t* In, uint8_t* Out, std::size_t Count);
-
 }  // namespace tessary::paint::detail
