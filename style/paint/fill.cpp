@@ -3,6 +3,8 @@
 #include "layout.h"
 #include "planes.h"
 #include "ramp.h"
+#include <algorithm>
+#include <cstring>
 
 namespace tessary::paint::detail {
 
@@ -35,15 +37,44 @@ FillSize GradientFillSize(const Canvas& C, const GradientPaint& P) {
     return size;
 }
 
-VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const FillSize& Size, uint8_t* Fill,
-                             const uint8_t* Skip, const Allocator* With) {
-    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
-    if (!ramp16.ok() || !ramp8.ok()) return VX_STATUS_OUT_OF_MEMORY;
+GradientRows::GradientRows(const Canvas& C, const GradientPaint& P, const Allocator* With)
+    : ramp16_(With, 4 * sizeof(uint16_t) * kLayoutRampSize),
+      ramp8_(With, 4 * kLayoutRampSize),
+      size_(GradientFillSize(C, P)),
+      strip_(With, size_.Whole ? 0 : 4 * static_cast<std::size_t>(size_.Width) * size_.Height),
+      dither_(P.Dither),
+      width_(C.Width) {
+    if (!ok()) return;
     bool mirror = false;
-    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
-    RenderLayout(MakeLayout(C, P, mirror), ramp16.as<uint16_t>(), ramp8.data(), P.Dither, Fill, Size.Width,
-                 Size.Height, Size.Whole ? Skip : nullptr);
-    return VX_STATUS_OK;
+    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16_.as<uint16_t>(), ramp8_.data(), &mirror);
+    layout_ = MakeLayout(C, P, mirror);
+    if (!size_.Whole)
+        RenderLayout(layout_, ramp16_.as<uint16_t>(), ramp8_.data(), dither_, strip_.data(), size_.Width,
+                     size_.Height);
+}
+
+void TileSpan(const uint8_t* Row, int32_t Period, uint8_t* Out, int32_t First, int32_t End) {
+    int32_t x = First;
+    while (x < End) {
+        const int32_t at = x % Period, run = std::min(Period - at, End - x);
+        std::memcpy(Out + 4 * static_cast<std::size_t>(x), Row + 4 * static_cast<std::size_t>(at),
+                    4 * static_cast<std::size_t>(run));
+        x += run;
+    }
+}
+
+const uint8_t* GradientRows::Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer, int32_t First,
+                                 int32_t End) const {
+    if (size_.Whole) {
+        RenderLayout(layout_, ramp16_.as<uint16_t>(), ramp8_.data(), dither_, Buffer, width_, 1, SkipRow, y);
+        return Buffer;
+    }
+    if (size_.Width == width_)  // rows of the strip, repeated down the canvas
+        return strip_.data() + static_cast<std::size_t>(y % size_.Height) * 4 * static_cast<std::size_t>(width_);
+    // Columns of the strip, repeated across the row.
+    TileSpan(strip_.data() + static_cast<std::size_t>(y) * 4 * static_cast<std::size_t>(size_.Width), size_.Width,
+             Buffer, First, End < 0 ? width_ : End);
+    return Buffer;
 }
 
 }  // namespace tessary::paint::detail

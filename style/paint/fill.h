@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "layout.h"
 #include "paint.h"
+#include "planes.h"
 
 namespace tessary::paint::detail {
 
@@ -24,11 +26,33 @@ struct FillSize {
 };
 FillSize GradientFillSize(const Canvas& C, const GradientPaint& P);
 
-// The layout's fill image (not shape-burst) of that size, rows 4 x Width
-// bytes; of the canvas's size, pixels whose Skip level is 0 written as 0
-// (RenderLayout). 2 when the ramp's scratch cannot be had.
-VX_Status RenderGradientFill(const Canvas& C, const GradientPaint& P, const FillSize& Size, uint8_t* Fill,
-                             const uint8_t* Skip, const Allocator* With);
+// The layout's fill image (not shape-burst) a row at a time: row y of the
+// RenderLayout image of the canvas's size, or of the GradientFillSize strip
+// of an axis layout repeated from the top-left (the same bytes), pixels
+// whose Skip level is 0 left to hold anything (the compositor does not read
+// them).
+class GradientRows {
+public:
+    GradientRows(const Canvas& C, const GradientPaint& P, const Allocator* With);
+    // False when the ramps or the strip could not be had (2).
+    bool ok() const { return ramp16_.ok() && ramp8_.ok() && (size_.Whole || strip_.ok()); }
+    // Row y of the fill, drawn into Buffer (4 x Width bytes) or found in the
+    // strip; SkipRow is row y of the skip levels.
+    // Only pixels First .. End - 1 need be drawn (the rest may be left).
+    const uint8_t* Row(int32_t y, const uint8_t* SkipRow, uint8_t* Buffer, int32_t First = 0,
+                       int32_t End = -1) const;
+
+private:
+    Block ramp16_, ramp8_;
+    FillSize size_;
+    Block strip_;
+    Layout layout_;
+    bool dither_;
+    int32_t width_;
+};
+
+// Out(x) = Row(x mod Period) for x = First .. End - 1.
+void TileSpan(const uint8_t* Row, int32_t Period, uint8_t* Out, int32_t First, int32_t End);
 
 // The ramp of a paint's stops (Reverse as the header text says): Ramp16 of 4
 // x N values, Ramp8 of 4 x N bytes; Mirror tells whether positions mirror.

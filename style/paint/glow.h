@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "composite/level_behind.h"
 #include "paint.h"
 
 namespace tessary::paint::detail {
@@ -13,17 +14,17 @@ namespace tessary::paint::detail {
 // range clamped to 1..100.
 ContourTable RangeTable(const ContourTable& T, int32_t Range);
 
-// Lays the glow under the canvas image: level m = byte 3 of Levels (packed
-// BGRA, Width x Height), colour = Ramp8 entry 255 - m (m when mirrored), with
-// the library's shadow-behind arithmetic (header text).
-void CompositeBehindPerPixel(const Canvas& C, const uint8_t* Levels, const uint8_t* Ramp8, bool Mirror,
-                             int32_t Opacity);
+// The outer glow's paint per level m: the colour of Ramp8 entry 255 - m (m
+// when mirrored) and the coverage Div255(m x GA) x op, GA that entry's alpha
+// and op the opacity's level; with the shadow-behind compositor of levels
+// this is the library's shadow-behind arithmetic with a colour per pixel.
+void GlowLevelPaint(const uint8_t* Ramp8, bool Mirror, int32_t Opacity, LevelPaint* Out);
 
-// The inner glow's fill image and clipped level from the glow's levels e
-// (byte 3 of Fill, packed BGRA): Clip = Div255(e x Mask), and where it is
-// above 0 the pixel of Fill becomes ramp entry 255 - e (e mirrored); where
-// it is 0 the compositor does not read the fill and the pixel is left.
-void GlowFillAndClip(uint8_t* Fill, uint8_t* Clip, const uint8_t* Mask, std::size_t Pixels, const uint8_t* Ramp8,
-                     bool Mirror);
+// The inner glow's fill row and clipped levels from the glow's levels e of
+// one row: Clip = Div255(e x Mask), and where it is above 0 the pixel of
+// Fill becomes ramp entry 255 - e (e mirrored); where it is 0 the compositor
+// does not read the fill and the pixel may hold anything.
+void GlowRowFillAndClip(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, uint8_t* Clip, int32_t Width,
+                        const uint8_t* Ramp8, bool Mirror);
 
 }  // namespace tessary::paint::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "layout_lanes.h"
 #include "planes.h"
 #include "ramp.h"
 
@@ -12,76 +13,37 @@ namespace tessary::paint::detail {
 
 namespace {
 
-// The arctangent polynomial on 0..1, z (c1 + z^2 (c3 + ...)), |error| about
-// 1e-5 radians.
-constexpr float kAtan1 = 0.99997726f, kAtan3 = -0.33262347f, kAtan5 = 0.19354346f, kAtan7 = -0.11643287f,
-                kAtan9 = 0.05265332f, kAtan11 = -0.01172120f;
-constexpr float kHalfPi = 1.57079637f, kPi = 3.14159274f, kInvTwoPi = 0.159154937f, kTiny = 1e-30f;
+// The SSE2 lanes: four pixels.
+struct Sse {
+    using F = __m128;
+    using I = __m128i;
+    static F Set(float v) { return _mm_set1_ps(v); }
+    static F Zero() { return _mm_setzero_ps(); }
+    static F Add(F a, F b) { return _mm_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F Div(F a, F b) { return _mm_div_ps(a, b); }
+    static F Min(F a, F b) { return _mm_min_ps(a, b); }
+    static F Max(F a, F b) { return _mm_max_ps(a, b); }
+    static F Sqrt(F a) { return _mm_sqrt_ps(a); }
+    static F And(F a, F b) { return _mm_and_ps(a, b); }
+    static F Or(F a, F b) { return _mm_or_ps(a, b); }
+    static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }
+    // Lanes of IfTrue where Mask (a compare's all-ones or all-zeros lanes) is set.
+    static F Select(F Mask, F IfTrue, F IfFalse) { return Or(And(Mask, IfTrue), AndNot(Mask, IfFalse)); }
+    static F Greater(F a, F b) { return _mm_cmpgt_ps(a, b); }
+    static F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
+    static I Truncate(F a) { return _mm_cvttps_epi32(a); }
+    static F Columns(int32_t x) { return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_set_epi32(3, 2, 1, 0))); }
+};
 
-inline __m128 Select(__m128 Mask, __m128 IfTrue, __m128 IfFalse) {
-    return _mm_or_ps(_mm_and_ps(Mask, IfTrue), _mm_andnot_ps(Mask, IfFalse));
-}
-
-inline __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
-
-inline __m128 TurnsOf4(__m128 y, __m128 x) {
-    const __m128 ax = Abs(x), ay = Abs(y);
-    const __m128 mx = _mm_max_ps(ax, ay), mn = _mm_min_ps(ax, ay);
-    const __m128 z = _mm_div_ps(mn, _mm_max_ps(mx, _mm_set1_ps(kTiny)));
-    const __m128 z2 = _mm_mul_ps(z, z);
-    __m128 p = _mm_set1_ps(kAtan11);
-    p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(kAtan9));
-    p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(kAtan7));
-    p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(kAtan5));
-    p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(kAtan3));
-    p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(kAtan1));
-    __m128 r = _mm_mul_ps(p, z);
-    r = Select(_mm_cmpgt_ps(ay, ax), _mm_sub_ps(_mm_set1_ps(kHalfPi), r), r);
-    r = Select(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_sub_ps(_mm_set1_ps(kPi), r), r);
-    r = Select(_mm_cmplt_ps(y, _mm_setzero_ps()), _mm_sub_ps(_mm_setzero_ps(), r), r);
-    __m128 turns = _mm_mul_ps(r, _mm_set1_ps(kInvTwoPi));
-    return Select(_mm_cmplt_ps(turns, _mm_setzero_ps()), _mm_add_ps(turns, _mm_set1_ps(1.0f)), turns);
-}
-
-// Positions of pixels x .. x + 3 of row y, Style fixed at compile time for
-// the rows and at run time for the scalar statement.
 template <int32_t Style>
 inline __m128 PositionsOf(const Layout& L, __m128 X, __m128 Y) {
-    const __m128 ax = _mm_set1_ps(L.Ax), ay = _mm_set1_ps(L.Ay);
-    const __m128 along = _mm_add_ps(_mm_mul_ps(X, ax), _mm_mul_ps(Y, ay));
-    if constexpr (Style == kStyleRadial)
-        return _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(X, X), _mm_mul_ps(Y, Y))), _mm_set1_ps(L.InvExtent));
-    else if constexpr (Style == kStyleAngle)
-        return TurnsOf4(_mm_sub_ps(_mm_mul_ps(X, ay), _mm_mul_ps(Y, ax)), along);
-    else if constexpr (Style == kStyleReflected)
-        return Abs(along);
-    else if constexpr (Style == kStyleDiamond)
-        return _mm_add_ps(Abs(along), Abs(_mm_sub_ps(_mm_mul_ps(X, ay), _mm_mul_ps(Y, ax))));
-    else
-        return _mm_add_ps(_mm_mul_ps(along, _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f));
+    return lanes::Positions<Style, Sse>(L, X, Y);
 }
-
-inline __m128 ColumnsOf(const Layout& L, int32_t x) {
-    return _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_set_epi32(3, 2, 1, 0))), _mm_set1_ps(L.Cx));
-}
-inline __m128 RowOf(const Layout& L, int32_t y) { return _mm_sub_ps(_mm_set1_ps(static_cast<float>(y)), _mm_set1_ps(L.Cy)); }
-
-inline __m128 Positions4(const Layout& L, int32_t x, int32_t y) {
-    const __m128 X = ColumnsOf(L, x), Y = RowOf(L, y);
-    switch (L.Style) {
-    case kStyleRadial: return PositionsOf<kStyleRadial>(L, X, Y);
-    case kStyleAngle: return PositionsOf<kStyleAngle>(L, X, Y);
-    case kStyleReflected: return PositionsOf<kStyleReflected>(L, X, Y);
-    case kStyleDiamond: return PositionsOf<kStyleDiamond>(L, X, Y);
-    default: return PositionsOf<kStyleLinear>(L, X, Y);
-    }
-}
-
-inline __m128i Entries4(__m128 t, bool Mirror, int32_t N) {
-    t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(1.0f));  // max gives 0 for not a number
-    if (Mirror) t = _mm_sub_ps(_mm_set1_ps(1.0f), t);
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(t, _mm_set1_ps(static_cast<float>(N - 1))), _mm_set1_ps(0.5f)));
-}
+inline __m128 ColumnsOf(const Layout& L, int32_t x) { return lanes::Columns<Sse>(L, x); }
+inline __m128 RowOf(const Layout& L, int32_t y) { return lanes::Row<Sse>(L, y); }
+inline __m128i Entries4(__m128 t, bool Mirror, int32_t N) { return lanes::Entries<Sse>(t, Mirror, N); }
 
 }  // namespace
 
@@ -107,7 +69,7 @@ void SinCosDegrees(double Degrees, double* Sin, double* Cos) {
     }
 }
 
-float TurnsOf(float y, float x) { return _mm_cvtss_f32(TurnsOf4(_mm_set1_ps(y), _mm_set1_ps(x))); }
+float TurnsOf(float y, float x) { return _mm_cvtss_f32(lanes::Turns<Sse>(_mm_set1_ps(y), _mm_set1_ps(x))); }
 
 Rect PaintFrame(const Canvas& C, const GradientPaint& P) {
     const Rect whole{0, 0, C.Width, C.Height};
@@ -181,7 +143,7 @@ namespace {
 // Rows of the fill image for one style, plain or dithered.
 template <int32_t Style, bool Dither>
 void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, uint8_t* Fill, int32_t Width,
-                int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
+                int32_t Height, const uint8_t* Skip, int32_t FirstRow, int32_t XBegin) {
     const int32_t N = kLayoutRampSize;
     const uint32_t* ramp32 = reinterpret_cast<const uint32_t*>(Ramp8);
     alignas(16) int32_t e[4];
@@ -194,8 +156,9 @@ void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, u
         for (int32_t k = 0; k < 4; ++k)
             pairs[k] = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(DitherThreshold(2 * k, y))),
                                           _mm_set1_epi16(static_cast<int16_t>(DitherThreshold(2 * k + 1, y))));
-        int32_t x = 0;
+        int32_t x = XBegin;
         for (; x + 4 <= Width; x += 4) {
+            __m128i uncovered = _mm_setzero_si128();  // lanes whose level is 0, written as 0
             if (skip) {
                 uint32_t levels;
                 std::memcpy(&levels, skip + x, 4);
@@ -203,6 +166,9 @@ void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, u
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), _mm_setzero_si128());
                     continue;
                 }
+                const __m128i z = _mm_setzero_si128();
+                uncovered = _mm_cmpeq_epi32(
+                    _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)), z), z), z);
             }
             const __m128i idx = Entries4(PositionsOf<Style>(L, ColumnsOf(L, x), Y), L.Mirror, N);
             __m128i out;
@@ -225,7 +191,7 @@ void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, u
                 };
                 out = _mm_packus_epi16(pair(0), pair(2));
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), _mm_andnot_si128(uncovered, out));
         }
         if (x < Width) {
             _mm_store_si128(reinterpret_cast<__m128i*>(e), Entries4(PositionsOf<Style>(L, ColumnsOf(L, x), Y), L.Mirror, N));
@@ -240,26 +206,28 @@ void LayoutRows(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, u
 }
 
 template <int32_t Style>
-void LayoutRowsOf(bool Dither, const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, uint8_t* Fill,
+void LayoutRowsOf(bool Dither, bool Wide, const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, uint8_t* Fill,
                   int32_t Width, int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
-    if (Dither)
-        LayoutRows<Style, true>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
-    else
-        LayoutRows<Style, false>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    if (Dither) {
+        LayoutRows<Style, true>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow, 0);
+        return;
+    }
+    // Eight pixels at a time where the processor runs AVX2, the rest of each row here.
+    const int32_t wide = Wide && LayoutRowsAvx2(L, Ramp8, Fill, Width, Height, Skip, FirstRow) ? Width & ~7 : 0;
+    LayoutRows<Style, false>(L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow, wide);
 }
 
 }  // namespace
 
 void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, uint8_t* Fill,
-                  int32_t Width, int32_t Height, const uint8_t* Skip, int32_t FirstRow) {
+                  int32_t Width, int32_t Height, const uint8_t* Skip, int32_t FirstRow, bool Wide) {
+    auto rows = [&](auto Of) { Of(Dither, Wide, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow); };
     switch (L.Style) {
-    case kStyleRadial: return LayoutRowsOf<kStyleRadial>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
-    case kStyleAngle: return LayoutRowsOf<kStyleAngle>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
-    case kStyleReflected:
-        return LayoutRowsOf<kStyleReflected>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
-    case kStyleDiamond:
-        return LayoutRowsOf<kStyleDiamond>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
-    default: return LayoutRowsOf<kStyleLinear>(Dither, L, Ramp16, Ramp8, Fill, Width, Height, Skip, FirstRow);
+    case kStyleRadial: return rows(LayoutRowsOf<kStyleRadial>);
+    case kStyleAngle: return rows(LayoutRowsOf<kStyleAngle>);
+    case kStyleReflected: return rows(LayoutRowsOf<kStyleReflected>);
+    case kStyleDiamond: return rows(LayoutRowsOf<kStyleDiamond>);
+    default: return rows(LayoutRowsOf<kStyleLinear>);
     }
 }
 

@@ -43,9 +43,19 @@ int32_t EntryOf(float t, bool Mirror, int32_t N);
 // (Width x Height levels), the pixels whose level is 0 are written as 0:
 // where the compositor's coverage is 0 it keeps the image whatever the fill
 // holds, so only covered pixels need the layout. FirstRow: the canvas row of
-// Fill's first row (Skip and Fill then hold rows FirstRow onwards).
+// Fill's first row (Skip and Fill then hold rows FirstRow onwards). Wide:
+// the AVX2 rows where the processor runs them (the same bytes).
 void RenderLayout(const Layout& L, const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, uint8_t* Fill,
-                  int32_t Width, int32_t Height, const uint8_t* Skip = nullptr, int32_t FirstRow = 0);
+                  int32_t Width, int32_t Height, const uint8_t* Skip = nullptr, int32_t FirstRow = 0,
+                  bool Wide = true);
+
+// The plain rows (no dither) eight pixels at a time in AVX2, the same
+// single-precision steps per lane as the SSE2 rows (layout_lanes.h):
+// pixels 0 .. 8 floor(Width / 8) - 1 of each row. False, writing nothing,
+// where the build or the processor has no AVX2; RenderLayout then draws
+// every pixel in SSE2 (and always with Wide false, for the tests).
+bool LayoutRowsAvx2(const Layout& L, const uint8_t* Ramp8, uint8_t* Fill, int32_t Width, int32_t Height,
+                    const uint8_t* Skip, int32_t FirstRow);
 
 // The colour of ramp entry e at (x, y), plain or dithered, into Pixel[4].
 void EntryColor(const uint16_t* Ramp16, const uint8_t* Ramp8, bool Dither, int32_t e, int32_t x, int32_t y,

@@ -2,10 +2,12 @@
 // layout, else the layout's fill image through the pattern fill at equal size.
 #include <new>
 
-#include "effects/effect_calls.h"
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
+#include "effects/effect_calls.h"
+#include "rows.h"
+#include "float_env.h"
 
 namespace tessary::paint {
 
@@ -26,15 +28,18 @@ VX_Status DrawGradientOverlay(const Canvas& C, const GradientOverlay& S, const A
     if (VX_Status s = detail::CheckPaint(S.Paint, false)) return s;
     const GradientPaint& P = S.Paint;
     if (LibraryDraws(C, P))
-        return tessary::RunFillWithGradient(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
-                                            S.BlendMode, S.Opacity, static_cast<float>(P.Angle), P.Scale,
-                                            P.Reverse ? 1 : 0, 0, 0, P.Style, P.Stops.Preset);
-    const detail::FillSize size = detail::GradientFillSize(C, P);
-    detail::Block fill(With, detail::PlaneBytes(static_cast<int64_t>(size.Width) * size.Height, 4));
-    if (!fill.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    if (VX_Status s = detail::RenderGradientFill(C, P, size, fill.data(), C.Mask, With)) return s;
-    return tessary::RunFillWithPattern(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode,
-                                       S.Opacity, fill.data(), size.Width, size.Height, 4 * size.Width, 100);
+        return RunFillWithGradient(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                                   S.BlendMode, S.Opacity,
+                                   static_cast<float>(P.Angle), P.Scale, P.Reverse ? 1 : 0, 0, 0, P.Style,
+                                   P.Stops.Preset);
+    const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
+    detail::GradientRows rows(C, P, With);
+    if (!rows.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    return detail::CompositeRows(RunGroupForm(), C, S.BlendMode, S.Opacity, With,
+                                 [&](int32_t y, uint8_t* Buffer, uint8_t*, uint8_t*) {
+                                     const uint8_t* mask = C.Mask + static_cast<std::size_t>(y) * C.Width;
+                                     return detail::PaintedRow{rows.Row(y, mask, Buffer), mask};
+                                 });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -240,9 +240,6 @@ struct Canvas {
     const tessary::Parallel* Par = nullptr;
 };
 
-// The threads of a canvas's passes.
-inline const tessary::Parallel& ParallelOf(const Canvas& C) { return C.Par ? *C.Par : tessary::Serial(); }
-
 struct Rect {
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
 };

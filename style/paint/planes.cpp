@@ -41,26 +41,21 @@ VX_Status CheckCanvas(const Canvas& C) {
     return VX_STATUS_OK;
 }
 
-void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels) {
-    std::size_t i = 0;
-    for (; i + 16 <= Pixels; i += 16) {  // sixteen alphas: shifted down, packed (levels fit either saturation)
-        const __m128i* in = reinterpret_cast<const __m128i*>(Image + 4 * i);
-        const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(in), 24), a1 = _mm_srli_epi32(_mm_loadu_si128(in + 1), 24);
-        const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(in + 2), 24), a3 = _mm_srli_epi32(_mm_loadu_si128(in + 3), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Plane + i),
-                         _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3)));
-    }
-    for (; i < Pixels; ++i) Plane[i] = Image[4 * i + 3];
-}
-
-void InvertPlane(uint8_t* Plane, std::size_t Count) {
-    std::size_t i = 0;
-    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (; i + 16 <= Count; i += 16) {
-        __m128i* p = reinterpret_cast<__m128i*>(Plane + i);
-        _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), ones));
-    }
-    for (; i < Count; ++i) Plane[i] = static_cast<uint8_t>(255 - Plane[i]);
+bool LevelSpan(const uint8_t* Row, int32_t Width, int32_t* First, int32_t* End) {
+    auto zero16 = [&](int32_t x) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + x)),
+                                                _mm_setzero_si128())) == 0xFFFF;
+    };
+    int32_t first = 0;
+    while (first + 16 <= Width && zero16(first)) first += 16;
+    while (first < Width && Row[first] == 0) ++first;
+    if (first == Width) return false;
+    int32_t end = Width;
+    while (end - 16 >= first && zero16(end - 16)) end -= 16;
+    while (Row[end - 1] == 0) --end;
+    *First = first;
+    *End = end;
+    return true;
 }
 
 }  // namespace tessary::paint::detail

@@ -55,6 +55,9 @@ std::size_t PlaneBytes(int64_t Count, int64_t Size);
 // bytes or pixels do not fit in 31 bits (1).
 VX_Status CheckCanvas(const Canvas& C);
 
+// The threads a canvas's passes may split over (one without a Parallel).
+inline const Parallel& Threads(const Canvas& C) { return C.Par ? *C.Par : Serial(); }
+
 // Row y of the canvas's source and destination.
 inline const uint8_t* SrcRow(const Canvas& C, int32_t y) {
     return C.Src + static_cast<std::size_t>(y) * static_cast<std::size_t>(C.Stride);
@@ -63,10 +66,9 @@ inline uint8_t* DestRow(const Canvas& C, int32_t y) {
     return C.Dest + static_cast<std::size_t>(y) * static_cast<std::size_t>(C.Stride);
 }
 
-// Byte 3 of every pixel of a packed Width x Height BGRA image into a plane.
-void TakeAlpha(const uint8_t* Image, uint8_t* Plane, std::size_t Pixels);
-
-// Plane[i] = 255 - Plane[i].
-void InvertPlane(uint8_t* Plane, std::size_t Count);
+// The pixels First .. End - 1 of a row of levels that hold every level above
+// 0 (First at the first such, End after the last); false, with nothing set,
+// for a row of zeros.
+bool LevelSpan(const uint8_t* Row, int32_t Width, int32_t* First, int32_t* End);
 
 }  // namespace tessary::paint::detail

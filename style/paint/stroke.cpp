@@ -4,14 +4,19 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "distance.h"
-#include "effects/effect_calls.h"
 #include "fill.h"
 #include "layout.h"
 #include "planes.h"
+#include "effects/effect_calls.h"
 #include "ramp.h"
 #include "stroke.h"
+#include "rows.h"
+#include "effects/effect_masks.h"
+#include "fill/tile_pattern.h"
+#include "float_env.h"
 
 namespace tessary::paint {
 
@@ -19,128 +24,143 @@ namespace detail {
 
 bool StrokeGrowsAlpha(int32_t Position) { return Position != VX_STROKE_INSIDE; }
 
-VX_Status StrokeBand(const Canvas& C, const FilledStroke& S, uint8_t* Work, uint8_t* Band) {
-    const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
-    const bool grows = StrokeGrowsAlpha(S.Position);
-    std::memset(Work, grows ? 0 : 255, 4 * pixels);
-    const int32_t paint = grows ? 255 : 0;
-    if (VX_Status s = tessary::RunStroke(ParallelOf(C), Work, Work, C.Mask, C.Width, C.Height, 4 * C.Width,
-                                         VX_BLEND_NORMAL, 100, paint, paint, paint, S.Size, S.Position, S.Soften,
-                                         S.InvertStroke, S.Noise, S.Contour.data()))
-        return s;
-    if (grows)
-        TakeAlpha(Work, Band, pixels);
-    else
-        for (std::size_t i = 0; i < pixels; ++i) Band[i] = static_cast<uint8_t>(255 - Work[4 * i]);
-    return VX_STATUS_OK;
+VX_Status StrokeBand(GroupForm Form, const Canvas& C, const FilledStroke& S, uint8_t* Band) {
+    const uint8_t* table = S.Contour.data();
+    switch (S.Position) {
+    case VX_STROKE_OUTSIDE:
+        return BuildOutsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.Noise, table,
+                                      Threads(C));
+    case VX_STROKE_CENTER:
+        return BuildCenterStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.Noise, table,
+                                     Threads(C));
+    default:
+        break;
+    }
+    return BuildInsideStrokeMask(Form, C.Mask, Band, C.Width, C.Height, S.Size, S.Soften, S.InvertStroke, S.Noise,
+                                 table, Threads(C));
 }
 
-void GrowStrokeAlpha(const Canvas& C, const uint8_t* Band, const uint8_t* Paint, int32_t PaintWidth,
-                     int32_t PaintHeight, int32_t Opacity) {
-    const int32_t op = PercentToLevel(Opacity);
+void ClipLevels(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Out, int32_t Count) {
+    const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+    auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+    int32_t i = 0;
+    for (; i + 16 <= Count; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + i));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + i));
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(m, zero)));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(m, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < Count; ++i) Out[i] = static_cast<uint8_t>(Div255(Levels[i] * Mask[i]));
+}
+
+void GrowStrokeAlphaRow(uint8_t* Dest, const uint8_t* Band, const uint8_t* Paint, int32_t Width, int32_t Op) {
     // One pixel: a pixel without coverage keeps its alpha (Div255(255 a) = a).
-    auto grow = [op](uint8_t* Dest, int32_t PaintAlpha, int32_t BandLevel) {
-        const int32_t cov = Div255(PaintAlpha * BandLevel) * op;
-        const int32_t a = Dest[3];
+    auto grow = [Op](uint8_t* D, int32_t PaintAlpha, int32_t BandLevel) {
+        const int32_t cov = Div255(PaintAlpha * BandLevel) * Op;
+        const int32_t a = D[3];
         const int32_t ac = a * cov;
-        const int32_t D = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
-        Dest[3] = static_cast<uint8_t>(Div255(D));
+        const int32_t sum = 255 * a + cov - ((ac + (ac >> 8) + 1) >> 8);
+        D[3] = static_cast<uint8_t>(Div255(sum));
     };
     // Four pixels at once, the same integer steps in 32-bit lanes (products
     // of two levels fit 16 bits; a x cov is formed from its 16-bit halves).
-    const __m128i opacity = _mm_set1_epi32(op), one = _mm_set1_epi32(1), l255 = _mm_set1_epi32(255);
+    const __m128i opacity = _mm_set1_epi32(Op), one = _mm_set1_epi32(1), l255 = _mm_set1_epi32(255);
     const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
     auto div255 = [one](__m128i v) {
         return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v, _mm_srli_epi32(v, 8)), one), 8);
     };
-    for (int32_t y = 0; y < C.Height; ++y) {
-        uint8_t* dest = DestRow(C, y);
-        const uint8_t* band = Band + static_cast<std::size_t>(y) * C.Width;
-        const uint8_t* paint = Paint + static_cast<std::size_t>(y % PaintHeight) * 4 * PaintWidth;
-        int32_t x = 0;
-        for (; x + 4 <= C.Width; x += 4) {
-            if (x + 16 <= C.Width &&
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(band + x)),
-                                                 _mm_setzero_si128())) == 0xFFFF) {
-                x += 12;  // sixteen pixels without coverage
-                continue;
-            }
-            uint32_t levels;
-            std::memcpy(&levels, band + x, 4);
-            if (levels == 0) continue;
-            const int32_t px = x % PaintWidth;
-            if (px + 4 > PaintWidth) {  // the paint wraps within the group
-                for (int k = 0; k < 4; ++k)
-                    if (band[x + k]) grow(dest + 4 * (x + k), paint[4 * ((px + k) % PaintWidth) + 3], band[x + k]);
-                continue;
-            }
-            const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)),
-                                                                   _mm_setzero_si128()),
-                                                 _mm_setzero_si128());
-            const __m128i pa = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(paint + 4 * px)), 24);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + 4 * x));
-            const __m128i a = _mm_srli_epi32(d, 24);
-            const __m128i cov = _mm_mullo_epi16(div255(_mm_mullo_epi16(pa, b)), opacity);
-            const __m128i ac = _mm_or_si128(_mm_mullo_epi16(a, cov), _mm_slli_epi32(_mm_mulhi_epu16(a, cov), 16));
-            const __m128i t = div255(ac);
-            const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_mullo_epi16(a, l255), cov), t);
-            const __m128i alpha = div255(D);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 4 * x),
-                             _mm_or_si128(_mm_and_si128(d, colours), _mm_slli_epi32(alpha, 24)));
-        }
-        for (; x < C.Width; ++x)
-            if (band[x]) grow(dest + 4 * x, paint[4 * (x % PaintWidth) + 3], band[x]);
-    }
-}
-
-VX_Status ShapeBurstFill(const Canvas& C, const FilledStroke& S, const uint8_t* Band, uint8_t* Fill,
-                         const Allocator* With) {
-    const GradientPaint& P = S.Gradient;
-    Block ramp16(With, 4 * sizeof(uint16_t) * kLayoutRampSize), ramp8(With, 4 * kLayoutRampSize);
-    Block scratch(With, DistanceScratchBytes(C.Width, C.Height));
-    if (!ramp16.ok() || !ramp8.ok() || !scratch.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    bool mirror = false;
-    PaintRamp(P.Stops, P.Reverse, kLayoutRampSize, ramp16.as<uint16_t>(), ramp8.data(), &mirror);
-    std::memset(Fill, 0, 4 * static_cast<std::size_t>(C.Width) * C.Height);
-    const int32_t size = ClampInt(S.Size, 1, 250);
-    float k = 1.0f / static_cast<float>(size), c = 0.0f;  // t = s k + c
-    if (S.Position == VX_STROKE_INSIDE) c = 1.0f;
-    if (S.Position == VX_STROKE_CENTER) {
-        k = static_cast<float>(0.5 / size);
-        c = 0.5f;
-    }
-    // Beyond Size + 0.5 from the edge every position is limited to 0 or 1.
-    const int32_t cap = size + 1;
-    uint16_t* r16 = ramp16.as<uint16_t>();
-    for (bool inside : {false, true}) {
-        if (inside ? S.Position == VX_STROKE_OUTSIDE : S.Position == VX_STROKE_INSIDE) {
-            // The shape's side of an outside stroke lies below 0, the other
-            // side of an inside stroke above 1, at every distance.
-            const int32_t e = EntryOf(inside ? -1.0f : 2.0f, mirror, kLayoutRampSize);
-            for (int32_t y = 0; y < C.Height; ++y)
-                for (int32_t x = 0; x < C.Width; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * C.Width + x;
-                    if (x + 16 <= C.Width &&
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + i)),
-                                                         _mm_setzero_si128())) == 0xFFFF) {
-                        x += 15;  // sixteen pixels off the band
-                        continue;
-                    }
-                    if (Band[i] && (C.Mask[i] >= 128) == inside)
-                        EntryColor(r16, ramp8.data(), P.Dither, e, x, y, Fill + 4 * i);
-                }
+    int32_t x = 0;
+    for (; x + 4 <= Width; x += 4) {
+        if (x + 16 <= Width &&
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Band + x)),
+                                             _mm_setzero_si128())) == 0xFFFF) {
+            x += 12;  // sixteen pixels without coverage
             continue;
         }
-        ForEachDistance(C.Mask, Band, C.Width, C.Height, inside, cap, scratch.data(),
-                        [&](int32_t x, int32_t y, int64_t d2) {
-                            const float d = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(d2))));
-                            const float s = inside ? 0.5f - d : d - 0.5f;
-                            const int32_t e = EntryOf(s * k + c, mirror, kLayoutRampSize);
-                            EntryColor(r16, ramp8.data(), P.Dither, e, x, y,
-                                       Fill + 4 * (static_cast<std::size_t>(y) * C.Width + x));
-                        });
+        uint32_t levels;
+        std::memcpy(&levels, Band + x, 4);
+        if (levels == 0) continue;
+        const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(levels)),
+                                                               _mm_setzero_si128()),
+                                             _mm_setzero_si128());
+        const __m128i pa = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Paint + 4 * x)), 24);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dest + 4 * x));
+        const __m128i a = _mm_srli_epi32(d, 24);
+        const __m128i cov = _mm_mullo_epi16(div255(_mm_mullo_epi16(pa, b)), opacity);
+        const __m128i ac = _mm_or_si128(_mm_mullo_epi16(a, cov), _mm_slli_epi32(_mm_mulhi_epu16(a, cov), 16));
+        const __m128i t = div255(ac);
+        const __m128i D = _mm_sub_epi32(_mm_add_epi32(_mm_mullo_epi16(a, l255), cov), t);
+        const __m128i alpha = div255(D);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + 4 * x),
+                         _mm_or_si128(_mm_and_si128(d, colours), _mm_slli_epi32(alpha, 24)));
     }
-    return VX_STATUS_OK;
+    for (; x < Width; ++x)
+        if (Band[x]) grow(Dest + 4 * x, Paint[4 * x + 3], Band[x]);
+}
+
+ShapeBurstRows::ShapeBurstRows(const Canvas& C, const FilledStroke& S, const Allocator* With)
+    : ramp16_(With, 4 * sizeof(uint16_t) * kLayoutRampSize),
+      ramp8_(With, 4 * kLayoutRampSize),
+      // One plane of column distances per side the stroke measures: outside, then inside.
+      columns_(With, (S.Position == VX_STROKE_CENTER ? 2 : 1) * static_cast<std::size_t>(C.Width) * C.Height),
+      mask_(C.Mask),
+      width_(C.Width),
+      height_(C.Height),
+      position_(S.Position),
+      dither_(S.Gradient.Dither) {
+    if (!ok()) return;
+    PaintRamp(S.Gradient.Stops, S.Gradient.Reverse, kLayoutRampSize, ramp16_.as<uint16_t>(), ramp8_.data(), &mirror_);
+    const int32_t size = ClampInt(S.Size, 1, 250);
+    k_ = 1.0f / static_cast<float>(size);  // t = s k + c
+    c_ = 0.0f;
+    if (S.Position == VX_STROKE_INSIDE) c_ = 1.0f;
+    if (S.Position == VX_STROKE_CENTER) {
+        k_ = static_cast<float>(0.5 / size);
+        c_ = 0.5f;
+    }
+    // Beyond Size + 0.5 from the edge every position is limited to 0 or 1.
+    cap_ = size + 1;
+    for (bool inside : {false, true})
+        if (Measures(inside)) ColumnDistances(C.Mask, C.Width, C.Height, inside, cap_, Columns(inside));
+}
+
+bool ShapeBurstRows::Measures(bool Inside) const {
+    return Inside ? position_ != VX_STROKE_OUTSIDE : position_ != VX_STROKE_INSIDE;
+}
+
+uint8_t* ShapeBurstRows::Columns(bool Inside) const {
+    const bool second = Inside && position_ == VX_STROKE_CENTER;
+    return columns_.data() + (second ? static_cast<std::size_t>(width_) * height_ : 0);
+}
+
+void ShapeBurstRows::Row(int32_t y, const uint8_t* Levels, uint8_t* Fill, void* Scratch) const {
+    const uint16_t* r16 = ramp16_.as<uint16_t>();
+    const uint8_t* mask = mask_ + static_cast<std::size_t>(y) * width_;
+    for (bool inside : {false, true}) {
+        if (!Measures(inside)) {
+            // The shape's side of an outside stroke lies below 0, the other
+            // side of an inside stroke above 1, at every distance.
+            const int32_t e = EntryOf(inside ? -1.0f : 2.0f, mirror_, kLayoutRampSize);
+            for (int32_t x = 0; x < width_; ++x) {
+                if (x + 16 <= width_ &&
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + x)),
+                                                     _mm_setzero_si128())) == 0xFFFF) {
+                    x += 15;  // sixteen pixels off the band
+                    continue;
+                }
+                if (Levels[x] && (mask[x] >= 128) == inside)
+                    EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
+            }
+            continue;
+        }
+        RowDistances(mask_, Levels, Columns(inside), width_, y, inside, cap_, Scratch, [&](int32_t x, int64_t d2) {
+            const float d = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(static_cast<float>(d2))));
+            const float s = inside ? 0.5f - d : d - 0.5f;
+            const int32_t e = EntryOf(s * k_ + c_, mirror_, kLayoutRampSize);
+            EntryColor(r16, ramp8_.data(), dither_, e, x, y, Fill + 4 * x);
+        });
+    }
 }
 
 VX_Status PatternTile(const PatternPaint& P, int32_t TileWidth, int32_t TileHeight, uint8_t* Tile,
@@ -214,9 +234,9 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
     if (S.Position < VX_STROKE_OUTSIDE || S.Position > VX_STROKE_CENTER) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType < kFillColor || S.FillType > kFillPattern) return VX_STATUS_INVALID_PARAMETER;
     if (S.FillType == kFillColor)
-        return tessary::RunStroke(ParallelOf(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride, S.BlendMode,
-                                  S.Opacity, S.Blue, S.Green, S.Red, S.Size, S.Position, S.Soften, S.InvertStroke,
-                                  S.Noise, S.Contour.data());
+        return RunStroke(detail::Threads(C), C.Src, C.Dest, C.Mask, C.Width, C.Height, C.Stride,
+                         S.BlendMode, S.Opacity, S.Blue, S.Green,
+                         S.Red, S.Size, S.Position, S.Soften, S.InvertStroke, S.Noise, S.Contour.data());
     int32_t tileWidth = C.Width, tileHeight = C.Height;
     if (S.FillType == kFillGradient) {
         if (VX_Status s = detail::CheckPaint(S.Gradient, true)) return s;
@@ -225,32 +245,84 @@ VX_Status DrawFilledStroke(const Canvas& C, const FilledStroke& S, const Allocat
         if (p.Width < 1 || p.Height < 1 || p.Stride / p.Width != 4) return VX_STATUS_INVALID_PARAMETER;
         if (!detail::PatternTileSize(p, &tileWidth, &tileHeight)) return VX_STATUS_INVALID_PARAMETER;
     }
+    const DefaultFloatEnv floatEnv;  // round to nearest for the call, as the library's functions do
+    const GroupForm form = RunGroupForm();
     const std::size_t pixels = static_cast<std::size_t>(C.Width) * C.Height;
-    detail::Block work(With, detail::PlaneBytes(static_cast<int64_t>(pixels), 4)), band(With, pixels);
-    if (!work.ok() || !band.ok()) return VX_STATUS_OUT_OF_MEMORY;
-    if (VX_Status s = detail::StrokeBand(C, S, work.data(), band.data())) return s;
-    // The paint: the gradient's fill image in the work plane, or the tile.
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(C.Width);
+    const bool clip = S.Position == VX_STROKE_INSIDE;
+    detail::Block band(With, pixels);
+    if (!band.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    if (VX_Status s = detail::StrokeBand(form, C, S, band.data())) return s;
+    // The paint a row at a time: the tile's rows repeated, the shape-burst's
+    // image, or the layout's rows.
+    const bool burst = S.FillType == kFillGradient && S.Gradient.Style == kStyleShapeBurst;
     detail::Block tile(With, S.FillType == kFillPattern ? 4 * static_cast<std::size_t>(tileWidth) * tileHeight : 0);
-    const uint8_t* paint = work.data();
+    std::optional<detail::ShapeBurstRows> burstRows;
+    std::optional<detail::GradientRows> layoutRows;
     if (S.FillType == kFillPattern) {
         if (!tile.ok()) return VX_STATUS_OUT_OF_MEMORY;
         if (VX_Status s = detail::PatternTile(S.Pattern, tileWidth, tileHeight, tile.data(), With)) return s;
-        paint = tile.data();
-    } else if (S.Gradient.Style == kStyleShapeBurst) {
-        if (VX_Status s = detail::ShapeBurstFill(C, S, band.data(), work.data(), With)) return s;
+    } else if (burst) {
+        burstRows.emplace(C, S, With);
+        if (!burstRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     } else {
-        const detail::FillSize size = detail::GradientFillSize(C, S.Gradient);
-        if (VX_Status s = detail::RenderGradientFill(C, S.Gradient, size, work.data(), band.data(), With)) return s;
-        tileWidth = size.Width;
-        tileHeight = size.Height;
+        layoutRows.emplace(C, S.Gradient, With);
+        if (!layoutRows->ok()) return VX_STATUS_OUT_OF_MEMORY;
     }
-    if (VX_Status s =
-            tessary::RunFillWithPattern(ParallelOf(C), C.Src, C.Dest, band.data(), C.Width, C.Height, C.Stride,
-                                        S.BlendMode, S.Opacity, paint, tileWidth, tileHeight, 4 * tileWidth, 100))
-        return s;
-    if (detail::StrokeGrowsAlpha(S.Position))
-        detail::GrowStrokeAlpha(C, band.data(), paint, tileWidth, tileHeight, S.Opacity);
-    return VX_STATUS_OK;
+    // A tile of fewer rows than the canvas: its rows repeated across the
+    // canvas once each, when they fit in a few megabytes.
+    const bool tiles = S.FillType == kFillPattern && tileWidth < C.Width;
+    const int32_t tiledRows = tiles && tileHeight <= C.Height / 2 &&
+                                      static_cast<int64_t>(tileHeight) * C.Width <= (int64_t{1} << 20)
+                                  ? tileHeight
+                                  : 0;
+    detail::Block tiled(With, static_cast<std::size_t>(tiledRows) * rowBytes);
+    if (tiledRows > 0 && !tiled.ok()) return VX_STATUS_OUT_OF_MEMORY;
+    for (int32_t j = 0; j < tiledRows; ++j)
+        TilePatternRow(tile.data() + static_cast<std::size_t>(j) * 4 * tileWidth, tileWidth,
+                       tiled.data() + static_cast<std::size_t>(j) * rowBytes, C.Width);
+    // Where the band is 0 the compositor does not read the paint: a row
+    // drawn for the stroke is drawn only over the span of its band.
+    const auto paintRow = [&](int32_t y, uint8_t* Buffer, uint8_t* Clipped, uint8_t* Scratch) {
+        const uint8_t* levels = band.data() + static_cast<std::size_t>(y) * C.Width;
+        if (clip) {  // the inside stroke's band clipped to the shape
+            detail::ClipLevels(levels, C.Mask + static_cast<std::size_t>(y) * C.Width, Clipped, C.Width);
+            levels = Clipped;
+        }
+        if (burst) {
+            burstRows->Row(y, levels, Buffer, Scratch);
+            return detail::PaintedRow{Buffer, levels};
+        }
+        if (tiledRows > 0)
+            return detail::PaintedRow{tiled.data() + static_cast<std::size_t>(y % tiledRows) * rowBytes, levels};
+        const uint8_t* row = tile.data() + static_cast<std::size_t>(y % tileHeight) * 4 * tileWidth;
+        if (!layoutRows && !tiles) return detail::PaintedRow{row, levels};
+        detail::PaintedRow out{Buffer, levels};
+        if (!detail::LevelSpan(levels, C.Width, &out.First, &out.End)) {
+            out.End = 0;
+            return out;
+        }
+        if (layoutRows)
+            out.Fill = layoutRows->Row(y, levels, Buffer, out.First, out.End);
+        else
+            detail::TileSpan(row, tileWidth, Buffer, out.First, out.End);
+        return out;
+    };
+    const int32_t op = detail::PercentToLevel(S.Opacity);
+    const int64_t scratchBytes = burst ? detail::DistanceRowBytes(C.Width) : 0;
+    if (!detail::StrokeGrowsAlpha(S.Position))
+        return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, scratchBytes, paintRow,
+                                     [](int32_t, const detail::PaintedRow&) {});
+    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, scratchBytes, paintRow,
+                                 [&](int32_t y, const detail::PaintedRow& Row) {
+                                     const int32_t end = Row.End < 0 ? C.Width : Row.End;
+                                     if (end == 0) return;
+                                     const int32_t from = Row.First & ~3;
+                                     detail::GrowStrokeAlphaRow(
+                                         detail::DestRow(C, y) + 4 * from,
+                                         band.data() + static_cast<std::size_t>(y) * C.Width + from,
+                                         Row.Fill + 4 * from, end - from, op);
+                                 });
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -239,35 +239,40 @@ void RunThreads(int Count, const std::function<void(int)>& Body) {
 }
 
 TEST(StyleThreads, SixteenThreadsRenderWithOneStyle) {
-    VXS_Style* s = nullptr;
-    char msg[256];
-    ASSERT_EQ(VXS_LoadPreset("gold", &s, msg, 256), 0);
-    StylePtr style(s);
-    std::vector<Layer> layers;
-    std::vector<Result> alone;
-    for (int t = 0; t < 16; ++t) {
-        layers.push_back(MakeLayer(40 + t, 30, 500u + t));
-        alone.push_back(Render(s, layers.back(), t % 2 == 0, VXS_PAD_AUTO));
-        ASSERT_EQ(alone.back().status, 0);
-    }
-    std::vector<int> same(16, 0);
-    RunThreads(16, [&](int t) {
-        for (int k = 0; k < 4; ++k) {
-            const Layer& l = layers[static_cast<std::size_t>(t)];
-            Result r;
-            int32_t ox, oy;
-            if (VXS_GetPaddedSize(s, l.width, l.height, VXS_PAD_AUTO, &r.width, &r.height, &ox, &oy)) return;
-            r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
-            char m[256];
-            const VXS_Status st = VXS_Render(s, l.pixels.data(), l.width, l.height, l.stride, t % 2 == 0 ? l.shape.data() : nullptr,
-                                             VXS_PAD_AUTO, r.pixels.data(), r.width, r.height, 4 * r.width, nullptr, 0, 0, 0, m, 256);
-            int32_t n = 0;
-            std::string text(8192, '\0');
-            VXS_WriteStyle(s, text.data(), 8192, &n);
-            if (st == 0 && r.pixels == alone[static_cast<std::size_t>(t)].pixels) ++same[static_cast<std::size_t>(t)];
+    // gold: the library's effects; metal and neon: the painted ones (a
+    // gradient fill of stops, a gradient stroke, both glows).
+    for (const char* preset : {"gold", "metal", "neon"}) {
+        SCOPED_TRACE(preset);
+        VXS_Style* s = nullptr;
+        char msg[256];
+        ASSERT_EQ(VXS_LoadPreset(preset, &s, msg, 256), 0);
+        StylePtr style(s);
+        std::vector<Layer> layers;
+        std::vector<Result> alone;
+        for (int t = 0; t < 16; ++t) {
+            layers.push_back(MakeLayer(40 + t, 30, 500u + t));
+            alone.push_back(Render(s, layers.back(), t % 2 == 0, VXS_PAD_AUTO));
+            ASSERT_EQ(alone.back().status, 0);
         }
-    });
-    for (int t = 0; t < 16; ++t) EXPECT_EQ(same[static_cast<std::size_t>(t)], 4) << "thread " << t;
+        std::vector<int> same(16, 0);
+        RunThreads(16, [&](int t) {
+            for (int k = 0; k < 4; ++k) {
+                const Layer& l = layers[static_cast<std::size_t>(t)];
+                Result r;
+                int32_t ox, oy;
+                if (VXS_GetPaddedSize(s, l.width, l.height, VXS_PAD_AUTO, &r.width, &r.height, &ox, &oy)) return;
+                r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
+                char m[256];
+                const VXS_Status st = VXS_Render(s, l.pixels.data(), l.width, l.height, l.stride, t % 2 == 0 ? l.shape.data() : nullptr,
+                                                 VXS_PAD_AUTO, r.pixels.data(), r.width, r.height, 4 * r.width, nullptr, 0, 0, 0, m, 256);
+                int32_t n = 0;
+                std::string text(8192, '\0');
+                VXS_WriteStyle(s, text.data(), 8192, &n);
+                if (st == 0 && r.pixels == alone[static_cast<std::size_t>(t)].pixels) ++same[static_cast<std::size_t>(t)];
+            }
+        });
+        for (int t = 0; t < 16; ++t) EXPECT_EQ(same[static_cast<std::size_t>(t)], 4) << "thread " << t;
+    }
 }
 
 // Many threads measuring one style at once, each size new to it and more

@@ -133,11 +133,11 @@ TEST(OuterGlow, GradientGlowMatchesItsModelAndOneColourIsTheColourGlow) {
 
 // Behind an opaque pixel the glow leaves every byte (t is w or w - 1, so the
 // quotients round back), and with w = 0 the pixel is copied: every level,
-// colour alpha and opacity, grouped and one at a time, against the rule
-// written out.
+// colour alpha and opacity, grouped and one at a time, in every form the
+// processor runs, against the rule written out.
 TEST(OuterGlow, BehindArithmeticOnEveryLevel) {
-    const int W = 4 * 256 + 3, H = 6;
-    Bytes levels(4 * W * H, 0), ramp8(4 * 256);
+    const int W = 4 * 256 + 7, H = 6;
+    Bytes levels(W * H, 0), ramp8(4 * 256);
     for (int e = 0; e < 256; ++e) {
         const uint8_t c[4] = {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), uint8_t(255 - (e * 37) % 256)};
         std::copy_n(c, 4, &ramp8[4 * e]);
@@ -145,39 +145,82 @@ TEST(OuterGlow, BehindArithmeticOnEveryLevel) {
     Bytes src = tessary::test::RandomBytes(4 * W * H, 77);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            levels[4 * (y * W + x) + 3] = static_cast<uint8_t>((x / 4 + 61 * y) % 256);
+            levels[y * W + x] = static_cast<uint8_t>((x / 4 + 61 * y) % 256);
+            if (y == 4 && x % 3 == 0) levels[y * W + x] = 0;  // groups of mixed covered and bare pixels
             if (y < 3) src[4 * (y * W + x) + 3] = 255;  // opaque rows; the others random alphas
+            if (y == 5 && x % 5 == 0) src[4 * (y * W + x) + 3] = 0;
         }
-    for (int opacity : {1, 37, 100}) {
-        for (bool mirror : {false, true}) {
-            Bytes dest(src.size(), 0x11);
-            Canvas c;
-            c.Src = src.data(), c.Dest = dest.data(), c.Mask = levels.data(), c.Width = W, c.Height = H, c.Stride = 4 * W;
-            detail::CompositeBehindPerPixel(c, levels.data(), ramp8.data(), mirror, opacity);
-            const int op = detail::PercentToLevel(opacity);
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    const int m = levels[4 * (y * W + x) + 3];
-                    const uint8_t* colour = &ramp8[4 * (mirror ? m : 255 - m)];
-                    const uint8_t* s = &src[4 * (y * W + x)];
-                    const uint8_t* d = &dest[4 * (y * W + x)];
-                    const int w = detail::Div255(m * colour[3]) * op, a = s[3];
-                    uint8_t want[4];
-                    std::copy_n(s, 4, want);
-                    if (w != 0) {
-                        const int64_t aw = int64_t(a) * w;
-                        const int t = int((aw + (aw >> 8) + 1) >> 8), Wv = w - t, A = 255 * a, D = A + Wv;
-                        for (int k = 0; k < 3; ++k) {
-                            const int N = s[k] * A + colour[k] * Wv;
-                            want[k] = x < (W & ~3) ? static_cast<uint8_t>(std::nearbyint(float(N) / float(D)))
-                                                   : static_cast<uint8_t>((N + D / 2) / D);
+    for (GroupForm form : kGroupForms) {
+        if (!ProcessorRuns(form)) continue;
+        for (int opacity : {1, 37, 100}) {
+            for (bool mirror : {false, true}) {
+                LevelPaint paint;
+                detail::GlowLevelPaint(ramp8.data(), mirror, opacity, &paint);
+                Bytes dest(src.size(), 0x11);
+                ASSERT_EQ(CompositeBehindLevels(form, src.data(), dest.data(), levels.data(), W, H, 4 * W, &paint),
+                          VX_STATUS_OK);
+                Bytes inPlace = src;
+                ASSERT_EQ(CompositeBehindLevels(form, inPlace.data(), inPlace.data(), levels.data(), W, H, 4 * W,
+                                                &paint),
+                          VX_STATUS_OK);
+                EXPECT_EQ(inPlace, dest) << "Dest = Src";
+                const int op = detail::PercentToLevel(opacity);
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const int m = levels[y * W + x];
+                        const uint8_t* colour = &ramp8[4 * (mirror ? m : 255 - m)];
+                        const uint8_t* s = &src[4 * (y * W + x)];
+                        const uint8_t* d = &dest[4 * (y * W + x)];
+                        const int w = detail::Div255(m * colour[3]) * op, a = s[3];
+                        uint8_t want[4];
+                        std::copy_n(s, 4, want);
+                        if (w != 0) {
+                            const int64_t aw = int64_t(a) * w;
+                            const int t = int((aw + (aw >> 8) + 1) >> 8), Wv = w - t, A = 255 * a, D = A + Wv;
+                            for (int k = 0; k < 3; ++k) {
+                                const int N = s[k] * A + colour[k] * Wv;
+                                want[k] = x < (W & ~3) ? static_cast<uint8_t>(std::nearbyint(float(N) / float(D)))
+                                                       : static_cast<uint8_t>((N + D / 2) / D);
+                            }
+                            want[3] = static_cast<uint8_t>(detail::Div255(D));
                         }
-                        want[3] = static_cast<uint8_t>(detail::Div255(D));
+                        ASSERT_TRUE(std::equal(d, d + 4, want))
+                            << "pixel " << x << ", " << y << " opacity " << opacity << " form " << int(form);
+                        if (a == 255) {
+                            ASSERT_TRUE(std::equal(d, d + 4, s)) << "opaque pixel " << x << ", " << y;
+                        }
                     }
-                    ASSERT_TRUE(std::equal(d, d + 4, want)) << "pixel " << x << ", " << y << " opacity " << opacity;
-                    if (a == 255) ASSERT_TRUE(std::equal(d, d + 4, s)) << "opaque pixel " << x << ", " << y;
-                }
+            }
         }
+    }
+}
+
+// The level-coloured compositor's refusals, in order, each leaving Dest.
+TEST(OuterGlow, LevelCompositorRefusalsLeaveDest) {
+    const int W = 9, H = 3;
+    const Bytes src(4 * W * H, 40), levels(W * H, 200);
+    LevelPaint paint{};
+    Bytes dest(src.size(), 0x11);
+    const Bytes before = dest;
+    struct Refusal {
+        const uint8_t *S, *L;
+        uint8_t* D;
+        int W, H, Stride;
+        const LevelPaint* P;
+        VX_Status Want;
+    };
+    const Refusal refusals[] = {
+        {nullptr, levels.data(), dest.data(), W, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},
+        {src.data(), nullptr, dest.data(), 0, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},  // null before sizes
+        {src.data(), levels.data(), nullptr, W, H, 4 * W, &paint, VX_STATUS_NULL_REFERENCE},
+        {src.data(), levels.data(), dest.data(), 0, H, 4 * W, nullptr, VX_STATUS_NULL_REFERENCE},
+        {src.data(), levels.data(), dest.data(), 0, H, 4 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+        {src.data(), levels.data(), dest.data(), W, 0, 4 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+        {src.data(), levels.data(), dest.data(), W, H, 3 * W, &paint, VX_STATUS_INVALID_PARAMETER},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(CompositeBehindLevels(RunGroupForm(), r.S, r.D, r.L, r.W, r.H, r.Stride, r.P), r.Want);
+        EXPECT_EQ(dest, before);
     }
 }
 

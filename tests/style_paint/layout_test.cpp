@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <numbers>
 
 #include "fill.h"
@@ -226,6 +227,41 @@ TEST(GradientOverlay, CustomStopsPaintTheirFillImage) {
                                      4 * W, 100),
                   VX_STATUS_OK);
         EXPECT_EQ(out, expect) << style;
+    }
+}
+
+// The AVX2 rows, eight pixels at a time where this processor runs them,
+// give the SSE2 rows' bytes: random layouts of every style (angles,
+// offsets, scales, mirrored, framed), widths with and without a tail, with
+// and without the mask that leaves uncovered pixels 0.
+TEST(GradientLayout, WideRowsAreTheSse2Rows) {
+    std::mt19937 rng(91);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int W = 1 + static_cast<int>(rng() % 70), H = 1 + static_cast<int>(rng() % 9);
+        const Bytes mask = test::DiscsMask(W, H, rng());
+        Bytes src(4 * W * H, 0), dest = src;
+        GradientPaint p;
+        p.Stops = Rainbowish();
+        p.Style = static_cast<int>(rng() % 5);
+        p.Angle = static_cast<int>(rng() % 721) - 360 + (rng() % 2 ? 0.37 : 0.0);
+        p.Scale = 10 + static_cast<int>(rng() % 300);
+        p.OffsetX = static_cast<int>(rng() % 201) - 100;
+        p.OffsetY = (static_cast<int>(rng() % 2001) - 1000) / 10.0;
+        p.Reverse = rng() % 2 == 0;
+        if (rng() % 3 == 0) p.Frame = {static_cast<int32_t>(rng() % 5), static_cast<int32_t>(rng() % 3), 1 + static_cast<int32_t>(rng() % 40), 1 + static_cast<int32_t>(rng() % 20)};
+        const Canvas c = test::MakeCanvas(src, dest, mask, W, H, 4 * W);
+        std::vector<uint16_t> ramp16(4 * detail::kLayoutRampSize);
+        Bytes ramp8(4 * detail::kLayoutRampSize);
+        bool mirror = false;
+        detail::PaintRamp(p.Stops, p.Reverse, detail::kLayoutRampSize, ramp16.data(), ramp8.data(), &mirror);
+        const detail::Layout L = detail::MakeLayout(c, p, mirror);
+        for (bool skip : {false, true}) {
+            Bytes wide(4 * W * H, 0x5A), narrow(4 * W * H, 0xA5);
+            detail::RenderLayout(L, ramp16.data(), ramp8.data(), false, wide.data(), W, H, skip ? mask.data() : nullptr);
+            detail::RenderLayout(L, ramp16.data(), ramp8.data(), false, narrow.data(), W, H, skip ? mask.data() : nullptr,
+                                 0, false);
+            ASSERT_EQ(wide, narrow) << "trial " << trial << " style " << p.Style << " " << W << "x" << H << " skip " << skip;
+        }
     }
 }
 
