@@ -1,93 +1,22 @@
 // The compositors, the fills and the bevel on one 8192 x 8192 picture split
-// over 1, 2, 4, 8 and 15 threads (a plain pool of std::threads here), read
+// over 1, 2, 4, 8 and 15 threads (the styles library's pool), read
 // against a memcpy of the same bytes split the same way in the same run;
 // and the colour compositors on small pictures, where the per-call set-up
 // shows.
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "composite/behind.h"
 #include "effects/effect_calls.h"
 #include "parallel.h"
+#include "thread_pool.h"
 #include "tessary.h"
 
 namespace {
 
-// A pool of Threads - 1 workers and the calling thread: For() cuts [0,
-// Count) into Threads grain-aligned ranges of nearly equal size, range k on
-// slot k, the calling thread taking range 0.
-class BenchPool final : public tessary::Parallel {
-public:
-    explicit BenchPool(int32_t Threads) : threads_(Threads) {
-        for (int32_t k = 1; k < Threads; ++k) workers_.emplace_back([this, k] { Work(k); });
-    }
-    ~BenchPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-            ++round_;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-    int32_t Threads() const override { return threads_; }
-    void For(int64_t Count, int64_t Grain, Body Fn, void* Context) const override {
-        if (Count <= 0) return;
-        if (threads_ == 1) {
-            Fn(Context, 0, Count, 0);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = {Count, Grain < 1 ? 1 : Grain, Fn, Context};
-            pending_ = threads_ - 1;
-            ++round_;
-        }
-        wake_.notify_all();
-        Run(0);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-    }
-
-private:
-    struct Job {
-        int64_t count, grain;
-        Body fn;
-        void* context;
-    };
-    void Run(int32_t Slot) const {
-        const int64_t grains = (job_.count + job_.grain - 1) / job_.grain;
-        const int64_t b = grains * Slot / threads_ * job_.grain, e = std::min(job_.count, grains * (Slot + 1) / threads_ * job_.grain);
-        if (b < e) job_.fn(job_.context, b, e, Slot);
-    }
-    void Work(int32_t Slot) const {
-        uint64_t seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return round_ != seen; });
-                seen = round_;
-                if (stop_) return;
-            }
-            Run(Slot);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--pending_ == 0) done_.notify_one();
-        }
-    }
-    int32_t threads_;
-    std::vector<std::thread> workers_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable wake_, done_;
-    mutable Job job_{};
-    mutable int32_t pending_ = 0;
-    mutable uint64_t round_ = 0;
-    bool stop_ = false;
-};
+// The styles library's own pool: what a threaded render splits over.
+using BenchPool = tessary::style::ThreadPool;
 
 constexpr int kBig = 8192;
 

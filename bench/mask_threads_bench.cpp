@@ -1,16 +1,10 @@
 // The effect-mask builders on an 8192 x 8192 shape at 1, 2, 4, 8 and 15
 // threads, beside a memcpy of the same plane: the speed-up curve of the mask
-// part of the drop shadow, the inner shadow and the outside stroke. The pool
-// here is a plain one (persistent std::threads, each For() cut into four
-// ranges per thread taken first come, first served); the styles library's
-// own pool is measured with the effects.
-#include <atomic>
-#include <condition_variable>
+// part of the drop shadow, the inner shadow and the outside stroke, split
+// over the styles library's own pool.
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -19,86 +13,13 @@
 #include "mask/blur.h"
 #include "mask/morphology.h"
 #include "parallel.h"
+#include "thread_pool.h"
 #include "simd.h"
 
 namespace {
 
-class BenchPool final : public tessary::Parallel {
-public:
-    explicit BenchPool(int32_t Threads) : threads_(Threads) {
-        for (int32_t s = 1; s < threads_; ++s) workers_.emplace_back([this, s] { Work(s); });
-    }
-    ~BenchPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-    int32_t Threads() const override { return threads_; }
-
-    void For(int64_t Count, int64_t Grain, Body Fn, void* Context) const override {
-        if (Count <= 0) return;
-        if (Grain < 1) Grain = 1;
-        const int64_t grains = (Count + Grain - 1) / Grain;
-        const int64_t pieces = grains < 4 * threads_ ? grains : 4 * threads_;
-        if (threads_ == 1 || pieces == 1) {
-            Fn(Context, 0, Count, 0);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = {Count, Grain, grains, pieces, Fn, Context};
-            next_.store(0);
-            busy_ = threads_ - 1;
-            ++generation_;
-        }
-        wake_.notify_all();
-        Take(0);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-    }
-
-private:
-    struct Job {
-        int64_t Count, Grain, Grains, Pieces;
-        Body Fn;
-        void* Context;
-    };
-    void Take(int32_t Slot) const {
-        for (int64_t p; (p = next_.fetch_add(1)) < job_.Pieces;) {
-            const int64_t begin = job_.Grains * p / job_.Pieces * job_.Grain;
-            const int64_t endGrain = job_.Grains * (p + 1) / job_.Pieces * job_.Grain;
-            const int64_t end = endGrain < job_.Count ? endGrain : job_.Count;
-            if (begin < end) job_.Fn(job_.Context, begin, end, Slot);
-        }
-    }
-    void Work(int32_t Slot) const {
-        uint64_t seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-            }
-            Take(Slot);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    int32_t threads_;
-    std::vector<std::thread> workers_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable wake_, done_;
-    mutable Job job_{};
-    mutable std::atomic<int64_t> next_{0};
-    mutable int32_t busy_ = 0;
-    mutable uint64_t generation_ = 0;
-    bool stop_ = false;
-};
+// The styles library's own pool: what a threaded render splits over.
+using BenchPool = tessary::style::ThreadPool;
 
 constexpr int kSide = 8192;
 
