@@ -121,6 +121,10 @@
  *     library's blur groups its rows from the canvas's bottom, which a pad
  *     moves, and a steep contour turns its sub-level differences into
  *     levels; a drop shadow does the same.)
+ *     A style keeps the last eight automatic pads it measured (by the
+ *     probe's size), so VXS_GetPaddedSize then VXS_Render, or many pictures
+ *     of one size, measure once; VXS_AddEffect, VXS_SetOption and
+ *     VXS_SetPattern forget them.
  *     The pattern and gradient fills are laid out on the layer's own
  *     rectangle whatever the pad (step 4): the gradient's centre, extent and
  *     frame and the pattern's origin are the layer's, and their bytes are
