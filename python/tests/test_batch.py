@@ -176,6 +176,10 @@ def test_an_interrupted_batch_leaves_no_partial_file_and_a_rerun_finishes(tmp_pa
     real, calls = tessary._batch.render_file, []
 
     def interrupting(*args, **kwargs):
+        if len(calls) >= 3:
+            # The pictures after the interrupt take their time, so the main
+            # thread meets it while work is left however fast the rest draw.
+            time.sleep(0.2)
         outcome = real(*args, **kwargs)
         calls.append(outcome)
         if len(calls) == 3:
