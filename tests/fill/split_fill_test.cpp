@@ -95,10 +95,12 @@ TEST(SplitFill, ResampledWindowRowsGiveTheSerialBytes) {
     const std::vector<uint8_t> source = test::RandomBytes(4 * 45 * 38, 31);
     const int ww = 290, wh = 230, stride = 4 * ww;
     const std::vector<uint8_t> start(static_cast<std::size_t>(stride) * wh, 0x5A);
-    for (auto [dw, dh] : {std::pair<int64_t, int64_t>{290, 230}, {1000, 777}, {300, 5000}})
+    for (const auto& size : {std::pair<int64_t, int64_t>{290, 230}, {1000, 777}, {300, 5000}}) {
+        const int64_t dw = size.first, dh = size.second;  // not a binding: lambdas capture them
         test::ExpectSerialBytesOnEverySplit(start, [&](const Parallel& Par, uint8_t* Dest) {
             return ResizeBilinearWindow(source.data(), Dest, 45, 38, 4 * 45, dw, dh, stride, ww, wh, Par);
         }, "result " + std::to_string(dw) + "x" + std::to_string(dh));
+    }
 }
 
 // Each allocation of a split fill (the per-thread rows and sums included)

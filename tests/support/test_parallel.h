@@ -3,7 +3,8 @@
 // rest shared out) and runs them on up to Threads threads at once, the last
 // piece first, so a pass that depends on the order or on a neighbour's
 // range shows it. The Windows toolchain has no std::thread: Win32 threads
-// there.
+// there. WebAssembly has no threads: there the ranges of a wave run one
+// after another, in the same order and slots (the splits are still checked).
 #pragma once
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <thread>
 #endif
 
@@ -61,7 +62,9 @@ private:
     template <typename R>
     static void Run(R* Ranges, std::size_t Count) {
         auto call = [](R& r) { r.fn(r.context, r.begin, r.end, r.slot); };
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+        for (std::size_t k = 0; k < Count; ++k) call(Ranges[k]);
+#elif defined(_WIN32)
         struct Start {
             static DWORD WINAPI Go(LPVOID P) {
                 R& r = *static_cast<R*>(P);
