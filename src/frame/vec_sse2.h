@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include "sse2.h"  // WebAssembly: the conversions and the estimate below take its forms
+
 namespace tessary::sse2 {
 
 // Sixteen 8-bit levels.
