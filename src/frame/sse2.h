@@ -22,8 +22,9 @@
 #include "rsqrt_estimate.h"
 namespace tessary {
 inline __m128i RoundLanesToInt(__m128 v) {
+    // Below -2^31 the saturating conversion gives -2147483648 itself.
     const v128_t r = wasm_f32x4_nearest(v);
-    const v128_t inRange = wasm_f32x4_lt(wasm_f32x4_abs(r), wasm_f32x4_splat(2147483648.0f));
+    const v128_t inRange = wasm_f32x4_lt(r, wasm_f32x4_splat(2147483648.0f));
     return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(r), wasm_i32x4_splat(INT32_MIN), inRange);
 }
 inline int32_t TruncateLowToInt(__m128 v) {
