@@ -44,6 +44,11 @@ inline __m128i MulHighSignedLanes(__m128i a, __m128i b) {
     const v128_t odd = wasm_i32x4_dot_i16x8(a, wasm_v128_and(b, wasm_i32x4_splat(static_cast<int32_t>(0xFFFF0000u))));
     return wasm_v128_or(wasm_u32x4_shr(even, 16), wasm_v128_and(odd, wasm_i32x4_splat(static_cast<int32_t>(0xFFFF0000u))));
 }
+// x86's minimum and maximum (the second operand where either is not a
+// number or both are zeros) are pmin and pmax with the operands swapped: one
+// instruction each, where Emscripten compares and selects.
+inline __m128 MinLanes(__m128 a, __m128 b) { return wasm_f32x4_pmin(b, a); }
+inline __m128 MaxLanes(__m128 a, __m128 b) { return wasm_f32x4_pmax(b, a); }
 inline __m128 ReciprocalSqrtEstimateLanes(__m128 v) {
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, v);
@@ -59,6 +64,8 @@ inline __m128 ReciprocalSqrtEstimateLow(__m128 v) {
 #define _mm_rsqrt_ss(v) ::tessary::ReciprocalSqrtEstimateLow(v)
 #define _mm_cvtps_epi32(v) ::tessary::RoundLanesToInt(v)
 #define _mm_mulhi_epi16(a, b) ::tessary::MulHighSignedLanes(a, b)
+#define _mm_min_ps(a, b) ::tessary::MinLanes(a, b)
+#define _mm_max_ps(a, b) ::tessary::MaxLanes(a, b)
 #define _mm_cvttss_si32(v) ::tessary::TruncateLowToInt(v)
 #define _mm_cvtss_si32(v) ::tessary::RoundLowToInt(v)
 #endif
