@@ -96,7 +96,7 @@ TEST(SplitFill, ResampledWindowRowsGiveTheSerialBytes) {
     const int ww = 290, wh = 230, stride = 4 * ww;
     const std::vector<uint8_t> start(static_cast<std::size_t>(stride) * wh, 0x5A);
     for (auto [dw, dh] : {std::pair<int64_t, int64_t>{290, 230}, {1000, 777}, {300, 5000}})
-        test::ExpectSerialBytesOnEverySplit(start, [&](const Parallel& Par, uint8_t* Dest) {
+        test::ExpectSerialBytesOnEverySplit(start, [&, dw = dw, dh = dh](const Parallel& Par, uint8_t* Dest) {
             return ResizeBilinearWindow(source.data(), Dest, 45, 38, 4 * 45, dw, dh, stride, ww, wh, Par);
         }, "result " + std::to_string(dw) + "x" + std::to_string(dh));
 }
