@@ -37,12 +37,15 @@ wasm_tests=(bevel composite dispatch effects fill frame mask)
 cmake --build "$out/wasm" -j"${JOBS:-8}" --target "${wasm_tests[@]/#/test_}" test_style >"$out/wasm-tests.build.log" 2>&1 ||
   { tail -40 "$out/wasm-tests.build.log"; exit 1; }
 # The page's module has no threads: the tests that start threads stay
-# native (the frame's threaded Parallel, the styles library's thread tests).
-threaded_frame='Parallel.RangesCoverOnceOnGrainsWithSlotsInRange'
-(cd "$out/wasm" && ctest --output-on-failure -j"${JOBS:-8}" -R "^($(IFS='|'; echo "${wasm_tests[*]}"))\$" -E '^frame$')
-node "$out/wasm/bin/test_frame.js" --gtest_filter="-$threaded_frame" >"$out/wasm-frame-tests.log" 2>&1 ||
-  { tail -60 "$out/wasm-frame-tests.log"; exit 1; }
-tail -1 "$out/wasm-frame-tests.log"
+# native (the frame's threaded Parallel; the split passes' Split* suites,
+# which run on the tests' threaded Parallel; the styles library's thread
+# tests).
+threaded='Parallel.RangesCoverOnceOnGrainsWithSlotsInRange:Split*'
+for t in "${wasm_tests[@]}"; do
+  node "$out/wasm/bin/test_$t.js" --gtest_filter="-$threaded" >"$out/wasm-$t-tests.log" 2>&1 ||
+    { tail -60 "$out/wasm-$t-tests.log"; exit 1; }
+  echo "test_$t: $(grep -E '^\[  PASSED  \]' "$out/wasm-$t-tests.log")"
+done
 node "$out/wasm/bin/test_style.js" --gtest_filter='-*Threads*' >"$out/wasm-style-tests.log" 2>&1 ||
   { tail -60 "$out/wasm-style-tests.log"; exit 1; }
 tail -1 "$out/wasm-style-tests.log"
