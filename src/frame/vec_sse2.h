@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include "sse2.h"  // WebAssembly: the conversions and the estimate below take its forms
+
 namespace tessary::sse2 {
 
 // Sixteen 8-bit levels.
@@ -148,8 +150,15 @@ template <int K>
 [[gnu::always_inline]] inline Ints MulLow16(Ints A, Ints B) { return {_mm_mullo_epi16(A.v, B.v)}; }
 // A x B for lanes below 65536 whose product is below 2^32.
 [[gnu::always_inline]] inline Ints MulWide(Ints A, Ints B) {
+#ifdef __EMSCRIPTEN__
+    // The low halves' 32-bit product in one SIMD128 multiply: the same bits
+    // as x86's pair of 16-bit multiplies for any lanes.
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    return {wasm_i32x4_mul(_mm_and_si128(A.v, low), _mm_and_si128(B.v, low))};
+#else
     const __m128i lo = _mm_mullo_epi16(A.v, B.v), hi = _mm_mulhi_epu16(A.v, B.v);
     return {_mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16))};
+#endif
 }
 [[gnu::always_inline]] inline bool AllSet(Ints Mask) { return _mm_movemask_epi8(Mask.v) == 0xFFFF; }
 [[gnu::always_inline]] inline Floats ToFloats(Ints V) { return {_mm_cvtepi32_ps(V.v)}; }

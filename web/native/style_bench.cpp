@@ -1,12 +1,14 @@
 // Times of style documents on the speed report's picture, natively and in
 // node (the same source built for WebAssembly), so the two can be set side
 // by side and the WebAssembly one profiled (node --cpu-prof):
-//   style_bench RUNS [--form sse2|avx2] [--pad N|auto] DOC ...
+//   style_bench RUNS [--form sse2|avx2] [--pad N|auto] [--threads N] DOC ...
 // Each DOC is a style document's text. For each, the median milliseconds
 // over RUNS (after one run to warm up) of VXS_GetPaddedSize alone and of
-// VXS_GetPaddedSize + VXS_Render on a style read anew, as JSON. --form and --pad hold for the
-// documents after them; --form caps the kernels' form (native builds: the
-// default is what the processor supports; WebAssembly runs SSE2 on SIMD128).
+// VXS_GetPaddedSize + VXS_Render on a style read anew, as JSON. --form,
+// --pad and --threads hold for the documents after them; --form caps the
+// kernels' form (native builds: the default is what the processor supports;
+// WebAssembly runs SSE2 on SIMD128); --threads is VXS_SetThreads's count
+// (default 0, the processors the process may run on; the module has one).
 // The picture: 1024 x 1024, a disc and a rounded square, anti-aliased, on
 // transparency (the page's speed test opens the same picture).
 #include <algorithm>
@@ -54,7 +56,7 @@ double Median(std::vector<double> V) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: style_bench RUNS [--form sse2|avx2] [--pad N|auto] DOC ...\n");
+        std::fprintf(stderr, "usage: style_bench RUNS [--form sse2|avx2] [--pad N|auto] [--threads N] DOC ...\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> shape(static_cast<std::size_t>(kSide) * kSide);
     for (std::size_t i = 0; i < shape.size(); ++i) shape[i] = src[4 * i + 3];
     std::vector<uint8_t> dest;
-    int32_t pad = VXS_PAD_AUTO;
+    int32_t pad = VXS_PAD_AUTO, threads = 0;
     const char* form = "best";  // what the processor supports, or SSE2 on SIMD128
     std::printf("{\"width\": %d, \"height\": %d, \"times\": [", kSide, kSide);
     bool first = true;
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
             form = argv[++k];
             tessary::testing::CapGroupForm(std::strcmp(form, "sse2") == 0 ? tessary::GroupForm::Sse2
                                                                            : tessary::GroupForm::Avx2);
+            continue;
+        }
+        if (std::strcmp(argv[k], "--threads") == 0 && k + 1 < argc) {
+            threads = std::atoi(argv[++k]);
             continue;
         }
         if (std::strcmp(argv[k], "--pad") == 0 && k + 1 < argc) {
@@ -90,6 +96,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "style_bench: %s\n", message);
                 return 1;
             }
+            if (VXS_SetThreads(style, threads) != 0) {
+                std::fprintf(stderr, "style_bench: --threads %d refused\n", threads);
+                VXS_FreeStyle(style);
+                return 1;
+            }
             const double start = Now();
             VXS_GetPaddedSize(style, kSide, kSide, pad, &w, &h, &left, &top);
             const double sized = Now();
@@ -106,8 +117,8 @@ int main(int argc, char** argv) {
             sizing.push_back(sized - start);
             whole.push_back(end - start);
         }
-        std::printf("%s{\"form\": \"%s\", \"pad\": %d, \"size\": [%d, %d], \"sizing_ms\": %.3f, \"ms\": %.3f}",
-                    first ? "" : ", ", form, pad, w, h, Median(sizing), Median(whole));
+        std::printf("%s{\"form\": \"%s\", \"pad\": %d, \"threads\": %d, \"size\": [%d, %d], \"sizing_ms\": %.3f, \"ms\": %.3f}",
+                    first ? "" : ", ", form, pad, threads, w, h, Median(sizing), Median(whole));
         first = false;
     }
     std::printf("]}\n");

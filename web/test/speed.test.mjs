@@ -2,8 +2,9 @@
 // a 1024 x 1024 picture with a drop shadow, a gradient fill and a stroke, the
 // time from a slider step to the new result on the canvas, the worker's time
 // per effect and for the whole style against node's (the same WebAssembly)
-// and the native library's (AVX2 and SSE2 forms; tessary_web_bench), and the
-// page's frame times while a slider is dragged.
+// and the native library's (AVX2 and SSE2 forms on one thread, as the
+// module has one; tessary_web_bench), and the page's frame times while a
+// slider is dragged.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -106,7 +107,9 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
 
   // Each effect alone (a style of that effect, pad 0) and the whole style
   // (auto pad): in the page's worker, in node (the same WebAssembly) and
-  // natively with the AVX2 and the SSE2 kernels (the width of SIMD128).
+  // natively with the AVX2 and the SSE2 kernels (the width of SIMD128), on
+  // one thread like the module (a threaded render would time the threads'
+  // start on a shared machine rather than the kernels).
   const whole = await page.evaluate(() => window.playground.doc());
   const effects = JSON.parse(whole).effects;
   const alone = effects.map((e) => JSON.stringify({'tessary-style': 1, effects: [e]}));
@@ -116,13 +119,15 @@ test('speed on a 1024 x 1024 picture with a drop shadow, a gradient fill and a s
   const bench = (program, ...form) => JSON.parse(execFileSync(program[0], [...program.slice(1), String(runs), ...form,
     '--pad', '0', ...alone, '--pad', 'auto', whole]).toString()).times;
   const nativeBench = path.join(kBuild, 'native', 'bin', 'tessary_web_bench');
-  const avx2 = bench([nativeBench], '--form', 'avx2'), sse2 = bench([nativeBench], '--form', 'sse2');
+  const avx2 = bench([nativeBench], '--threads', '1', '--form', 'avx2');
+  const sse2 = bench([nativeBench], '--threads', '1', '--form', 'sse2');
   const node = bench([process.execPath, path.join(kBuild, 'wasm', 'bin', 'tessary_web_bench.js')]);
 
   console.log('\nspeed, 1024 x 1024, drop shadow + gradient fill + stroke, headless Chromium');
   console.log(`  slider step to the result on screen: median ${latency.toFixed(1)} ms over ${steps} steps (goal 100 ms: ${latency <= 100 ? 'met' : 'not met'})`);
   console.log(`  whole render in the worker (auto pad): median ${median(single.map((r) => r.ms)).toFixed(1)} ms`);
-  console.log('  milliseconds         page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
+  console.log('  milliseconds (native on one thread)');
+  console.log('                       page wasm  node wasm  native AVX2  native SSE2  page/AVX2  page/SSE2');
   const row = (label, page, k) => console.log(`  ${label.padEnd(20)}${fmt(page)}    ${fmt(node[k].ms)}     ${fmt(avx2[k].ms)}      ${fmt(sse2[k].ms)}` +
     `      ${(page / avx2[k].ms).toFixed(2).padStart(5)}      ${(page / sse2[k].ms).toFixed(2).padStart(5)}`);
   effects.forEach((e, k) => row(`${e.effect} alone`, inPage[0][k].ms, k));
