@@ -1,9 +1,11 @@
 #include "composite/blend_modes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -30,9 +32,9 @@ void DrawDissolveCells(F&& Cell) {
         }
 }
 
-}  // namespace
-
-int32_t BlendCell(int32_t Mode, int32_t t, int32_t b) {
+// The cell of one mode; inlined where Mode is a constant, so a table of one
+// mode is a plain loop (the compositors build one per call).
+[[gnu::always_inline]] inline int32_t CellOf(int32_t Mode, int32_t t, int32_t b) {
     switch (Mode) {
     case kBlendNormal: return t;
     case kBlendDarken: return std::min(t, b);
@@ -67,6 +69,24 @@ int32_t BlendCell(int32_t Mode, int32_t t, int32_t b) {
     }
 }
 
+template <int32_t Mode>
+void FillTable(uint8_t* Table) {
+    for (int32_t t = 0; t < 256; ++t)
+        for (int32_t b = 0; b < 256; ++b) Table[t * 256 + b] = static_cast<uint8_t>(CellOf(Mode, t, b));
+}
+
+using TableFill = void (*)(uint8_t*);
+template <std::size_t... Mode>
+constexpr std::array<TableFill, sizeof...(Mode)> TableFills(std::index_sequence<Mode...>) {
+    return {&FillTable<static_cast<int32_t>(Mode)>...};
+}
+// Every mode's table loop, by mode (0 .. kBlendDivide).
+constexpr std::array<TableFill, kBlendDivide + 1> kTableFills = TableFills(std::make_index_sequence<kBlendDivide + 1>());
+
+}  // namespace
+
+int32_t BlendCell(int32_t Mode, int32_t t, int32_t b) { return CellOf(Mode, t, b); }
+
 int32_t BlendDirect(int32_t Mode, int32_t t, int32_t b) {
     switch (Mode) {
     case kBlendMultiply: return Div255(t * b);
@@ -95,8 +115,7 @@ void BuildBlendTable(int32_t Mode, uint8_t* Table) {
         DrawDissolveCells([&](int32_t t, int32_t b, uint8_t v) { Table[t * 256 + b] = v; });
         return;
     }
-    for (int32_t t = 0; t < 256; ++t)
-        for (int32_t b = 0; b < 256; ++b) Table[t * 256 + b] = static_cast<uint8_t>(BlendCell(Mode, t, b));
+    kTableFills[static_cast<std::size_t>(Mode)](Table);
 }
 
 void BuildBlendRows(int32_t Mode, const int32_t (&Levels)[3], uint8_t* const (&Rows)[3]) {
