@@ -67,15 +67,21 @@ struct ImageFill {
     }
     __m128i FillGroup(int32_t x) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Fill + 4 * x)); }
     const uint8_t* FillAt(int32_t x, uint8_t (&)[64]) const { return Fill + 4 * x; }
-    // Held: room for the groups' bytes where they are not in memory (unused here).
+    // Held: room for the groups' bytes where they are not in memory (unused
+    // here); Groups: the groups in SSE2 registers where the source has them.
     template <bool NeedBytes>
     [[gnu::always_inline]] void Pair(const int32_t (&X)[2], Bytes (&Fe)[kPairRegisters], PairLevels& Level,
-                                     const uint8_t* (&At)[2], uint8_t (&)[2][16]) const {
+                                     const uint8_t* (&At)[2], uint8_t (&)[2][16], __m128i (&)[2]) const {
         const uint8_t* const mask[2] = {Mask + X[0], Mask + X[1]};
         for (int g = 0; g < 2; ++g) At[g] = Fill + 4 * X[g];
         for (int r = 0; r < kPairRegisters; ++r) Fe[r] = LoadGroups(At + r * kGroupsPerRegister);
         // The fill alpha scales the mask level (products below 65536).
         Level = Div255(MulLow(LoadPairLevels(mask), PairAlpha(Fe)));
+    }
+    // Group G of the pair for the blend: from memory, cheaper than taking a
+    // half of a wide register.
+    __m128i Group(const uint8_t* const (&At)[2], const __m128i (&)[2], int G) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At[G]));
     }
 };
 
@@ -120,10 +126,11 @@ struct LevelFill {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(Held + 4 * i), FillGroup(x + i));
         return Held;
     }
+    // The groups' bytes are written to Held only where NeedBytes (the modes
+    // whose groups read the blend table).
     template <bool NeedBytes>
     [[gnu::always_inline]] void Pair(const int32_t (&X)[2], Bytes (&Fe)[kPairRegisters], PairLevels& Level,
-                                     const uint8_t* (&At)[2], uint8_t (&Held)[2][16]) const {
-        __m128i group[2];
+                                     const uint8_t* (&At)[2], uint8_t (&Held)[2][16], __m128i (&group)[2]) const {
         for (int g = 0; g < 2; ++g) {
             group[g] = FillGroup(X[g]);
             if constexpr (NeedBytes) _mm_store_si128(reinterpret_cast<__m128i*>(Held[g]), group[g]);
@@ -135,6 +142,7 @@ struct LevelFill {
         const PairLevels clip = Div255(MulLow(LoadPairLevels(levels), LoadPairLevels(shape)));
         Level = Div255(MulLow(clip, PairAlpha(Fe)));
     }
+    __m128i Group(const uint8_t* const (&)[2], const __m128i (&Groups)[2], int G) const { return Groups[G]; }
 };
 
 // Two groups of four pixels (they may be the same group, which is then
@@ -149,15 +157,17 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
                                                      int32_t X0, int32_t X1, const uint8_t* Src, uint8_t* Dest) {
     constexpr int kRegisters = kPairRegisters;
     constexpr bool kGiven = BlendLanesOf(Mode) == BlendLanes::Given;
+    constexpr bool kTable = kGiven && GroupsReadTable(Mode);  // the fill's bytes read from memory
     const uint8_t* const src[2] = {Src + 4 * X0, Src + 4 * X1};
     uint8_t* const dest[2] = {Dest + 4 * X0, Dest + 4 * X1};
     const int32_t at[2] = {X0, X1};
     const uint8_t* fill[2];
     alignas(16) uint8_t held[2][16];
+    __m128i groups[2];
     Bytes px[kRegisters], fe[kRegisters], out[kRegisters];
     for (int r = 0; r < kRegisters; ++r) px[r] = LoadGroups(src + r * kGroupsPerRegister);
     PairLevels level;
-    From.template Pair<kGiven>(at, fe, level, fill, held);
+    From.template Pair<kTable>(at, fe, level, fill, held, groups);
     const PairLevels cov = MulLow(level, Op);  // at most 65025
     const PairLevels as = PairAlpha(px);
     Ints covs[kRegisters], products[kRegisters], voids[kRegisters];
@@ -177,7 +187,8 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
             for (int h = 0; h < kGroupsPerRegister; ++h) {
                 // From memory: cheaper than taking a half of a wide register.
                 const PixelLanes image = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src[g + h])));
-                const PixelLanes effect = SplitPixelsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fill[g + h])));
+                // The source's own: from memory, or the registers it formed.
+                const PixelLanes effect = SplitPixelsSse2(From.Group(fill, groups, g + h));
                 __m128i b[3];
                 GroupBlendSse2<Mode>(image.c, effect.c,
                                      [&](__m128i* Bl) { TableLookupsSse2(Pass, src[g + h], fill[g + h], Bl); }, b);
@@ -189,7 +200,7 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
             q[c][r] = CompositeChannelLanes<BlendLanesOf(Mode)>(weights[r], cs[c], ce[c], ToFloats(ce[c]), bl[c]);
     }
     PackPair(q, as, out);
-    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], false);
+    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], Pass.StreamDest);
 }
 
 // A fully covered opaque group from the prepared results: each channel's
