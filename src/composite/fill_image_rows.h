@@ -52,6 +52,9 @@ inline void TableLookupsSse2(const FillImagePass& Pass, const uint8_t* Src, cons
 // pixels in memory), and for a pair of groups the fill pixels in the target's
 // registers with the mask levels scaled by the fill alpha (Pair).
 struct ImageFill {
+    // Whether the pairs stream their stores where Dest is streamed: not
+    // here, where a partly covered image is mostly pairs.
+    static constexpr bool kStreamPairs = false;
     const uint8_t* Fill;
     const uint8_t* Mask;
     bool Bare(int32_t x) const { return WordIsZero(Mask + x); }
@@ -86,6 +89,9 @@ struct ImageFill {
 };
 
 struct LevelFill {
+    // A glow's level band is narrow between long copied runs: its pairs
+    // stream too, rather than read each line in and mix both stores on it.
+    static constexpr bool kStreamPairs = true;
     const uint32_t* Colours;  // 256 fill pixels, by level
     const uint8_t* Levels;
     const uint8_t* Shape;
@@ -200,7 +206,7 @@ inline __attribute__((always_inline)) void GroupPair(const FillImagePass& Pass, 
             q[c][r] = CompositeChannelLanes<BlendLanesOf(Mode)>(weights[r], cs[c], ce[c], ToFloats(ce[c]), bl[c]);
     }
     PackPair(q, as, out);
-    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], Pass.StreamDest);
+    for (int r = 0; r < kRegisters; ++r) StoreGroups(dest + r * kGroupsPerRegister, out[r], Source::kStreamPairs && Pass.StreamDest);
 }
 
 // A fully covered opaque group from the prepared results: each channel's
