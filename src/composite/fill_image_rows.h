@@ -58,7 +58,10 @@ struct ImageFill {
     const uint8_t* Fill;
     const uint8_t* Mask;
     bool Bare(int32_t x) const { return WordIsZero(Mask + x); }
-    bool Bare16(int32_t) const { return false; }  // the groups' own test: the image's runs are scanned as they were
+    bool Bare16(int32_t x) const {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x)),
+                                                _mm_setzero_si128())) == 0xFFFF;
+    }
     bool Full(int32_t x) const {
         uint32_t m;
         std::memcpy(&m, Mask + x, 4);
