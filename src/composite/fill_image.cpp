@@ -89,13 +89,62 @@ void GroupScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* F
 #if TESSARY_HAVE_SSE2
 void FillImageGroupsSse2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd) {
-    GroupedRowFor<false>(Pass.Mode)(Pass, Src, Fill, Dest, Mask, GroupEnd);
+    GroupedRowFor<false, ImageFill>(Pass.Mode)(Pass, ImageFill{Fill, Mask}, Src, Dest, GroupEnd);
+}
+
+void LevelFillGroupsSse2(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                         const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd) {
+    GroupedRowFor<false, LevelFill>(Pass.Mode)(Pass, LevelFill{Colours, Levels, Shape}, Src, Dest, GroupEnd);
 }
 #endif  // TESSARY_HAVE_SSE2
 
 void FillImageGroupsScalar(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                            const uint8_t* Mask, int32_t GroupEnd) {
     for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) GroupScalar(Pass, Src + 4 * x, Fill + 4 * x, Dest + 4 * x, Mask + x);
+}
+
+namespace {
+
+// The fill pixel and mask level of the pixel at level E over shape level M.
+inline int32_t LevelFillPixelOf(const uint32_t* Colours, int32_t E, int32_t M, uint8_t Fill[4]) {
+    std::memcpy(Fill, Colours + E, 4);
+    return Div255(E * M);
+}
+
+}  // namespace
+
+void LevelFillGroupsScalar(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                           const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd) {
+    for (int32_t x = 0; x < GroupEnd; x += kPixelGroup) {
+        uint8_t fill[16], mask[4];
+        for (int32_t i = 0; i < kPixelGroup; ++i)
+            mask[i] = static_cast<uint8_t>(LevelFillPixelOf(Colours, Levels[x + i], Shape[x + i], fill + 4 * i));
+        GroupScalar(Pass, Src + 4 * x, fill, Dest + 4 * x, mask);
+    }
+}
+
+void LevelFillRow(GroupForm Form, const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src,
+                  uint8_t* Dest, const uint8_t* Levels, const uint8_t* Shape, int32_t Width) {
+    const int32_t groupEnd = GroupedEnd(Width, kPixelGroup);
+#if TESSARY_HAVE_AVX2
+    if (Form == GroupForm::Avx2) {
+        avx2::LevelFillGroupsAvx2(Pass, Colours, Src, Dest, Levels, Shape, groupEnd);
+    } else
+#endif
+#if TESSARY_HAVE_SSE2
+    if (Form != GroupForm::Scalar) {
+        LevelFillGroupsSse2(Pass, Colours, Src, Dest, Levels, Shape, groupEnd);
+    } else
+#endif
+    {
+        (void)Form;
+        LevelFillGroupsScalar(Pass, Colours, Src, Dest, Levels, Shape, groupEnd);
+    }
+    for (int32_t x = groupEnd; x < Width; ++x) {
+        uint8_t fill[4];
+        const int32_t mask = LevelFillPixelOf(Colours, Levels[x], Shape[x], fill);
+        PaintPixel(Pass, Src + 4 * x, fill, Dest + 4 * x, mask, false);
+    }
 }
 
 void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill,

@@ -79,6 +79,28 @@ void FillImageGroups(GroupForm Form, const FillImagePass& Pass, const uint8_t* S
 void FillImagePixel(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                     int32_t Mask);
 
+// Level-coloured rows: a row of levels e and the shape under it stand for the
+// fill row and the mask row, the fill pixel of level e being Colours[e] (its
+// B, G, R, A bytes) and the mask level Div255(e x Shape). The bytes are those
+// of FillImageGroups and FillImagePixel given that fill and mask; the fill is
+// formed in registers, so no fill row is written.
+#if TESSARY_HAVE_SSE2
+void LevelFillGroupsSse2(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                         const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd);
+#endif
+void LevelFillGroupsScalar(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                           const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd);
+#if TESSARY_HAVE_AVX2
+namespace avx2 {
+void LevelFillGroupsAvx2(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                         const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd);
+}  // namespace avx2
+#endif
+// A whole row of Width pixels in the given form (one the processor runs): the
+// groups, then the tail pixels alone.
+void LevelFillRow(GroupForm Form, const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src,
+                  uint8_t* Dest, const uint8_t* Levels, const uint8_t* Shape, int32_t Width);
+
 // The compositor split into its checks and table (Begin) and its rows
 // (PaintRow), for fills that produce their image a row at a time. Begin runs
 // every check of FillImageComposite, in its order, with FillImage standing for

@@ -27,7 +27,12 @@ namespace tessary::avx2 {
 
 void FillImageGroupsAvx2(const FillImagePass& Pass, const uint8_t* Src, const uint8_t* Fill, uint8_t* Dest,
                          const uint8_t* Mask, int32_t GroupEnd) {
-    GroupedRowFor<true>(Pass.Mode)(Pass, Src, Fill, Dest, Mask, GroupEnd);
+    GroupedRowFor<true, ImageFill>(Pass.Mode)(Pass, ImageFill{Fill, Mask}, Src, Dest, GroupEnd);
+}
+
+void LevelFillGroupsAvx2(const FillImagePass& Pass, const uint32_t* Colours, const uint8_t* Src, uint8_t* Dest,
+                         const uint8_t* Levels, const uint8_t* Shape, int32_t GroupEnd) {
+    GroupedRowFor<true, LevelFill>(Pass.Mode)(Pass, LevelFill{Colours, Levels, Shape}, Src, Dest, GroupEnd);
 }
 
 }  // namespace tessary::avx2

@@ -40,30 +40,8 @@ void GlowLevelPaint(const uint8_t* Ramp8, bool Mirror, int32_t Opacity, LevelPai
     }
 }
 
-void GlowRowFillAndClip(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, uint8_t* Clip, int32_t Width,
-                        const uint8_t* Ramp8, bool Mirror) {
-    const uint32_t* ramp = reinterpret_cast<const uint32_t*>(Ramp8);
-    auto colour = [&](int32_t x, int32_t e) { std::memcpy(Fill + 4 * x, ramp + (Mirror ? e : 255 - e), 4); };
-    const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
-    auto div255 = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
-    int32_t x = 0;
-    for (; x + 16 <= Width; x += 16) {  // sixteen levels in 16-bit lanes: e x Mask fits, so does Div255's sum
-        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + x));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + x));
-        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(m, zero)));
-        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(m, zero)));
-        const __m128i clip = _mm_packus_epi16(lo, hi);
-        // Where the clipped level is 0 the compositor does not read the fill;
-        // sixteen colours at once where any is read (no branch per pixel).
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(clip, zero)) != 0xFFFF)
-            for (int32_t k = 0; k < 16; ++k) colour(x + k, Levels[x + k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Clip + x), clip);
-    }
-    for (; x < Width; ++x) {
-        const int32_t e = Levels[x];
-        Clip[x] = static_cast<uint8_t>(Div255(e * Mask[x]));
-        if (Clip[x]) colour(x, e);
-    }
+void GlowLevelColours(const uint8_t* Ramp8, bool Mirror, uint32_t Colours[256]) {
+    for (int32_t e = 0; e < 256; ++e) std::memcpy(Colours + e, Ramp8 + 4 * (Mirror ? e : 255 - e), 4);
 }
 
 }  // namespace detail
@@ -143,13 +121,9 @@ VX_Status DrawInnerGlow(const Canvas& C, const InnerGlow& S, const Allocator* Wi
                                            noise, table.data(), detail::Threads(C)))
         return s;
     ramp.Build(S.Paint);
-    const auto row = [&](int32_t y, uint8_t* Fill, uint8_t* Clip, uint8_t*) {
-        const std::size_t at = static_cast<std::size_t>(y) * C.Width;
-        detail::GlowRowFillAndClip(levels.data() + at, C.Mask + at, Fill, Clip, C.Width, ramp.Ramp8.data(),
-                                   ramp.Mirror);
-        return detail::PaintedRow{Fill, Clip};
-    };
-    return detail::CompositeRows(form, C, S.BlendMode, S.Opacity, With, row);
+    uint32_t colours[256];
+    detail::GlowLevelColours(ramp.Ramp8.data(), ramp.Mirror, colours);
+    return detail::CompositeLevelRows(form, C, S.BlendMode, S.Opacity, With, colours, levels.data());
 } catch (const std::bad_alloc&) {
     return VX_STATUS_OUT_OF_MEMORY;
 }

@@ -20,11 +20,8 @@ ContourTable RangeTable(const ContourTable& T, int32_t Range);
 // this is the library's shadow-behind arithmetic with a colour per pixel.
 void GlowLevelPaint(const uint8_t* Ramp8, bool Mirror, int32_t Opacity, LevelPaint* Out);
 
-// The inner glow's fill row and clipped levels from the glow's levels e of
-// one row: Clip = Div255(e x Mask), and where it is above 0 the pixel of
-// Fill becomes ramp entry 255 - e (e mirrored); where it is 0 the compositor
-// does not read the fill and the pixel may hold anything.
-void GlowRowFillAndClip(const uint8_t* Levels, const uint8_t* Mask, uint8_t* Fill, uint8_t* Clip, int32_t Width,
-                        const uint8_t* Ramp8, bool Mirror);
+// The inner glow's fill per level e of the glow: ramp entry 255 - e (e
+// mirrored), its B, G, R, A bytes; laid within Div255(e x Mask).
+void GlowLevelColours(const uint8_t* Ramp8, bool Mirror, uint32_t Colours[256]);
 
 }  // namespace tessary::paint::detail

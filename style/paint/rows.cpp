@@ -52,4 +52,21 @@ void RowCompositor::PaintRow(int32_t y, const uint8_t* Fill, const uint8_t* Leve
         FillImagePixel(pass_, src + 4 * x, Fill + 4 * x, dest + 4 * x, Levels[x]);
 }
 
+void RowCompositor::PaintLevelRow(int32_t y, const uint32_t* Colours, const uint8_t* Levels) const {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_.Width);
+    LevelFillRow(form_, pass_, Colours, SrcRow(canvas_, y), DestRow(canvas_, y), Levels + at, canvas_.Mask + at,
+                 canvas_.Width);
+}
+
+VX_Status CompositeLevelRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity,
+                             const Allocator* With, const uint32_t* Colours, const uint8_t* Levels) {
+    RowCompositor compositor(Form, With);
+    if (VX_Status s = compositor.Begin(C, BlendMode, Opacity)) return s;
+    Threads(C).ForRanges(C.Height, kRowBand, [&](int64_t Begin, int64_t End, int32_t) {
+        for (int32_t y = static_cast<int32_t>(Begin); y < End; ++y) compositor.PaintLevelRow(y, Colours, Levels);
+        compositor.FinishRows();
+    });
+    return VX_STATUS_OK;
+}
+
 }  // namespace tessary::paint::detail

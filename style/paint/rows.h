@@ -31,6 +31,10 @@ public:
     // Row y of the canvas: Fill and Levels hold its Width pixels and levels.
     // Rows may be painted on several threads at once.
     void PaintRow(int32_t y, const uint8_t* Fill, const uint8_t* Levels) const;
+    // Row y with the fill of level e Colours[e] and the level Div255(e x
+    // shape) at each pixel, from the row's levels e (LevelFillRow): the bytes
+    // of PaintRow given that fill and those levels.
+    void PaintLevelRow(int32_t y, const uint32_t* Colours, const uint8_t* Levels) const;
     // Orders the running thread's streamed stores before it hands its rows
     // back (each thread ends its band with it).
     void FinishRows() const;
@@ -83,6 +87,12 @@ VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int3
     });
     return VX_STATUS_OK;
 }
+
+// Begin, then every row y of the canvas with the fill of level e Colours[e]
+// over the level Div255(e x shape), e from Levels (the canvas's size, one
+// byte a pixel): no fill row is drawn. Split over the canvas's threads.
+VX_Status CompositeLevelRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity,
+                             const Allocator* With, const uint32_t* Colours, const uint8_t* Levels);
 
 template <typename MakeRow>
 VX_Status CompositeRows(GroupForm Form, const Canvas& C, int32_t BlendMode, int32_t Opacity, const Allocator* With,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "alloc.h"
@@ -297,6 +299,74 @@ TEST(FillImageComposite, LargeImagesGiveTheSameBytesInEveryForm) {
             EXPECT_TRUE(run(cap, mode, 0, false) == plain) << "form " << static_cast<int>(cap) << " mode " << mode;
             EXPECT_TRUE(run(cap, mode, 4, false) == plain) << "unaligned, form " << static_cast<int>(cap);
             EXPECT_TRUE(run(cap, mode, 0, true) == plain) << "in place, form " << static_cast<int>(cap);
+        }
+    }
+}
+
+// The level-coloured rows against the pixel model with the fill pixel
+// Colours[e] and the mask level floor(e x shape / 255): every mode the
+// model states, every form the processor runs, rows with and without a
+// tail, with and without the prepared opaque results and streamed stores,
+// Dest apart from Src and in place. Levels and shape lean to 0 and 255 so
+// bare runs, full groups (e and shape 255 over opaque pixels, under an
+// opaque or a translucent top colour) and products below 255 all occur.
+TEST(LevelFillRows, MatchThePixelModelInEveryForm) {
+    std::vector<uint8_t> table(kBlendTableSize), opaque(kBlendTableSize);
+    uint32_t seed = 5200;
+    for (int mode = 0; mode < kBlendModeCount; ++mode) {
+        if (mode == kBlendDissolve) continue;
+        BuildBlendTable(mode, table.data());
+        for (int w : {3, 4, 13, 40, 67}) {
+            ++seed;
+            std::vector<uint8_t> src = test::RandomBytes(4 * static_cast<size_t>(w), seed);
+            std::vector<uint8_t> levels = test::RandomBytes(w, seed + 1), shape = test::RandomBytes(w, seed + 2);
+            const std::vector<uint8_t> pick = test::RandomBytes(w, seed + 3), colourBytes = test::RandomBytes(1024, seed + 4);
+            std::vector<uint32_t> colours(256);
+            std::memcpy(colours.data(), colourBytes.data(), 1024);
+            colours[0] &= 0x00FFFFFFu;  // transparent and opaque entries, the top one opaque in odd cases
+            colours[1] |= 0xFF000000u;
+            if (seed % 2) colours[255] |= 0xFF000000u;
+            for (int x = 0; x < w; ++x) {
+                const int p = pick[x], run = (x / 8 + static_cast<int>(seed)) % 4;  // runs of eight alike
+                if (run == 0) levels[x] = 0;
+                if (run == 1) levels[x] = shape[x] = 255;
+                if (run == 1 || p % 3 == 0) src[4 * x + 3] = 255;
+                if (p % 5 == 0) shape[x] = 0;
+                if (p % 7 == 0) levels[x] = static_cast<uint8_t>(p % 4);  // e x shape may fall below 255
+                if (p % 11 == 0) src[4 * x + 3] = 0;
+            }
+            for (int op : {255, 140, 0}) {
+                std::vector<uint8_t> want = src;
+                for (int x = 0; x < w; ++x) {
+                    uint8_t f[4];
+                    std::memcpy(f, &colours[levels[x]], 4);
+                    ModelPixel(mode, op, table, &src[4 * x], f, levels[x] * shape[x] / 255, x < w / 4 * 4, &want[4 * x]);
+                }
+                for (GroupForm form : kGroupForms) {
+                    if (!ProcessorRuns(form)) continue;
+                    for (int variant = 0; variant < 4; ++variant) {
+                        FillImagePass pass{mode, op, table.data()};
+#if TESSARY_HAVE_SSE2
+                        if (form != GroupForm::Scalar && variant & 1) PrepareOpaqueResults(pass, opaque.data());
+                        pass.StreamDest = form != GroupForm::Scalar && variant & 2;
+#endif
+                        std::vector<uint8_t> room(src.size() + 16, 0xA5);  // Dest on a 16-byte boundary, as streaming asks
+                        uint8_t* d = room.data() + (16 - reinterpret_cast<std::uintptr_t>(room.data()) % 16) % 16;
+                        LevelFillRow(form, pass, colours.data(), src.data(), d, levels.data(), shape.data(), w);
+                        std::vector<uint8_t> inPlace = src;
+                        FillImagePass same = pass;
+                        same.StreamDest = false;  // Dest = Src is never streamed
+                        LevelFillRow(form, same, colours.data(), inPlace.data(), inPlace.data(), levels.data(),
+                                     shape.data(), w);
+#if TESSARY_HAVE_SSE2
+                        _mm_sfence();
+#endif
+                        ASSERT_EQ(std::vector<uint8_t>(d, d + src.size()), want) << "mode " << mode << " width " << w << " op " << op << " form "
+                                                  << static_cast<int>(form) << " variant " << variant;
+                        ASSERT_EQ(inPlace, want) << "in place, mode " << mode << " width " << w << " op " << op;
+                    }
+                }
+            }
         }
     }
 }
