@@ -176,10 +176,6 @@ def test_an_interrupted_batch_leaves_no_partial_file_and_a_rerun_finishes(tmp_pa
     real, calls = tessary._batch.render_file, []
 
     def interrupting(*args, **kwargs):
-        if len(calls) >= 3:
-            # The pictures after the interrupt take their time, so the main
-            # thread meets it while work is left however fast the rest draw.
-            time.sleep(0.2)
         outcome = real(*args, **kwargs)
         calls.append(outcome)
         if len(calls) == 3:
@@ -187,8 +183,14 @@ def test_an_interrupted_batch_leaves_no_partial_file_and_a_rerun_finishes(tmp_pa
         return outcome
 
     monkeypatch.setattr(tessary._batch, "render_file", interrupting)
-    with pytest.raises(KeyboardInterrupt):
-        tessary.batch(tmp_path / "in", STYLE, tmp_path / "out", jobs=2, progress=False)
+    # A process started in the background inherits SIGINT ignored, and then
+    # interrupt_main() does nothing: Ctrl-C's own handler for this test.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            tessary.batch(tmp_path / "in", STYLE, tmp_path / "out", jobs=2, progress=False)
+    finally:
+        signal.signal(signal.SIGINT, previous)
     monkeypatch.undo()
     written = sorted(os.listdir(tmp_path / "out"))
     assert 3 <= len(written) < len(names) and not leftovers(tmp_path / "out")
